@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds everything and runs every test.
+#   scripts/test.sh            normal build, all tests
+#   scripts/test.sh asan       ASan+UBSan build of the non-GUI layers and their tests
+#   scripts/test.sh tsan       ThreadSanitizer build of the same
+set -euo pipefail
+cd "$(dirname "$0")/.."
+preset=${1:-default}
+scripts/setup.sh
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"
+ctest --preset "$preset" -j "$(nproc)"
