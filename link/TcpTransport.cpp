@@ -83,6 +83,25 @@ TcpTransport::TcpTransport(std::string address, std::uint16_t port)
 
 TcpTransport::~TcpTransport() { close(); }
 
+std::string TcpTransport::address() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_address;
+}
+
+std::uint16_t TcpTransport::port() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_port;
+}
+
+void TcpTransport::setEndpoint(std::string address, std::uint16_t port)
+{
+    std::lock_guard lock(m_mutex);
+    m_address = std::move(address);
+    m_port = port;
+}
+
 void TcpTransport::setTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds receive)
 {
     std::lock_guard lock(m_mutex);
@@ -94,19 +113,23 @@ bool TcpTransport::open()
 {
     std::chrono::milliseconds sendTimeout;
     std::chrono::milliseconds receiveTimeout;
+    std::string address;
+    std::uint16_t port = 0;
     {
         std::lock_guard lock(m_mutex);
         if (m_socket)
             return true;
         sendTimeout = m_sendTimeout;
         receiveTimeout = m_receiveTimeout;
+        address = m_address;
+        port = m_port;
     }
-    if (!isDottedIPv4(m_address))
+    if (!isDottedIPv4(address))
         return false;
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
-    peer.sin_port = htons(m_port);
-    if (::inet_pton(AF_INET, m_address.c_str(), &peer.sin_addr) != 1)
+    peer.sin_port = htons(port);
+    if (::inet_pton(AF_INET, address.c_str(), &peer.sin_addr) != 1)
         return false;
 
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -27,8 +27,10 @@ public:
     bool write(std::span<const std::uint8_t> bytes) override;
     ReadResult read(std::span<std::uint8_t> buffer, std::chrono::milliseconds timeout) override;
 
-    const std::string& address() const { return m_address; }
-    std::uint16_t port() const { return m_port; }
+    std::string address() const;
+    std::uint16_t port() const;
+    // Takes effect at the next open().
+    void setEndpoint(std::string address, std::uint16_t port);
 
     // The time-outs given to every new socket.
     void setTimeouts(std::chrono::milliseconds send, std::chrono::milliseconds receive);
