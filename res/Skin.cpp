@@ -1,0 +1,161 @@
+#include "res/Skin.h"
+
+#include "res/SkinFonts.h"
+#include "res/SkinPaint.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+
+namespace res {
+
+Skin& Skin::instance()
+{
+    static Skin skin;
+    return skin;
+}
+
+Skin::Skin()
+{
+    installFontSubstitutions();
+    m_overrideDir = qEnvironmentVariable("DSP_SKIN_DIR");
+    registerKitSkin(*this);
+    registerControls2Skin(*this);
+}
+
+void Skin::add(SkinEntry e)
+{
+    std::lock_guard lock(m_mutex);
+    const Key k = key(e.id, e.kind);
+    m_images.erase(k);
+    m_pixmaps.erase(k);
+    m_entries[k] = std::move(e);
+}
+
+bool Skin::contains(int id, ResKind kind) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_entries.count(key(id, kind)) != 0;
+}
+
+const SkinEntry* Skin::entry(int id, ResKind kind) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_entries.find(key(id, kind));
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+QSize Skin::size(int id, ResKind kind) const
+{
+    const SkinEntry* e = entry(id, kind);
+    return e ? e->size : QSize();
+}
+
+QImage Skin::build(const SkinEntry& e) const
+{
+    if (!m_overrideDir.isEmpty()) {
+        const QString name = (e.kind == ResKind::Png ? QStringLiteral("png-%1.png") : QStringLiteral("%1.png")).arg(e.id);
+        const QString path = QDir(m_overrideDir).filePath(name);
+        if (QFileInfo::exists(path)) {
+            QImage img(path);
+            if (!img.isNull())
+                return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    QImage img(e.size.isValid() && !e.size.isEmpty() ? e.size : QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    if (e.paint)
+        e.paint(p, e);
+    else if (e.state == SkinState::Background)
+        paint::panel(p, QRect(QPoint(0, 0), img.size()), e.text, e.lang);
+    else {
+        paint::buttonFace(p, QRect(QPoint(0, 0), img.size()), e.state, e.accent);
+        if (!e.text.isEmpty())
+            paint::caption(p, QRect(QPoint(0, 0), img.size()), e.text, e.lang, paint::textNormal());
+    }
+    p.end();
+    return img;
+}
+
+QImage Skin::image(int id, ResKind kind)
+{
+    std::lock_guard lock(m_mutex);
+    const Key k = key(id, kind);
+    auto cached = m_images.find(k);
+    if (cached != m_images.end())
+        return cached->second;
+    auto it = m_entries.find(k);
+    if (it == m_entries.end())
+        return QImage();
+    QImage img = build(it->second);
+    ++m_builds[k];
+    m_images[k] = img;
+    return img;
+}
+
+QPixmap Skin::pixmap(int id, ResKind kind)
+{
+    std::lock_guard lock(m_mutex);
+    const Key k = key(id, kind);
+    auto cached = m_pixmaps.find(k);
+    if (cached != m_pixmaps.end())
+        return cached->second;
+    QImage img = image(id, kind);
+    if (img.isNull())
+        return QPixmap();
+    QPixmap pm = QPixmap::fromImage(img);
+    m_pixmaps[k] = pm;
+    return pm;
+}
+
+int Skin::find(const QString& role, SkinState state, SkinLang lang, ResKind kind) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [k, e] : m_entries)
+        if (k.first == static_cast<int>(kind) && e.role == role && e.state == state && e.lang == lang)
+            return e.id;
+    return -1;
+}
+
+std::vector<int> Skin::ids(ResKind kind) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<int> out;
+    for (const auto& [k, e] : m_entries)
+        if (k.first == static_cast<int>(kind))
+            out.push_back(e.id);
+    return out;
+}
+
+void Skin::setOverrideDir(const QString& dir)
+{
+    std::lock_guard lock(m_mutex);
+    m_overrideDir = dir;
+    m_images.clear();
+    m_pixmaps.clear();
+}
+
+QString Skin::overrideDir() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_overrideDir;
+}
+
+void Skin::clearCache()
+{
+    std::lock_guard lock(m_mutex);
+    m_images.clear();
+    m_pixmaps.clear();
+}
+
+int Skin::buildCount(int id, ResKind kind) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_builds.find(key(id, kind));
+    return it == m_builds.end() ? 0 : it->second;
+}
+
+} // namespace res

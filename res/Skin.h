@@ -1,0 +1,119 @@
+#pragma once
+// The skin: every bitmap and PNG image the windows ask for by resource id. Each id
+// has an entry (size, role, state, language of baked-in text) and a painter that
+// draws the picture with QPainter the first time it is asked for; the result is
+// cached, so a control that paints a hundred times a second never redraws its art.
+// A folder of PNG files overrides any id: $DSP_SKIN_DIR/<id>.png for bitmaps and
+// $DSP_SKIN_DIR/png-<id>.png for PNG images (some ids exist as both kinds).
+//
+// Pictures are registered in groups, one registration function per skin source file
+// (listed at the end of this header); Skin calls every group once, on first use.
+// A group may replace an entry of an earlier group by adding the same id again.
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <vector>
+
+class QPainter;
+
+namespace res {
+
+enum class ResKind { Bitmap, Png };
+
+// Language of text baked into a picture (Any: the picture has no words).
+enum class SkinLang { Any, Chinese, English };
+
+// The visual state a picture stands for. The windows choose pictures by id; the
+// state is what the id means, kept so the painters and the review renderer know.
+enum class SkinState {
+    Normal,
+    Hover,
+    Pressed,
+    Checked,
+    CheckedHover,
+    CheckedPressed,
+    Disabled,
+    DisabledChecked,
+    Highlight,
+    Active,     // fader thumb or channel while focused / dragged
+    Mask,       // a picture used only for its transparent-colour shape
+    Background, // panels, pages, strips
+    ZoneNone,   // step button: pointer over no zone
+    ZoneMinus,
+    ZoneMiddle,
+    ZonePlus,
+};
+
+struct SkinEntry;
+// Draws the picture of `e` into `p`; the target is e.size, cleared to transparent.
+using SkinPainter = std::function<void(QPainter& p, const SkinEntry& e)>;
+
+struct SkinEntry {
+    ResKind kind = ResKind::Bitmap;
+    int id = 0;
+    QSize size;
+    QString role;         // what the picture shows, e.g. "strip mute button"
+    SkinState state = SkinState::Normal;
+    SkinLang lang = SkinLang::Any;
+    QString text;         // words baked into the picture (in `lang`), may be empty
+    QColor accent;        // family colour the painter may use; invalid = skin default
+    SkinPainter paint;    // empty: a neutral face of the state
+};
+
+class Skin {
+public:
+    static Skin& instance();
+
+    // Adds or replaces the entry of (e.kind, e.id) and drops its cached picture.
+    void add(SkinEntry e);
+    bool contains(int id, ResKind kind = ResKind::Bitmap) const;
+    // Null when the id is unknown. The pointer stays valid until the entry is replaced.
+    const SkinEntry* entry(int id, ResKind kind = ResKind::Bitmap) const;
+    // The picture of an id, built once and reused; a null pixmap when the id is
+    // unknown (callers then fall back to a plain face, as for a missing resource).
+    // Pixmaps need the GUI thread; image() may be used anywhere.
+    QPixmap pixmap(int id, ResKind kind = ResKind::Bitmap);
+    QImage image(int id, ResKind kind = ResKind::Bitmap);
+    QSize size(int id, ResKind kind = ResKind::Bitmap) const;
+    // The first id whose role, state and language match (Any matches only Any); -1 if none.
+    int find(const QString& role, SkinState state, SkinLang lang = SkinLang::Any,
+             ResKind kind = ResKind::Bitmap) const;
+    std::vector<int> ids(ResKind kind = ResKind::Bitmap) const;
+
+    // Folder of override PNGs; the default is $DSP_SKIN_DIR (empty: none). Clears the cache.
+    void setOverrideDir(const QString& dir);
+    QString overrideDir() const;
+    void clearCache();
+    // How often the picture of an id was built (drawn or read from the override folder).
+    int buildCount(int id, ResKind kind = ResKind::Bitmap) const;
+
+private:
+    Skin();
+    using Key = std::pair<int, int>; // kind, id
+    static Key key(int id, ResKind kind) { return {static_cast<int>(kind), id}; }
+    QImage build(const SkinEntry& e) const;
+
+    mutable std::recursive_mutex m_mutex;
+    std::map<Key, SkinEntry> m_entries;
+    std::map<Key, QImage> m_images;
+    std::map<Key, QPixmap> m_pixmaps;
+    std::map<Key, int> m_builds;
+    QString m_overrideDir;
+};
+
+// Shorthands on the shared skin.
+inline QPixmap skinPixmap(int id) { return Skin::instance().pixmap(id); }
+inline QPixmap skinPng(int id) { return Skin::instance().pixmap(id, ResKind::Png); }
+
+// Registration groups, one per skin source file. Add a line here for a new file.
+void registerKitSkin(Skin& skin);       // res/SkinKit.cpp: buttons, faders, fields, spins, strips
+void registerControls2Skin(Skin& skin); // res/SkinControls2.cpp: combo, tabs, PNG/XP/skin buttons, lamps...
+
+} // namespace res

@@ -1,0 +1,27 @@
+#pragma once
+// Fonts. The windows ask for faces by the names the templates use (Arial, Times New
+// Roman, the Chinese system faces); this machine has metric-compatible stand-ins,
+// so every layout that was measured against the original faces still fits.
+
+#include <QFont>
+#include <QString>
+
+namespace res {
+
+inline constexpr const char* kSansFace = "Liberation Sans";         // for Arial
+inline constexpr const char* kSerifFace = "Liberation Serif";       // for Times New Roman
+inline constexpr const char* kChineseFace = "WenQuanYi Micro Hei";  // for the Chinese faces
+
+// The installed face that stands in for `face` (unknown faces are returned as given).
+QString substituteFace(const QString& face);
+// Registers the stand-ins with Qt's font substitution once, so QFont("Arial") also
+// resolves to them. Idempotent; the skin calls it on first use.
+void installFontSubstitutions();
+// A font of the given face and pixel height (the absolute value of a font-creation
+// height), with the Chinese face as fallback for glyphs the face lacks.
+// `weight` is 100..900 as the templates give it (400 normal, 700 bold).
+QFont skinFont(const QString& face, int pixelHeight, int weight = 400, bool italic = false);
+// A template font given in points (dialog templates) at 96 DPI.
+QFont templateFont(const QString& face, int pointSize, int weight = 400);
+
+} // namespace res

@@ -1,0 +1,7 @@
+#pragma once
+// The id table of the control kit's pictures (see SkinKit.cpp).
+
+namespace res {
+class Skin;
+void registerKitTable(Skin& skin);
+}

@@ -1,0 +1,224 @@
+#include "res/SkinPaint.h"
+
+#include "res/SkinFonts.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace res::paint {
+
+QColor surface() { return QColor(0x23, 0x26, 0x2b); }
+QColor surfaceRaised() { return QColor(0x3a, 0x3f, 0x47); }
+QColor surfaceSunken() { return QColor(0x14, 0x16, 0x19); }
+QColor edgeLight() { return QColor(0x5a, 0x61, 0x6c); }
+QColor edgeDark() { return QColor(0x0b, 0x0c, 0x0e); }
+QColor textNormal() { return QColor(0xe6, 0xe9, 0xee); }
+QColor textDim() { return QColor(0x8a, 0x91, 0x9c); }
+QColor accent() { return QColor(0x3d, 0x9b, 0xe9); }
+QColor accentWarm() { return QColor(0xf0, 0xa0, 0x30); }
+QColor accentGreen() { return QColor(0x4c, 0xc3, 0x6a); }
+
+QFont captionFont(SkinLang lang, int pixelSize, bool bold)
+{
+    const QString face = lang == SkinLang::Chinese ? QString::fromLatin1(kChineseFace) : QString::fromLatin1(kSansFace);
+    return skinFont(face, pixelSize, bold ? 700 : 400);
+}
+
+void panel(QPainter& p, const QRect& r, const QString& title, SkinLang lang)
+{
+    p.save();
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    g.setColorAt(0.0, surface().lighter(112));
+    g.setColorAt(1.0, surface().darker(115));
+    p.fillRect(r, g);
+    // Faint horizontal grain so large areas do not look flat.
+    p.setPen(QColor(255, 255, 255, 8));
+    for (int y = r.top() + 3; y < r.bottom(); y += 4)
+        p.drawLine(r.left(), y, r.right(), y);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(edgeLight());
+    p.drawLine(r.topLeft(), r.topRight());
+    p.drawLine(r.topLeft(), r.bottomLeft());
+    p.setPen(edgeDark());
+    p.drawLine(r.bottomLeft(), r.bottomRight());
+    p.drawLine(r.topRight(), r.bottomRight());
+    if (!title.isEmpty()) {
+        const int h = std::clamp(r.height() / 12, 14, 22);
+        QRect bar(r.left() + 1, r.top() + 1, r.width() - 2, h);
+        QLinearGradient tg(bar.topLeft(), bar.bottomLeft());
+        tg.setColorAt(0.0, QColor(0x2f, 0x34, 0x3b));
+        tg.setColorAt(1.0, QColor(0x1c, 0x1f, 0x23));
+        p.fillRect(bar, tg);
+        p.setPen(accent().darker(130));
+        p.drawLine(bar.bottomLeft(), bar.bottomRight());
+        caption(p, bar, title, lang, textDim(), std::max(9, h - 5));
+    }
+    p.restore();
+}
+
+void buttonFace(QPainter& p, const QRect& r, SkinState state, const QColor& tint)
+{
+    p.save();
+    const QColor on = tint.isValid() ? tint : accent();
+    QColor top = surfaceRaised().lighter(118), bottom = surfaceRaised().darker(118);
+    QColor border = edgeDark();
+    switch (state) {
+    case SkinState::Hover:
+    case SkinState::ZoneMiddle:
+        top = top.lighter(118);
+        bottom = bottom.lighter(112);
+        border = on.darker(140);
+        break;
+    case SkinState::Pressed:
+        std::swap(top, bottom);
+        top = top.darker(115);
+        break;
+    case SkinState::Checked:
+    case SkinState::Active:
+        top = on.lighter(110);
+        bottom = on.darker(150);
+        break;
+    case SkinState::CheckedHover:
+        top = on.lighter(135);
+        bottom = on.darker(125);
+        break;
+    case SkinState::CheckedPressed:
+        top = on.darker(160);
+        bottom = on.darker(110);
+        break;
+    case SkinState::Disabled:
+        top = surface().lighter(105);
+        bottom = surface();
+        break;
+    case SkinState::DisabledChecked:
+        top = on.darker(250);
+        bottom = on.darker(300);
+        break;
+    case SkinState::Highlight:
+        top = surfaceRaised().lighter(140);
+        break;
+    default:
+        break;
+    }
+    const QRectF rf = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = std::min<qreal>(3.0, std::min(r.width(), r.height()) / 4.0);
+    QLinearGradient g(rf.topLeft(), rf.bottomLeft());
+    g.setColorAt(0.0, top);
+    g.setColorAt(1.0, bottom);
+    p.setPen(QPen(border, 1.0));
+    p.setBrush(g);
+    p.drawRoundedRect(rf, radius, radius);
+    if (state != SkinState::Pressed && state != SkinState::CheckedPressed && r.height() > 6) {
+        p.setPen(QColor(255, 255, 255, 40));
+        p.drawLine(QPointF(rf.left() + radius, rf.top() + 1.0), QPointF(rf.right() - radius, rf.top() + 1.0));
+    }
+    p.restore();
+}
+
+void caption(QPainter& p, const QRect& r, const QString& text, SkinLang lang, const QColor& colour, int pixelSize,
+             bool bold)
+{
+    if (text.isEmpty())
+        return;
+    p.save();
+    int px = pixelSize > 0 ? pixelSize : std::clamp(r.height() * 11 / 20, 8, 18);
+    QFont f = captionFont(lang, px, bold);
+    // Shrink until the words fit, so a baked label never spills over its face.
+    while (px > 7 && QFontMetrics(f).horizontalAdvance(text) > r.width() - 4) {
+        --px;
+        f = captionFont(lang, px, bold);
+    }
+    p.setFont(f);
+    p.setPen(QColor(0, 0, 0, 120));
+    p.drawText(r.translated(0, 1), Qt::AlignCenter, text);
+    p.setPen(colour);
+    p.drawText(r, Qt::AlignCenter, text);
+    p.restore();
+}
+
+void well(QPainter& p, const QRect& r)
+{
+    p.save();
+    const QRectF rf = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = std::min<qreal>(2.5, std::min(r.width(), r.height()) / 2.0);
+    p.setPen(QPen(edgeDark(), 1.0));
+    QLinearGradient g(rf.topLeft(), rf.topRight());
+    g.setColorAt(0.0, surfaceSunken());
+    g.setColorAt(0.5, surfaceSunken().lighter(130));
+    g.setColorAt(1.0, surfaceSunken());
+    p.setBrush(g);
+    p.drawRoundedRect(rf, radius, radius);
+    p.restore();
+}
+
+void ticks(QPainter& p, const QRect& slot, int count, bool bothSides)
+{
+    if (count < 2)
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < count; ++i) {
+        const int y = slot.top() + (slot.height() - 1) * i / (count - 1);
+        const bool major = (i % 2) == 0;
+        p.setPen(major ? textDim() : textDim().darker(150));
+        const int len = major ? 6 : 3;
+        p.drawLine(slot.left() - 3 - len, y, slot.left() - 3, y);
+        if (bothSides)
+            p.drawLine(slot.right() + 3, y, slot.right() + 3 + len, y);
+    }
+    p.restore();
+}
+
+void faderCap(QPainter& p, const QRect& r, bool vertical, bool active, bool disabled)
+{
+    p.save();
+    const QRectF rf = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+    QLinearGradient g(rf.topLeft(), vertical ? rf.bottomLeft() : rf.topRight());
+    const QColor base = disabled ? QColor(0x44, 0x47, 0x4c) : QColor(0x9a, 0xa2, 0xad);
+    g.setColorAt(0.0, base.lighter(135));
+    g.setColorAt(0.45, base);
+    g.setColorAt(0.55, base.darker(140));
+    g.setColorAt(1.0, base.darker(110));
+    p.setPen(QPen(edgeDark(), 1.0));
+    p.setBrush(g);
+    p.drawRoundedRect(rf, 2.0, 2.0);
+    // The centre line shows exactly where the value sits.
+    const QColor line = disabled ? textDim().darker(140) : (active ? accent().lighter(120) : QColor(0x22, 0x24, 0x28));
+    p.setPen(QPen(line, active ? 2.0 : 1.0));
+    if (vertical)
+        p.drawLine(QPointF(rf.left() + 2, rf.center().y()), QPointF(rf.right() - 2, rf.center().y()));
+    else
+        p.drawLine(QPointF(rf.center().x(), rf.top() + 2), QPointF(rf.center().x(), rf.bottom() - 2));
+    if (active) {
+        p.setPen(QPen(accent(), 1.0));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(rf.adjusted(1, 1, -1, -1), 1.5, 1.5);
+    }
+    p.restore();
+}
+
+void minusSign(QPainter& p, const QRect& r, const QColor& c)
+{
+    p.save();
+    const int s = std::max(3, std::min(r.width(), r.height()) / 3);
+    const QPointF m = QRectF(r).center();
+    p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(m.x() - s / 2.0, m.y()), QPointF(m.x() + s / 2.0, m.y()));
+    p.restore();
+}
+
+void plusSign(QPainter& p, const QRect& r, const QColor& c)
+{
+    p.save();
+    const int s = std::max(3, std::min(r.width(), r.height()) / 3);
+    const QPointF m = QRectF(r).center();
+    p.setPen(QPen(c, 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(m.x() - s / 2.0, m.y()), QPointF(m.x() + s / 2.0, m.y()));
+    p.drawLine(QPointF(m.x(), m.y() - s / 2.0), QPointF(m.x(), m.y() + s / 2.0));
+    p.restore();
+}
+
+} // namespace res::paint

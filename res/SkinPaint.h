@@ -1,0 +1,52 @@
+#pragma once
+// The drawing vocabulary of the skin, shared by every skin source file so that all
+// pictures form one look: a dark graphite surface, thin bevels, a cool blue accent
+// for "on" and focus, amber for warnings, and Liberation Sans captions.
+
+#include "res/Skin.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+namespace res::paint {
+
+// Palette.
+QColor surface();      // page and strip background
+QColor surfaceRaised(); // button face
+QColor surfaceSunken(); // wells, fader slots, fields
+QColor edgeLight();
+QColor edgeDark();
+QColor textNormal();
+QColor textDim();
+QColor accent();       // blue: checked, active, focus
+QColor accentWarm();   // amber: mute, warnings, locked
+QColor accentGreen();  // link up, signal
+
+// A vertical gradient background panel with a faint grid and a title strip
+// (title may be empty).
+void panel(QPainter& p, const QRect& r, const QString& title = QString(), SkinLang lang = SkinLang::Any);
+// A rounded button face in the given state; `tint` colours the checked states
+// (invalid: accent()).
+void buttonFace(QPainter& p, const QRect& r, SkinState state, const QColor& tint = QColor());
+// Centred caption baked into a picture. `pixelSize` 0 picks one from the height.
+void caption(QPainter& p, const QRect& r, const QString& text, SkinLang lang, const QColor& colour,
+             int pixelSize = 0, bool bold = true);
+// A recessed slot (fader channel, field well).
+void well(QPainter& p, const QRect& r);
+// Tick marks beside a vertical slot.
+void ticks(QPainter& p, const QRect& slot, int count, bool bothSides = true);
+// A fader cap filling r; `active` draws the lit cap.
+void faderCap(QPainter& p, const QRect& r, bool vertical, bool active, bool disabled = false);
+// Chevrons for minus / plus zones.
+void minusSign(QPainter& p, const QRect& r, const QColor& c);
+void plusSign(QPainter& p, const QRect& r, const QColor& c);
+
+// The skin's font for baked captions: Liberation Sans, or WenQuanYi Micro Hei for
+// Chinese text.
+QFont captionFont(SkinLang lang, int pixelSize, bool bold);
+
+} // namespace res::paint
