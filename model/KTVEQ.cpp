@@ -1,0 +1,208 @@
+#include "model/KTVEQ.h"
+
+#include "platform/ByteArchive.h"
+
+#if __has_include("model/ParamImage.h")
+#include "model/ParamImage.h"
+#define DSP_KTVEQ_HAVE_IMAGE 1
+#endif
+
+#include <algorithm>
+
+namespace {
+
+template <std::size_t N>
+int tableFreq(const std::array<int, N>& table, int i)
+{
+    return table[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(N) - 1))];
+}
+
+} // namespace
+
+CFilter& CKTVEQ::append()
+{
+    m_filters.push_back(std::make_unique<CFilter>());
+    return *m_filters.back();
+}
+
+void CKTVEQ::initCrossover(CFilter& f, int crossoverItem)
+{
+    f.SetHandleKind(CFilter::kHandleCrossover);
+    f.SetBandIndex(crossoverItem);
+}
+
+void CKTVEQ::InitMicBands(int lastBand, int crossoverItem, int lowPassHz)
+{
+    m_filters.clear();
+    lastBand = std::min(lastBand, kEqBands15 - 1);
+    for (int i = 0; i <= lastBand; ++i) {
+        CFilter& f = append();
+        f.SetBandIndex(i);
+        f.SetFreq(g_eqBandFreqs15[static_cast<std::size_t>(i)], 1);
+        if (i == 0 || i == lastBand) {
+            f.SetType(i == 0 ? CFilter::kTypeLowShelf : CFilter::kTypeHighShelf);
+            f.SetSlope(0, 1);
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        CFilter& f = append();
+        f.SetType(side == 0 ? CFilter::kTypeHighPass : CFilter::kTypeLowPass);
+        f.SetSlope(0, 1);
+        f.SetFamily(CFilter::kFamilyBessel, 1);
+        f.SetSlopeSet(CFilter::kSlopeSetReduced);
+        initCrossover(f, crossoverItem);
+        f.SetFreq(side == 0 ? CFilter::kMinFreqHz : lowPassHz, 1);
+    }
+}
+
+void CKTVEQ::InitMusicBands(int lastBand, int crossoverItem, int lowPassHz)
+{
+    m_filters.clear();
+    lastBand = std::min(lastBand, kIso31Bands - 1);
+    for (int i = 0; i <= lastBand; ++i) {
+        CFilter& f = append();
+        f.SetBandIndex(i);
+        f.SetFreq(i < kEqBands15 ? g_eqBandFreqs15[static_cast<std::size_t>(i)]
+                                 : g_iso31Freqs[static_cast<std::size_t>(i)],
+                  1);
+    }
+    for (int side = 0; side < 2; ++side) {
+        CFilter& f = append();
+        f.SetType(side == 0 ? CFilter::kTypeHighPass : CFilter::kTypeLowPass);
+        f.SetSlope(0, 1);
+        f.SetFamily(CFilter::kFamilyBessel, 1);
+        f.SetSlopeSet(CFilter::kSlopeSetReduced);
+        initCrossover(f, crossoverItem);
+        f.SetFreq(side == 0 ? CFilter::kMinFreqHz : lowPassHz, 1);
+    }
+}
+
+void CKTVEQ::InitEffectBands(int lastBand, int crossoverItem, int lowPassHz)
+{
+    m_filters.clear();
+    lastBand = std::min(lastBand, kEffectBands - 1);
+    for (int i = 0; i <= lastBand; ++i) {
+        CFilter& f = append();
+        f.SetBandIndex(i);
+        f.SetFreq(tableFreq(g_effectBandFreqs, i), 1);
+    }
+    for (int side = 0; side < 2; ++side) {
+        CFilter& f = append();
+        f.SetType(side == 0 ? CFilter::kTypeHighPass : CFilter::kTypeLowPass);
+        f.SetFamily(CFilter::kFamilyBessel, 1);
+        f.SetSlopeSet(CFilter::kSlopeSetReduced);
+        f.SetDragMode(kEffectDragMode);
+        initCrossover(f, crossoverItem);
+        f.SetFreq(side == 0 ? CFilter::kMinFreqHz : lowPassHz, 1);
+    }
+}
+
+void CKTVEQ::InitOutputBands(int lastBand, int crossoverItem, int highPassDragMode, int highPassHz,
+                             int lowPassHz)
+{
+    m_filters.clear();
+    lastBand = std::min(lastBand, kIso31Bands - 1);
+    for (int i = 0; i <= lastBand; ++i) {
+        CFilter& f = append();
+        f.SetBandIndex(i);
+        f.SetFreq(g_iso31Freqs[static_cast<std::size_t>(i)], 1);
+    }
+    CFilter& hp = append();
+    hp.SetType(CFilter::kTypeHighPass);
+    initCrossover(hp, crossoverItem);
+    hp.SetDragMode(highPassDragMode);
+    hp.SetFreq(highPassHz, 0);
+    CFilter& lp = append();
+    lp.SetType(CFilter::kTypeLowPass);
+    initCrossover(lp, crossoverItem);
+    lp.SetDragMode(kOutputLowPassDragMode);
+    lp.SetFreq(lowPassHz, 0);
+}
+
+CFilter* CKTVEQ::GetAt(int i)
+{
+    return i >= 0 && i < GetSize() ? m_filters[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+const CFilter* CKTVEQ::GetAt(int i) const
+{
+    return i >= 0 && i < GetSize() ? m_filters[static_cast<std::size_t>(i)].get() : nullptr;
+}
+
+CFilter* CKTVEQ::GetHighPass()
+{
+    return GetSize() >= 2 ? GetAt(GetSize() - 2) : nullptr;
+}
+
+CFilter* CKTVEQ::GetLowPass()
+{
+    return GetSize() >= 2 ? GetAt(GetSize() - 1) : nullptr;
+}
+
+const CFilter* CKTVEQ::GetHighPass() const
+{
+    return GetSize() >= 2 ? GetAt(GetSize() - 2) : nullptr;
+}
+
+const CFilter* CKTVEQ::GetLowPass() const
+{
+    return GetSize() >= 2 ? GetAt(GetSize() - 1) : nullptr;
+}
+
+void CKTVEQ::SetCurveRect(const curve::Rect& rect)
+{
+    m_plotHeight = rect.height();
+    m_plotWidth = rect.width();
+    for (int i = 0; i < kCurvePoints; ++i) {
+        const double f = g_curveFreqs[static_cast<std::size_t>(i)];
+        m_curve[static_cast<std::size_t>(i)] = {FreqToGraphX(f, m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2};
+        m_curveF[static_cast<std::size_t>(i)] = {FreqToGraphXF(f, m_plotWidth) + curve::kPlotLeft,
+                                                 static_cast<float>(m_plotHeight / 2)};
+    }
+    for (auto& f : m_filters)
+        f->SetGraphRect(rect);
+}
+
+void CKTVEQ::SumResponseFloat()
+{
+    m_sum.fill(0.0);
+    for (const auto& f : m_filters) {
+        const auto& r = f->GetResponse();
+        for (int i = 0; i < kCurvePoints; ++i)
+            m_sum[static_cast<std::size_t>(i)] += r[static_cast<std::size_t>(i)];
+    }
+    for (int i = 0; i < kCurvePoints; ++i)
+        m_curveF[static_cast<std::size_t>(i)].y =
+            GainToGraphYF(m_sum[static_cast<std::size_t>(i)], m_plotHeight) + curve::kPlotTop;
+}
+
+void CKTVEQ::SumResponse()
+{
+    SumResponseFloat();
+    for (int i = 0; i < kCurvePoints; ++i)
+        m_curve[static_cast<std::size_t>(i)].y =
+            GainToGraphY(m_sum[static_cast<std::size_t>(i)], m_plotHeight) + curve::kPlotTop;
+}
+
+void CKTVEQ::CopyFrom(const CKTVEQ& other)
+{
+    const int n = std::min(GetSize(), other.GetSize());
+    for (int i = 0; i < n; ++i)
+        m_filters[static_cast<std::size_t>(i)]->CopyFrom(*other.m_filters[static_cast<std::size_t>(i)]);
+}
+
+void CKTVEQ::Serialize(plat::ArchiveWriter& ar)
+{
+    for (auto& f : m_filters)
+        f->Serialize(ar);
+}
+
+void CKTVEQ::Serialize(plat::ArchiveReader& ar)
+{
+    std::vector<CFilter::Fields> fields;
+    fields.reserve(m_filters.size());
+    for (std::size_t i = 0; i < m_filters.size(); ++i)
+        fields.push_back(CFilter::ReadFields(ar));
+    for (std::size_t i = 0; i < m_filters.size(); ++i)
+        m_filters[i]->ApplyFields(fields[i]);
+}
