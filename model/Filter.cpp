@@ -1,6 +1,5 @@
 #include "model/Filter.h"
 
-#include "model/ChannelText.h"
 #include "model/FilterResponse.h"
 #if __has_include("model/Globals.h")
 #include "model/Globals.h"
@@ -10,12 +9,27 @@
 #include "platform/ByteArchive.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
 
-using channeltext::fixed;
-using channeltext::integer;
+// Texts never depend on the process locale: a decimal point always.
+std::string fixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    return res.ec == std::errc() ? std::string(buf, res.ptr) : std::string();
+}
+
+std::string integer(long long value)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
 
 #ifdef DSP_FILTER_HAVE_GLOBALS
 bool synced()
@@ -341,7 +355,7 @@ void CFilter::SyncRefFreq(int mark)
     const int f = m_freq;
     const int r = m_refFreq;
     if (f == r) {
-        m_changed.set(mark);
+        m_changed.store(mark, std::memory_order_release);
         return;
     }
     if (r <= 0) {
@@ -352,7 +366,7 @@ void CFilter::SyncRefFreq(int mark)
     } else {
         m_refFreq = r * 2;
     }
-    m_changed.set(1);
+    m_changed.store(1, std::memory_order_release);
 }
 
 // ---- Getters -------------------------------------------------------------------
@@ -750,7 +764,7 @@ void CFilter::LayoutBandwidthHandles()
 
 void CFilter::markSynced()
 {
-    m_changed.set(synced() ? 1 : 0);
+    m_changed.store(synced() ? 1 : 0, std::memory_order_release);
 }
 
 void CFilter::BeginDrag(curve::Point point)
