@@ -109,16 +109,6 @@ int truncToInt(double v)
 
 } // namespace
 
-int GainToGraphY(double dB, int height)
-{
-    return truncToInt(height / 24.0 * (12.0 - dB) + 0.5);
-}
-
-float GainToGraphYF(double dB, int height)
-{
-    return static_cast<float>(height / 24.0 * (12.0 - dB));
-}
-
 double GraphYToGain(int y, int height)
 {
     if (height == 0)

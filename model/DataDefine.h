@@ -44,8 +44,19 @@ double SoundSpeed(double base = kSoundSpeedBase);
 
 // ---- Lookups and graph mappings ---------------------------------------------
 int QToIndex(double q);
-int GainToGraphY(double dB, int height);
-float GainToGraphYF(double dB, int height);
+// height / 24 * (12 - dB) + 0.5, truncated (every curve point of every filter
+// goes through this, so it is inline). A value beyond int (or NaN) is limited.
+inline int GainToGraphY(double dB, int height)
+{
+    const double y = height / 24.0 * (12.0 - dB) + 0.5;
+    if (!(y > -1.0e9))
+        return y == y ? -1000000000 : 0;
+    return y < 1.0e9 ? static_cast<int>(y) : 1000000000;
+}
+inline float GainToGraphYF(double dB, int height)
+{
+    return static_cast<float>(height / 24.0 * (12.0 - dB));
+}
 double GraphYToGain(int y, int height);
 int FreqToGraphX(double hz, int width);
 float FreqToGraphXF(double hz, int width);

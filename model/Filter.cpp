@@ -553,9 +553,29 @@ void CFilter::ApplyFields(const Fields& f)
 
 // ---- Response ------------------------------------------------------------------
 
+void CFilter::commitResponse(const std::array<double, kCurvePoints>& next)
+{
+    if (m_sumSink) {
+        auto& sum = *m_sumSink;
+        for (int i = 0; i < kCurvePoints; ++i)
+            sum[i] += next[i] - m_response[i];
+    }
+    m_response = next;
+}
+
 void CFilter::setFlat()
 {
+    if (m_sumSink) {
+        auto& sum = *m_sumSink;
+        for (int i = 0; i < kCurvePoints; ++i)
+            sum[i] -= m_response[i];
+    }
     m_response.fill(0.0);
+}
+
+void CFilter::AttachSum(std::array<double, kCurvePoints>* sum)
+{
+    m_sumSink = sum;
 }
 
 void CFilter::ComputeResponse()
@@ -588,7 +608,9 @@ void CFilter::ComputePeaking()
 {
     const double f0 = g_curveFreqs[NearestFreqIndex(m_freq)];
     const filterresp::Biquad s = filterresp::PeakingSection(f0, m_gain, m_bandwidth);
-    filterresp::EvaluateSections(&s, 1, m_response);
+    filterresp::Response r;
+    filterresp::EvaluateSections(&s, 1, r);
+    commitResponse(r);
 }
 
 void CFilter::ComputeShelf()
@@ -599,7 +621,9 @@ void CFilter::ComputeShelf()
         return;
     }
     const filterresp::Biquad s = filterresp::ShelfSection(m_type, slope, m_freq, m_gain);
-    filterresp::EvaluateSections(&s, 1, m_response);
+    filterresp::Response r;
+    filterresp::EvaluateSections(&s, 1, r);
+    commitResponse(r);
 }
 
 void CFilter::ComputeHighPass()
@@ -611,7 +635,9 @@ void CFilter::ComputeHighPass()
     }
     filterresp::Biquad s[filterresp::kMaxSections];
     const int n = filterresp::HighPassSections(row, m_family, m_freq, s);
-    filterresp::EvaluateSections(s, n, m_response);
+    filterresp::Response r;
+    filterresp::EvaluateSections(s, n, r);
+    commitResponse(r);
 }
 
 void CFilter::ComputeLowPass()
@@ -623,7 +649,9 @@ void CFilter::ComputeLowPass()
     }
     filterresp::Biquad s[filterresp::kMaxSections];
     const int n = filterresp::LowPassSections(row, m_family, m_freq, s);
-    filterresp::EvaluateSections(s, n, m_response);
+    filterresp::Response r;
+    filterresp::EvaluateSections(s, n, r);
+    commitResponse(r);
 }
 
 void CFilter::updateCurveY()

@@ -149,6 +149,9 @@ public:
     void LayoutBandwidthHandles();
 
     const std::array<double, kCurvePoints>& GetResponse() const { return m_response; }
+    // The owning equaliser's running sum: every new response adds its change to it,
+    // so a band edit never has to read every other filter's curve again.
+    void AttachSum(std::array<double, kCurvePoints>* sum);
     const std::array<curve::Point, kCurvePolygonPoints>& GetCurvePoints() const { return m_curve; }
     const curve::Rect& GetHandleRect() const { return m_handle; }
     const curve::Rect& GetLeftBandwidthRect() const { return m_leftBw; }
@@ -187,10 +190,12 @@ private:
     void layoutByKind();
     void markSynced();
     void setFlat();
+    void commitResponse(const std::array<double, kCurvePoints>& next);
     void updateCurveY();
     std::string gainPart() const;
 
     std::array<double, kCurvePoints> m_response{};
+    std::array<double, kCurvePoints>* m_sumSink = nullptr;
     curve::Point m_grabOffset;
     int m_leftGrabOffset = 0;
     int m_rightGrabOffset = 0;

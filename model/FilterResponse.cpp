@@ -82,6 +82,9 @@ constexpr double kLowPassBessel[kCrossoverRows][kMaxSections][2] = {
 constexpr double kLowPassBesselDivisor[kCrossoverRows] = {
     1.0, 1.3616541287, 1.75567236868, 2.1139176749, 1.0, 1.0, 1.0, 3.17961723751};
 
+// 10 log10(p) as a natural logarithm, which the library computes much faster.
+constexpr double kPowerToDb = 4.342944819032518;
+
 constexpr bool isOddRow(int row)
 {
     return row % 2 == 0;
@@ -112,7 +115,7 @@ void EvaluateSections(const Biquad* sections, int count, Response& out)
         double p = powerRatio(q[0], t.c[i], t.s[i]);
         for (int k = 1; k < count; ++k)
             p *= powerRatio(q[k], t.c[i], t.s[i]);
-        out[i] = 10.0 * std::log10(p);
+        out[i] = kPowerToDb * std::log(p);
     }
 }
 

@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +23,7 @@ int tableFreq(const std::array<int, N>& table, int i)
 CFilter& CKTVEQ::append()
 {
     m_filters.push_back(std::make_unique<CFilter>());
+    m_filters.back()->AttachSum(&m_sum);
     return *m_filters.back();
 }
 
@@ -34,6 +36,7 @@ void CKTVEQ::initCrossover(CFilter& f, int crossoverItem)
 void CKTVEQ::InitMicBands(int lastBand, int crossoverItem, int lowPassHz)
 {
     m_filters.clear();
+    m_sum.fill(0.0);
     lastBand = std::min(lastBand, kEqBands15 - 1);
     for (int i = 0; i <= lastBand; ++i) {
         CFilter& f = append();
@@ -58,6 +61,7 @@ void CKTVEQ::InitMicBands(int lastBand, int crossoverItem, int lowPassHz)
 void CKTVEQ::InitMusicBands(int lastBand, int crossoverItem, int lowPassHz)
 {
     m_filters.clear();
+    m_sum.fill(0.0);
     lastBand = std::min(lastBand, kIso31Bands - 1);
     for (int i = 0; i <= lastBand; ++i) {
         CFilter& f = append();
@@ -80,6 +84,7 @@ void CKTVEQ::InitMusicBands(int lastBand, int crossoverItem, int lowPassHz)
 void CKTVEQ::InitEffectBands(int lastBand, int crossoverItem, int lowPassHz)
 {
     m_filters.clear();
+    m_sum.fill(0.0);
     lastBand = std::min(lastBand, kEffectBands - 1);
     for (int i = 0; i <= lastBand; ++i) {
         CFilter& f = append();
@@ -101,6 +106,7 @@ void CKTVEQ::InitOutputBands(int lastBand, int crossoverItem, int highPassDragMo
                              int lowPassHz)
 {
     m_filters.clear();
+    m_sum.fill(0.0);
     lastBand = std::min(lastBand, kIso31Bands - 1);
     for (int i = 0; i <= lastBand; ++i) {
         CFilter& f = append();
@@ -161,9 +167,10 @@ void CKTVEQ::SetCurveRect(const curve::Rect& rect)
     }
     for (auto& f : m_filters)
         f->SetGraphRect(rect);
+    resum();
 }
 
-void CKTVEQ::SumResponseFloat()
+void CKTVEQ::resum()
 {
     m_sum.fill(0.0);
     for (const auto& f : m_filters) {
@@ -171,6 +178,11 @@ void CKTVEQ::SumResponseFloat()
         for (int i = 0; i < kCurvePoints; ++i)
             m_sum[static_cast<std::size_t>(i)] += r[static_cast<std::size_t>(i)];
     }
+}
+
+void CKTVEQ::SumResponseFloat()
+{
+    // The filters keep m_sum up to date as they recompute; bulk changes resum it.
     for (int i = 0; i < kCurvePoints; ++i)
         m_curveF[static_cast<std::size_t>(i)].y =
             GainToGraphYF(m_sum[static_cast<std::size_t>(i)], m_plotHeight) + curve::kPlotTop;
@@ -189,6 +201,7 @@ void CKTVEQ::CopyFrom(const CKTVEQ& other)
     const int n = std::min(GetSize(), other.GetSize());
     for (int i = 0; i < n; ++i)
         m_filters[static_cast<std::size_t>(i)]->CopyFrom(*other.m_filters[static_cast<std::size_t>(i)]);
+    resum();
 }
 
 void CKTVEQ::Serialize(plat::ArchiveWriter& ar)
@@ -205,4 +218,5 @@ void CKTVEQ::Serialize(plat::ArchiveReader& ar)
         fields.push_back(CFilter::ReadFields(ar));
     for (std::size_t i = 0; i < m_filters.size(); ++i)
         m_filters[i]->ApplyFields(fields[i]);
+    resum();
 }

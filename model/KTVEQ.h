@@ -52,7 +52,8 @@ public:
 
     // ---- Curves -----------------------------------------------------------------
     void SetCurveRect(const curve::Rect& rect);
-    // Sum of every filter's dB response into the integer and the real curve points.
+    // Sum of every filter's dB response into the integer and the real curve points
+    // (the sum is kept current by the filters themselves).
     void SumResponse();
     // The same sum into the real curve points only.
     void SumResponseFloat();
@@ -77,6 +78,7 @@ public:
 
 private:
     CFilter& append();
+    void resum();
     void initCrossover(CFilter& f, int crossoverItem);
 
     std::vector<std::unique_ptr<CFilter>> m_filters;
