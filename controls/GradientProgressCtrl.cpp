@@ -1,0 +1,216 @@
+#include "controls/GradientProgressCtrl.h"
+
+#include "controls/SystemColours.h"
+
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Band count when start and end are both black (no component to step through).
+constexpr int kBandsForBlack = 255;
+constexpr int kBackgroundMargin = 2;
+
+int channel(double v) { return std::clamp(static_cast<int>(v), 0, 255); }
+
+} // namespace
+
+void CGradientProgressPort::SetPos(int pos)
+{
+    // The lock keeps the bar alive while the position is handed over: the bar's
+    // destructor detaches under the same lock.
+    std::lock_guard lock(m_mutex);
+    if (m_bar)
+        m_bar->SetPos(pos);
+}
+
+bool CGradientProgressPort::Attached() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bar != nullptr;
+}
+
+void CGradientProgressPort::Detach()
+{
+    std::lock_guard lock(m_mutex);
+    m_bar = nullptr;
+}
+
+CGradientProgressCtrl::CGradientProgressCtrl(QWidget* parent)
+    : QWidget(parent), m_background(sysc::buttonFace()),
+      m_port(new CGradientProgressPort(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CGradientProgressCtrl::~CGradientProgressCtrl() { m_port->Detach(); }
+
+void CGradientProgressCtrl::SetRange(int lower, int upper)
+{
+    m_lower = lower;
+    m_upper = upper;
+    m_pos = lower;
+    update();
+}
+
+void CGradientProgressCtrl::SetStep(int step) { m_step = step; }
+
+void CGradientProgressCtrl::StepIt()
+{
+    m_pos = m_pos.load() + m_step;
+    update();
+}
+
+void CGradientProgressCtrl::SetShowPercent(bool on)
+{
+    m_showPercent = on;
+    update();
+}
+
+void CGradientProgressCtrl::SetBackgroundColor(const QColor& colour)
+{
+    m_background = colour;
+    update();
+}
+
+void CGradientProgressCtrl::SetTextColor(const QColor& colour)
+{
+    m_text = colour;
+    update();
+}
+
+void CGradientProgressCtrl::SetStartColor(const QColor& colour)
+{
+    m_start = colour;
+    update();
+}
+
+void CGradientProgressCtrl::SetEndColor(const QColor& colour)
+{
+    m_end = colour;
+    update();
+}
+
+void CGradientProgressCtrl::SetVertical(bool vertical)
+{
+    m_vertical = vertical;
+    update();
+}
+
+void CGradientProgressCtrl::SetPos(int pos)
+{
+    // Only an upper limit: a position at or below the lower bound paints as empty.
+    m_pos = std::min(pos, m_upper.load());
+    ++m_postedRepaints;
+    // Queued even on the UI thread so that the caller's thread never paints; the
+    // event is dropped by Qt when the bar is deleted before it is delivered.
+    QPointer<CGradientProgressCtrl> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->update();
+        },
+        Qt::QueuedConnection);
+}
+
+QString CGradientProgressCtrl::PercentText() const
+{
+    const int pos = m_pos, lower = m_lower, upper = m_upper;
+    if (!m_showPercent || pos <= lower || pos > upper)
+        return {};
+    const double percent = static_cast<double>(pos - lower) * 100.0 / static_cast<double>(upper - lower);
+    // "%3.0f %%" at the end, "%3.2f %%" before it; QString::number is locale-free.
+    QString number = QString::number(percent, 'f', pos == upper ? 0 : 2);
+    if (number.size() < 3)
+        number = number.rightJustified(3, QLatin1Char(' '));
+    return number + QStringLiteral(" %");
+}
+
+int CGradientProgressCtrl::BandCount() const
+{
+    int dr = m_end.red() - m_start.red();
+    int dg = m_end.green() - m_start.green();
+    int db = m_end.blue() - m_start.blue();
+    if (dr == 0 && dg == 0 && db == 0) {
+        dr = m_start.red();
+        dg = m_start.green();
+        db = m_start.blue();
+    }
+    const int n = std::max({std::abs(dr), std::abs(dg), std::abs(db)});
+    return n == 0 ? kBandsForBlack : n;
+}
+
+int CGradientProgressCtrl::FilledExtent() const
+{
+    const int pos = m_pos, lower = m_lower, upper = m_upper;
+    if (pos <= lower || pos > upper)
+        return 0;
+    const int length = m_vertical ? height() : width();
+    // The bar's own formula is pos / upper; a range that ends at 0 would divide by
+    // zero, so there the share of the range is taken instead.
+    const double share = upper != 0 ? static_cast<double>(pos) / upper
+                                    : static_cast<double>(pos - lower) / (upper - lower);
+    return std::clamp(static_cast<int>(static_cast<float>(share) * length), 0, length);
+}
+
+void CGradientProgressCtrl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintBar(painter);
+}
+
+void CGradientProgressCtrl::paintBar(QPainter& painter) const
+{
+    const QRect client = rect();
+    const int pos = m_pos, lower = m_lower, upper = m_upper;
+    if (pos <= lower || pos > upper) {
+        painter.fillRect(client.adjusted(-kBackgroundMargin, -kBackgroundMargin, kBackgroundMargin,
+                                         kBackgroundMargin),
+                         m_background);
+        return;
+    }
+
+    const int extent = FilledExtent();
+    const int length = m_vertical ? client.height() : client.width();
+
+    int dr = m_end.red() - m_start.red();
+    int dg = m_end.green() - m_start.green();
+    int db = m_end.blue() - m_start.blue();
+    if (dr == 0 && dg == 0 && db == 0) {
+        dr = m_start.red();
+        dg = m_start.green();
+        db = m_start.blue();
+    }
+    const int bands = BandCount();
+    const float bandSize = static_cast<float>(length) / static_cast<float>(bands);
+    const float ir = static_cast<float>(dr) / bands;
+    const float ig = static_cast<float>(dg) / bands;
+    const float ib = static_cast<float>(db) / bands;
+
+    for (int i = 0; i < bands; ++i) {
+        const int from = static_cast<int>(static_cast<float>(i) * bandSize);
+        const int to = static_cast<int>(static_cast<float>(i + 1) * bandSize);
+        const QColor colour(channel(m_start.red() + i * ir), channel(m_start.green() + i * ig),
+                            channel(m_start.blue() + i * ib));
+        const QRect band = m_vertical ? QRect(0, from, client.width() + 1, to - from)
+                                      : QRect(from, 0, to - from, client.height() + 1);
+        painter.fillRect(band, colour);
+        if (extent < to) {
+            const QRect rest = m_vertical ? QRect(0, to, client.width(), client.height() - to)
+                                          : QRect(to, 0, client.width() - to, client.height());
+            painter.fillRect(rest, m_background);
+            break;
+        }
+    }
+
+    const QString text = PercentText();
+    if (!text.isEmpty()) {
+        painter.setPen(m_text);
+        painter.drawText(client, Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
+}

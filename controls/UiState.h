@@ -1,0 +1,13 @@
+#pragma once
+// The pieces of the program's shared state that controls read at paint time: the
+// language flag and the source-highlight flag of the main view.
+
+namespace uistate {
+
+bool chinese();
+bool sourceHighlight();
+// Overrides for tests (and for windows shown before the model exists).
+void setChineseOverride(int value); // -1: none, 0 English, 1 Chinese
+void setSourceHighlightOverride(int value);
+
+} // namespace uistate
