@@ -220,3 +220,34 @@ void CKTVEQ::Serialize(plat::ArchiveReader& ar)
         m_filters[i]->ApplyFields(fields[i]);
     resum();
 }
+
+#ifdef DSP_KTVEQ_HAVE_IMAGE
+BandRecord CKTVEQ::GetBandRecord(int band) const
+{
+    BandRecord rec;
+    const CFilter* f = band >= 0 && band < GetBandCount() ? GetAt(band) : nullptr;
+    if (!f)
+        return rec;
+    rec.freq = static_cast<std::uint16_t>(std::clamp(f->GetRefFreq(), 0, 0xFFFF));
+    rec.gainCode = static_cast<std::uint16_t>(f->IsFlat() ? kBandGainCodeFlat : f->GetGainIndex() + kBandGainCodeBase);
+    rec.bandwidthIndex = static_cast<std::uint16_t>(f->GetBandwidthIndex());
+    rec.slope = static_cast<std::uint8_t>(f->GetSlope() & 0xFF);
+    rec.type = static_cast<std::uint8_t>(f->GetType() & 0xFF);
+    return rec;
+}
+
+void CKTVEQ::SetBandRecord(const BandRecord& record, int band)
+{
+    CFilter* f = band >= 0 && band < GetBandCount() ? GetAt(band) : nullptr;
+    if (!f)
+        return;
+    const BandRecord& rec = record;
+    f->SetGainIndex(rec.gainCode - kBandGainCodeBase);
+    f->SetBandwidthIndex(rec.bandwidthIndex);
+    f->SetSlope(rec.slope, 1);
+    f->SetType(rec.type);
+    // Frequency and reference together, so the band is not marked changed.
+    f->SetFreq(rec.freq, 0);
+    f->SyncRefFreq(0);
+}
+#endif
