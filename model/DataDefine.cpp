@@ -1,13 +1,12 @@
 #include "model/DataDefine.h"
 
-#if __has_include("model/Globals.h")
 #include "model/Globals.h"
-#define DSP_HAVE_GLOBALS 1
-#endif
+#include "model/ParamImage.h"
 #include "platform/Gbk.h"
 #include "platform/UserNotice.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -298,11 +297,7 @@ std::string fieldText(const char* field, int n)
 
 bool chineseUi()
 {
-#ifdef DSP_HAVE_GLOBALS
     return g_chineseUi != 0;
-#else
-    return false;
-#endif
 }
 
 } // namespace
@@ -381,18 +376,41 @@ int SnapRatioValue(int code)
     return SnapRatio(code);
 }
 
-// TODO(filter): these read the shared state and follow once it is in place.
-int IsPresetNameTaken(int, std::string_view, int, int)
+int IsPresetNameTaken(int exceptIndex, std::string_view name, int storedPresets, int length)
 {
+    if (storedPresets != 1 || length <= 0)
+        return 0;
+    length = std::min(length, kPresetNameSize);
+    // The name as a field would hold it: GBK bytes, zero-filled.
+    std::uint8_t field[kPresetNameSize] = {};
+    const std::string bytes = plat::utf8ToGbk(name).value_or(std::string(name));
+    std::memcpy(field, bytes.data(), std::min(bytes.size(), sizeof field));
+    for (int i = 0; i < kStoredPresets && i < static_cast<int>(g_machinePresets.size()); ++i) {
+        if (i == exceptIndex)
+            continue;
+        if (std::memcmp(g_machinePresets[static_cast<std::size_t>(i)].presetName(), field,
+                        static_cast<std::size_t>(length)) == 0)
+            return 1;
+    }
     return 0;
 }
 
-int IsLinkGroupShared(int)
+int IsLinkGroupShared(int output)
 {
+    if (output < 0 || output >= static_cast<int>(g_linkGroup.size()))
+        return 0;
+    for (int i = 0; i < static_cast<int>(g_linkGroup.size()); ++i)
+        if (i != output && g_linkGroup[static_cast<std::size_t>(i)] == g_linkGroup[static_cast<std::size_t>(output)])
+            return 1;
     return 0;
 }
 
-std::string DelayText(std::int64_t)
+std::string DelayText(std::int64_t counterDifference)
 {
-    return {};
+    // "%f": six decimals, in the C locale whatever the user's locale.
+    const double seconds =
+        g_perfFrequency != 0 ? static_cast<double>(counterDifference) / static_cast<double>(g_perfFrequency) : 0.0;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 6);
+    return "延时(秒)=" + std::string(buf, res.ptr) + " ";
 }

@@ -1,10 +1,7 @@
 #include "model/Filter.h"
 
 #include "model/FilterResponse.h"
-#if __has_include("model/Globals.h")
 #include "model/Globals.h"
-#define DSP_FILTER_HAVE_GLOBALS 1
-#endif
 #include "model/LinkedSlider.h"
 #include "platform/ByteArchive.h"
 
@@ -31,7 +28,6 @@ std::string integer(long long value)
     return std::string(buf, res.ptr);
 }
 
-#ifdef DSP_FILTER_HAVE_GLOBALS
 bool synced()
 {
     return g_deviceSynced != 0;
@@ -41,17 +37,6 @@ bool chinese()
 {
     return g_chineseUi != 0;
 }
-#else
-bool synced()
-{
-    return false;
-}
-
-bool chinese()
-{
-    return false;
-}
-#endif
 
 double limitGain(double dB)
 {

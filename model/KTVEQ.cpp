@@ -2,10 +2,7 @@
 
 #include "platform/ByteArchive.h"
 
-#if __has_include("model/ParamImage.h")
 #include "model/ParamImage.h"
-#define DSP_KTVEQ_HAVE_IMAGE 1
-#endif
 
 #include <algorithm>
 #include <cstring>
@@ -221,7 +218,6 @@ void CKTVEQ::Serialize(plat::ArchiveReader& ar)
     resum();
 }
 
-#ifdef DSP_KTVEQ_HAVE_IMAGE
 BandRecord CKTVEQ::GetBandRecord(int band) const
 {
     BandRecord rec;
@@ -241,7 +237,8 @@ void CKTVEQ::SetBandRecord(const BandRecord& record, int band)
     CFilter* f = band >= 0 && band < GetBandCount() ? GetAt(band) : nullptr;
     if (!f)
         return;
-    const BandRecord& rec = record;
+    // Codes that would index a table later are limited as everywhere a record enters.
+    const BandRecord rec = record.Checked();
     f->SetGainIndex(rec.gainCode - kBandGainCodeBase);
     f->SetBandwidthIndex(rec.bandwidthIndex);
     f->SetSlope(rec.slope, 1);
@@ -250,4 +247,3 @@ void CKTVEQ::SetBandRecord(const BandRecord& record, int band)
     f->SetFreq(rec.freq, 0);
     f->SyncRefFreq(0);
 }
-#endif
