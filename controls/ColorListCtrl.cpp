@@ -37,6 +37,7 @@ private:
 
 CColorListCtrl::CColorListCtrl(QWidget* parent) : QTreeWidget(parent)
 {
+    setColumnCount(0); // columns come from InsertColumn
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);

@@ -27,7 +27,9 @@ CComBoxBtn::CComBoxBtn(QWidget* parent) : QWidget(parent)
     m_normalFont = skinfont::arial(kFontHeight, 400);
     m_hoverFont = m_normalFont;
     setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
+    // A click must not take the focus: the open list would lose it and close
+    // before the click is seen, and the click would open it again.
+    setFocusPolicy(Qt::TabFocus);
     ctlcursor::applyHandCursor(this, m_handCursor);
 }
 

@@ -17,7 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 
-class CFontStatic;
+#include "controls/FontStatic.h"
 
 class CXPButton : public QAbstractButton {
     Q_OBJECT
