@@ -340,7 +340,10 @@ void CFilter::SyncRefFreq(int mark)
     const int f = m_freq;
     const int r = m_refFreq;
     if (f == r) {
-        m_changed.store(mark, std::memory_order_release);
+        // An exchange, not a store: a mark the UI thread set meanwhile is taken
+        // together with the values written before it, so the record built next
+        // carries them.
+        m_changed.exchange(mark, std::memory_order_acq_rel);
         return;
     }
     if (r <= 0) {

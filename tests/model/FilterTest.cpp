@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <complex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -674,4 +675,41 @@ TEST(Filter, CopyAndSerialize)
     EXPECT_EQ(back.GetBandwidthIndex(), 40);
     EXPECT_EQ(back.GetBandIndex(), 5);
     EXPECT_EQ(back.GetResponse(), a.GetResponse());
+}
+
+// The I/O worker steps and reads a band while the UI thread edits it. Whatever the
+// interleaving, the last edit is never lost: once both stop, the polling carries
+// the band to its final values and then clears the mark.
+TEST(Filter, PollingWhileEditingLosesNoEdit)
+{
+    Synced s(1);
+    CFilter f;
+    f.SetFreq(1000, 0);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int k = 0; k < 200000 && !done.load(); ++k) {
+            if (f.IsChanged()) {
+                f.SyncRefFreq(0);
+                (void)f.GetRefFreq();
+                (void)f.GetGainIndex();
+                (void)f.GetBandwidthIndex();
+            }
+        }
+    });
+    for (int k = 0; k < 2000; ++k) {
+        f.SetFreq(100 + (k * 7919) % 19000, 1);
+        f.SetGainIndex(k % 401);
+    }
+    f.SetFreq(12000, 1);
+    f.SetGainIndex(333);
+    done = true;
+    worker.join();
+    int polls = 0;
+    while (f.IsChanged() && polls < 40) {
+        f.SyncRefFreq(0);
+        ++polls;
+    }
+    EXPECT_EQ(f.IsChanged(), 0);
+    EXPECT_EQ(f.GetRefFreq(), 12000);
+    EXPECT_EQ(f.GetGainIndex(), 333);
 }
