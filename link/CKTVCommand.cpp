@@ -134,20 +134,20 @@ void CKTVCommand::resetLocked()
     m_expected = 0;
     m_inFrame = 0;
     m_syncCount = 0;
-    std::fill(m_frame.begin(), m_frame.end(), std::uint8_t{0});
+    std::fill(m_frame.begin(), m_frame.end(), std::uint8_t { 0 });
 }
 
 int CKTVCommand::OnHidData(std::span<std::uint8_t> report, int count)
 {
     if (count <= 0 || report.empty())
         return 1;
-    const std::size_t n = std::min({static_cast<std::size_t>(count), report.size(), fr::kHidReportBytes});
+    const std::size_t n = std::min({ static_cast<std::size_t>(count), report.size(), fr::kHidReportBytes });
     int result = 0;
     {
         std::lock_guard lock(g_sendLock);
         const std::size_t pieces = n > 0 ? n - 1 : 0;
         std::copy_n(report.begin() + 1, pieces, m_input.begin());
-        std::fill(report.begin(), report.end(), std::uint8_t{0});
+        std::fill(report.begin(), report.end(), std::uint8_t { 0 });
         result = parseLocked(std::span<const std::uint8_t>(m_input.data(), pieces));
     }
     deliver();
@@ -158,12 +158,12 @@ int CKTVCommand::OnNetData(std::span<std::uint8_t> buffer, int count)
 {
     if (count <= 0)
         return 0;
-    const std::size_t n = std::min({static_cast<std::size_t>(count), buffer.size(), m_input.size()});
+    const std::size_t n = std::min({ static_cast<std::size_t>(count), buffer.size(), m_input.size() });
     int result = 0;
     {
         std::lock_guard lock(g_sendLock);
         std::copy_n(buffer.begin(), n, m_input.begin());
-        std::fill_n(buffer.begin(), n, std::uint8_t{0});
+        std::fill_n(buffer.begin(), n, std::uint8_t { 0 });
         result = parseLocked(std::span<const std::uint8_t>(m_input.data(), n));
     }
     deliver();
@@ -172,7 +172,7 @@ int CKTVCommand::OnNetData(std::span<std::uint8_t> buffer, int count)
 
 int CKTVCommand::OnSerialByte(std::uint8_t byte)
 {
-    const std::uint8_t one[1] = {byte};
+    const std::uint8_t one[1] = { byte };
     return FeedBytes(one);
 }
 
@@ -254,8 +254,8 @@ int CKTVCommand::parseLocked(std::span<const std::uint8_t> bytes)
         if (m_collected < fr::kReplyOverhead)
             continue;
         if (m_expected == 0) {
-            const std::size_t m = static_cast<std::size_t>(m_frame[fr::kRLengthLow]) |
-                                  (static_cast<std::size_t>(m_frame[fr::kRLengthHigh]) << 8);
+            const std::size_t m = static_cast<std::size_t>(m_frame[fr::kRLengthLow])
+                | (static_cast<std::size_t>(m_frame[fr::kRLengthHigh]) << 8);
             m_expected = m + fr::kReplyOverhead;
             if (m_expected > m_frame.size()) {
                 plat::trace("reply declares %zu data bytes, more than a frame can hold; dropped", m);
@@ -343,16 +343,16 @@ bool CKTVCommand::answersHead(const CSendData* head) const
     const std::span<const std::uint8_t> f = head->GetFrame();
     if (f.size() < fr::kHeaderSize)
         return false;
-    return f[fr::kOffPreset] == m_frame[fr::kRPreset] && f[fr::kOffBlockType] == m_frame[fr::kRBlockType] &&
-           f[fr::kOffChannel] == m_frame[fr::kRChannel] && f[fr::kOffItem] == m_frame[fr::kRSubId];
+    return f[fr::kOffPreset] == m_frame[fr::kRPreset] && f[fr::kOffBlockType] == m_frame[fr::kRBlockType]
+        && f[fr::kOffChannel] == m_frame[fr::kRChannel] && f[fr::kOffItem] == m_frame[fr::kRSubId];
 }
 
 int CKTVCommand::OnDataReply(CSendData* head)
 {
     const std::uint8_t* data = m_frame.data() + fr::kRData;
     if (g_handshakeMode) {
-        if (head && m_last.blockType == fr::kBlockSystem && m_last.channel == fr::kSysHandshake &&
-            m_last.dataLength == 1 && data[0] == 0) {
+        if (head && m_last.blockType == fr::kBlockSystem && m_last.channel == fr::kSysHandshake
+            && m_last.dataLength == 1 && data[0] == 0) {
             UpdateTransferProgress(head);
             removeHeadLocked();
             g_handshakeMode = 0;
@@ -368,7 +368,7 @@ int CKTVCommand::OnDataReply(CSendData* head)
     }
     if (!head) {
         plat::trace("data reply that answers no waiting request dropped (block %d, channel %d)", m_last.blockType,
-                    m_last.channel);
+            m_last.channel);
         return 0;
     }
     if (m_last.preset > fr::kStoredPresets) {
@@ -419,25 +419,23 @@ std::uint8_t* blockOf(int blockType, int preset, int subId, int channel)
 
 bool CKTVCommand::OnMusicInputReply()
 {
-    if (m_last.channel >= fr::kMusicChannels ||
-        static_cast<std::size_t>(m_last.dataLength) > fr::kMusicBlockBytes) {
+    if (m_last.channel >= fr::kMusicChannels || static_cast<std::size_t>(m_last.dataLength) > fr::kMusicBlockBytes) {
         plat::trace("music input reply for channel %d with %d bytes dropped", m_last.channel, m_last.dataLength);
         return false;
     }
     std::memcpy(blockOf(fr::kBlockMusic, m_last.preset, m_last.subId, m_last.channel), m_frame.data() + fr::kRData,
-                static_cast<std::size_t>(m_last.dataLength));
+        static_cast<std::size_t>(m_last.dataLength));
     return true;
 }
 
 bool CKTVCommand::OnOutputReply()
 {
-    if (m_last.channel >= fr::kOutputChannels ||
-        static_cast<std::size_t>(m_last.dataLength) > fr::kOutputBlockBytes) {
+    if (m_last.channel >= fr::kOutputChannels || static_cast<std::size_t>(m_last.dataLength) > fr::kOutputBlockBytes) {
         plat::trace("output reply for channel %d with %d bytes dropped", m_last.channel, m_last.dataLength);
         return false;
     }
-    std::memcpy(blockOf(fr::kBlockOutput, m_last.preset, m_last.subId, m_last.channel),
-                m_frame.data() + fr::kRData, static_cast<std::size_t>(m_last.dataLength));
+    std::memcpy(blockOf(fr::kBlockOutput, m_last.preset, m_last.subId, m_last.channel), m_frame.data() + fr::kRData,
+        static_cast<std::size_t>(m_last.dataLength));
     if (m_last.channel == fr::kOutputChannels - 1) {
         if (m_last.subId == fr::kStoredBlockSelector) {
             if (m_last.preset == fr::kStoredPresets)
@@ -458,8 +456,8 @@ bool CKTVCommand::OnSystemReply()
     auto fits = [&](std::size_t field) {
         if (m <= field)
             return true;
-        plat::trace("system item %d reply of %zu bytes does not fit its %zu-byte field; dropped", m_last.channel, m,
-                    field);
+        plat::trace(
+            "system item %d reply of %zu bytes does not fit its %zu-byte field; dropped", m_last.channel, m, field);
         return false;
     };
 
@@ -469,7 +467,7 @@ bool CKTVCommand::OnSystemReply()
         if (!fits(fr::kNameWriteBytes))
             return false;
         std::uint8_t* name = m_last.preset == 0 ? liveImageBytes() : storedImageBytes(m_last.preset);
-        std::array<std::uint8_t, fr::kNameWriteBytes> field{};
+        std::array<std::uint8_t, fr::kNameWriteBytes> field {};
         const std::size_t n = std::min(m, fr::kNameReplyBytes);
         for (std::size_t i = 0; i < n && i < fr::kNameKeptChars; ++i) {
             const std::uint8_t c = data[i];
@@ -488,7 +486,7 @@ bool CKTVCommand::OnSystemReply()
     case fr::kSysVersion: {
         if (!fits(fr::kVersionBytes))
             return false;
-        std::fill(std::begin(g_deviceVersion), std::end(g_deviceVersion), std::uint8_t{0});
+        std::fill(std::begin(g_deviceVersion), std::end(g_deviceVersion), std::uint8_t { 0 });
         std::memcpy(g_deviceVersion, data, m);
         post(kMsgVersionReceived, 0, 0);
         return true;
@@ -553,8 +551,8 @@ void CKTVCommand::UpdateTransferProgress(CSendData* head)
     if (head->GetCommand() != 0)
         return; // firmware packets: their step ran in CheckFrame
     if (m_progressBar)
-        m_outbox.push_back({m_progressBar, false, kMsgProgressSetPos,
-                            static_cast<plat::WParam>(head->GetProgressIndex()), 0});
+        m_outbox.push_back(
+            { m_progressBar, false, kMsgProgressSetPos, static_cast<plat::WParam>(head->GetProgressIndex()), 0 });
     if (head->IsLastOfWriteBatch())
         post(kMsgTransferDone, 0, 1);
     if (head->IsLastOfReadBatch())
@@ -564,13 +562,13 @@ void CKTVCommand::UpdateTransferProgress(CSendData* head)
 void CKTVCommand::post(unsigned msg, plat::WParam w, plat::LParam l)
 {
     if (m_owner)
-        m_outbox.push_back({m_owner, false, msg, w, l});
+        m_outbox.push_back({ m_owner, false, msg, w, l });
 }
 
 void CKTVCommand::sendToOwner(unsigned msg, plat::WParam w, plat::LParam l)
 {
     if (m_owner)
-        m_outbox.push_back({m_owner, true, msg, w, l});
+        m_outbox.push_back({ m_owner, true, msg, w, l });
 }
 
 // Messages go out only after g_sendLock is released: a window's thread may be

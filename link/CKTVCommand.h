@@ -122,8 +122,8 @@ private:
     FirmwareStep m_firmwareStep;
 
     CSendDataQueue m_queue;
-    std::array<std::uint8_t, dsplink::frame::kReplyBufferSize> m_frame{};
-    std::array<std::uint8_t, dsplink::frame::kReplyBufferSize> m_input{};
+    std::array<std::uint8_t, dsplink::frame::kReplyBufferSize> m_frame {};
+    std::array<std::uint8_t, dsplink::frame::kReplyBufferSize> m_input {};
     int m_syncCount = 0;
     int m_inFrame = 0;
     std::size_t m_collected = 0;

@@ -33,7 +33,7 @@ std::vector<std::uint8_t> makeFrame(const FrameHeader& header, std::span<const s
 }
 
 std::vector<std::uint8_t> makeReply(std::uint8_t type, std::uint8_t preset, std::uint8_t blockType,
-                                    std::uint8_t channel, std::uint8_t subId, std::span<const std::uint8_t> data)
+    std::uint8_t channel, std::uint8_t subId, std::span<const std::uint8_t> data)
 {
     FrameHeader h;
     h.command = type;

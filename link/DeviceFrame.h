@@ -78,7 +78,7 @@ constexpr std::uint8_t kSysSourceSet = 2;
 constexpr std::uint8_t kSysStatus = 3;
 constexpr std::uint8_t kSysVersion = 4;
 constexpr std::uint8_t kSysSystemData = 5;
-constexpr std::uint8_t kSysSpeakerTypesLow = 6;  // outputs 1..8
+constexpr std::uint8_t kSysSpeakerTypesLow = 6; // outputs 1..8
 constexpr std::uint8_t kSysSpeakerTypesHigh = 7; // outputs 9..12
 constexpr std::uint8_t kSysCurrentPreset = 52;
 constexpr std::uint8_t kSysModeTable = 64;
@@ -86,10 +86,10 @@ constexpr std::uint8_t kSysFactoryDefaults = 65; // a long command
 constexpr std::uint8_t kSysFactoryReset = 96;
 constexpr std::uint8_t kSysHandshake = 0xCC;
 
-constexpr std::size_t kNameWriteBytes = 16;   // 15 characters and a 0
+constexpr std::size_t kNameWriteBytes = 16; // 15 characters and a 0
 constexpr std::size_t kNameReplyBytes = 15;
-constexpr std::size_t kNameKeptChars = 13;    // what a name reply keeps
-constexpr std::size_t kSystemBlockBytes = 8;  // items 2, 5, 6, 7, 65, 96 and read payloads
+constexpr std::size_t kNameKeptChars = 13; // what a name reply keeps
+constexpr std::size_t kSystemBlockBytes = 8; // items 2, 5, 6, 7, 65, 96 and read payloads
 constexpr std::size_t kVersionBytes = 11;
 constexpr std::size_t kStatusValues = 35;
 constexpr std::size_t kModeTableBytes = 98;
@@ -142,8 +142,7 @@ std::vector<std::uint8_t> makeFrame(const FrameHeader& header, std::span<const s
 
 // A reply as the device sends it.
 std::vector<std::uint8_t> makeReply(std::uint8_t type, std::uint8_t preset, std::uint8_t blockType,
-                                    std::uint8_t channel, std::uint8_t subId,
-                                    std::span<const std::uint8_t> data = {});
+    std::uint8_t channel, std::uint8_t subId, std::span<const std::uint8_t> data = {});
 
 // Checks a complete frame on the wire (sync, start, length, checksum, end) and
 // returns its header and payload; false when it is not a well-formed frame.

@@ -36,10 +36,10 @@ constexpr std::size_t kOutputItems = fr::kOutputBlockBytes / fr::kItemBytes;
 
 using Header = std::array<std::uint8_t, fr::kHeaderSize>;
 
-Header makeHeader(std::uint8_t command, int preset, int blockType, int channel, int item, int linkFlag,
-                  std::size_t payloadLength)
+Header makeHeader(
+    std::uint8_t command, int preset, int blockType, int channel, int item, int linkFlag, std::size_t payloadLength)
 {
-    Header h{};
+    Header h {};
     h[0] = h[1] = h[2] = fr::kSyncByte;
     h[fr::kOffStart] = fr::kStartByte;
     h[fr::kOffCommand] = command;
@@ -73,7 +73,10 @@ std::unique_ptr<CSendData> refuse(const char* what, int a, int b, int c)
     return nullptr;
 }
 
-bool validPreset(int preset) { return preset >= 0 && preset <= fr::kStoredPresets; }
+bool validPreset(int preset)
+{
+    return preset >= 0 && preset <= fr::kStoredPresets;
+}
 
 // Where a channel block lies inside an image, and how long it is.
 struct BlockPlace {
@@ -86,20 +89,20 @@ bool placeOf(int blockType, int channel, BlockPlace& place)
 {
     switch (blockType) {
     case fr::kBlockMic:
-        place = {kMicOffset, fr::kMicBlockBytes, kMicItems};
+        place = { kMicOffset, fr::kMicBlockBytes, kMicItems };
         return true;
     case fr::kBlockEffect:
-        place = {kEffectOffset, kEffectBlockBytes, kEffectItems};
+        place = { kEffectOffset, kEffectBlockBytes, kEffectItems };
         return true;
     case fr::kBlockMusic:
         if (channel < 0 || channel >= fr::kMusicChannels)
             return false;
-        place = {musicBlockOffset(channel), fr::kMusicBlockBytes, kMusicItems};
+        place = { musicBlockOffset(channel), fr::kMusicBlockBytes, kMusicItems };
         return true;
     case fr::kBlockOutput:
         if (channel < 0 || channel >= fr::kOutputChannels)
             return false;
-        place = {outputBlockOffset(channel), fr::kOutputBlockBytes, kOutputItems};
+        place = { outputBlockOffset(channel), fr::kOutputBlockBytes, kOutputItems };
         return true;
     default:
         return false;
@@ -108,14 +111,14 @@ bool placeOf(int blockType, int channel, BlockPlace& place)
 
 std::unique_ptr<CSendData> statusRequest()
 {
-    const std::array<std::uint8_t, fr::kSystemBlockBytes> zeros{};
+    const std::array<std::uint8_t, fr::kSystemBlockBytes> zeros {};
     return finish(makeHeader(fr::kCommandRead, 0, fr::kBlockSystem, fr::kSysStatus, 0, 0, zeros.size()), zeros);
 }
 
 } // namespace
 
 void FinishFrame(std::span<std::uint8_t> frame, std::span<const std::uint8_t, fr::kHeaderSize> header,
-                 std::span<const std::uint8_t> payload)
+    std::span<const std::uint8_t> payload)
 {
     DSP_ASSERT(frame.size() == payload.size() + fr::kFrameOverhead);
     if (frame.size() != payload.size() + fr::kFrameOverhead)
@@ -136,9 +139,9 @@ std::unique_ptr<CSendData> BuildItemWritePacket(int blockType, int channel, int 
     if (!placeOf(blockType, channel, place) || item < 0 || static_cast<std::size_t>(item) >= place.items)
         return refuse("BuildItemWritePacket", blockType, channel, item);
 
-    std::array<std::uint8_t, fr::kItemBytes> payload{};
+    std::array<std::uint8_t, fr::kItemBytes> payload {};
     std::memcpy(payload.data(), liveImageBytes() + place.offset + static_cast<std::size_t>(item) * fr::kItemBytes,
-                payload.size());
+        payload.size());
     int linkFlag = 0;
     if (blockType == fr::kBlockOutput) {
         if (g_presetLocked)
@@ -150,8 +153,8 @@ std::unique_ptr<CSendData> BuildItemWritePacket(int blockType, int channel, int 
     return finish(makeHeader(fr::kCommandWrite, 0, blockType, channel, item, linkFlag, payload.size()), payload);
 }
 
-std::unique_ptr<CSendData> BuildBlockWritePacket(int preset, int blockType, int channel, bool useLive,
-                                                 bool useStoredEffect)
+std::unique_ptr<CSendData> BuildBlockWritePacket(
+    int preset, int blockType, int channel, bool useLive, bool useStoredEffect)
 {
     std::lock_guard lock(g_sendLock);
     BlockPlace place;
@@ -175,7 +178,7 @@ std::unique_ptr<CSendData> BuildBlockWritePacket(int preset, int blockType, int 
         if (fromLive) {
             if (g_presetLocked) {
                 if (channel == 0) {
-                    std::fill_n(payload.begin() + kLockPasswordByte, kLockPasswordChars, std::uint8_t{0});
+                    std::fill_n(payload.begin() + kLockPasswordByte, kLockPasswordChars, std::uint8_t { 0 });
                     const std::string& password = g_presetPassword;
                     for (std::size_t i = 0; i < kLockPasswordChars && i < password.size(); ++i)
                         payload[kLockPasswordByte + i] = static_cast<std::uint8_t>(password[i]);
@@ -197,11 +200,11 @@ std::unique_ptr<CSendData> BuildReadRequest(int preset, int blockType, int chann
 {
     std::lock_guard lock(g_sendLock);
     BlockPlace place;
-    if (!validPreset(preset) || (blockType != fr::kBlockMusic && blockType != fr::kBlockOutput) ||
-        !placeOf(blockType, channel, place))
+    if (!validPreset(preset) || (blockType != fr::kBlockMusic && blockType != fr::kBlockOutput)
+        || !placeOf(blockType, channel, place))
         return refuse("BuildReadRequest", preset, blockType, channel);
     const int selector = (intoLive && preset != 0) ? 0 : fr::kStoredBlockSelector;
-    const std::array<std::uint8_t, fr::kSystemBlockBytes> zeros{};
+    const std::array<std::uint8_t, fr::kSystemBlockBytes> zeros {};
     return finish(makeHeader(fr::kCommandRead, preset, blockType, channel, selector, 0, zeros.size()), zeros);
 }
 
@@ -210,7 +213,7 @@ std::unique_ptr<CSendData> BuildSystemReadRequest(int item, int preset)
     std::lock_guard lock(g_sendLock);
     if (!validPreset(preset) || item < 0 || item > 0xFF)
         return refuse("BuildSystemReadRequest", item, preset, 0);
-    const std::array<std::uint8_t, fr::kSystemBlockBytes> zeros{};
+    const std::array<std::uint8_t, fr::kSystemBlockBytes> zeros {};
     return finish(makeHeader(fr::kCommandRead, preset, fr::kBlockSystem, item, 0, 0, zeros.size()), zeros);
 }
 
@@ -238,7 +241,7 @@ std::unique_ptr<CSendData> BuildSystemWritePacket(int item, int preset)
         break;
     case fr::kSysSpeakerTypesHigh:
         payload.assign(std::begin(g_systemSpkType) + fr::kSystemBlockBytes,
-                       std::begin(g_systemSpkType) + 2 * fr::kSystemBlockBytes);
+            std::begin(g_systemSpkType) + 2 * fr::kSystemBlockBytes);
         break;
     case fr::kSysCurrentPreset:
         payload.push_back(static_cast<std::uint8_t>(g_currentPreset));

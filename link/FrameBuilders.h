@@ -24,8 +24,8 @@ extern CSendData* g_lastBuiltPacket;
 std::unique_ptr<CSendData> BuildItemWritePacket(int blockType, int channel, int item);
 // A whole block: from the live image (useLive) or from stored preset `preset` (1..6),
 // sent as stored; the effect block comes from the stored image with useStoredEffect.
-std::unique_ptr<CSendData> BuildBlockWritePacket(int preset, int blockType, int channel, bool useLive,
-                                                 bool useStoredEffect = false);
+std::unique_ptr<CSendData> BuildBlockWritePacket(
+    int preset, int blockType, int channel, bool useLive, bool useStoredEffect = false);
 // A read of a whole music-input or output block of `preset`; intoLive makes the
 // answer for a stored preset land in the live image.
 std::unique_ptr<CSendData> BuildReadRequest(int preset, int blockType, int channel, bool intoLive);
@@ -38,4 +38,4 @@ std::unique_ptr<CSendData> BuildPacketFor(const PendingWrite& pending);
 // Fills `frame` (payload.size() + 16 bytes): sync, start, header bytes 4..13 from
 // `header`, payload, checksum at length - 2 and the end byte at length - 1.
 void FinishFrame(std::span<std::uint8_t> frame, std::span<const std::uint8_t, dsplink::frame::kHeaderSize> header,
-                 std::span<const std::uint8_t> payload);
+    std::span<const std::uint8_t> payload);

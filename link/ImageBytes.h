@@ -26,18 +26,36 @@ static_assert(frame::kStoredPresets == kMachinePresets);
 static_assert(frame::kVersionBytes == kDeviceVersionTextSize && frame::kStatusValues == kDeviceStatusEntries);
 static_assert(frame::kModeTableBytes == kSoundDelayFieldSize && frame::kNameWriteBytes == kPresetNameSize);
 
-inline std::uint8_t* liveImageBytes() { return g_deviceImage.data(); }
+inline std::uint8_t* liveImageBytes()
+{
+    return g_deviceImage.data();
+}
 // preset 1..6
 inline std::uint8_t* storedImageBytes(int preset)
 {
     return g_machinePresets[static_cast<std::size_t>(preset - 1)].data();
 }
-inline std::size_t musicBlockOffset(int k) { return static_cast<std::size_t>(ImageMusicOffset(k)); }
-inline std::size_t outputBlockOffset(int j) { return static_cast<std::size_t>(ImageOutputOffset(j)); }
+inline std::size_t musicBlockOffset(int k)
+{
+    return static_cast<std::size_t>(ImageMusicOffset(k));
+}
+inline std::size_t outputBlockOffset(int j)
+{
+    return static_cast<std::size_t>(ImageOutputOffset(j));
+}
 
 // Parser state the serial transport reads.
-inline void SetRxSyncSeen() { g_transferFlags[kTransferSyncSeen] = 1; }
-inline void SetRxFrameComplete() { g_transferFlags[kTransferReplyComplete] = 1; }
-inline void SetRxFrameError() { g_transferFlags[kTransferResend] = 1; }
+inline void SetRxSyncSeen()
+{
+    g_transferFlags[kTransferSyncSeen] = 1;
+}
+inline void SetRxFrameComplete()
+{
+    g_transferFlags[kTransferReplyComplete] = 1;
+}
+inline void SetRxFrameError()
+{
+    g_transferFlags[kTransferResend] = 1;
+}
 
 } // namespace dsplink

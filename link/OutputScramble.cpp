@@ -10,7 +10,7 @@ namespace dsplink {
 namespace {
 
 constexpr int kNotRead = -1;
-std::atomic<int> g_maskCache{kNotRead};
+std::atomic<int> g_maskCache { kNotRead };
 
 int readMaskSetting()
 {

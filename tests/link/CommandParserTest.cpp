@@ -48,15 +48,15 @@ Bytes ack(const CSendData& p)
 Bytes reject(const CSendData& p)
 {
     const auto f = p.GetFrame();
-    return fr::makeReply(fr::kReplyReject, f[fr::kOffPreset], f[fr::kOffBlockType], f[fr::kOffChannel],
-                         f[fr::kOffItem]);
+    return fr::makeReply(
+        fr::kReplyReject, f[fr::kOffPreset], f[fr::kOffBlockType], f[fr::kOffChannel], f[fr::kOffItem]);
 }
 
 Bytes dataFor(const CSendData& p, const Bytes& data)
 {
     const auto f = p.GetFrame();
-    return fr::makeReply(fr::kReplyData, f[fr::kOffPreset], f[fr::kOffBlockType], f[fr::kOffChannel], f[fr::kOffItem],
-                         data);
+    return fr::makeReply(
+        fr::kReplyData, f[fr::kOffPreset], f[fr::kOffBlockType], f[fr::kOffChannel], f[fr::kOffItem], data);
 }
 
 Bytes pattern(std::size_t n, std::uint8_t seed)
@@ -89,9 +89,8 @@ protected:
         cmd.AddCommand(std::move(p));
         std::lock_guard lock(g_sendLock);
         if (cmd.GetCurCommand() == raw) {
-            std::array<std::uint8_t, fr::kHidReportBytes> report{};
-            while (raw->NextChunk(report)) {
-            }
+            std::array<std::uint8_t, fr::kHidReportBytes> report {};
+            while (raw->NextChunk(report)) { }
         }
         return raw;
     }
@@ -123,17 +122,17 @@ TEST_F(CommandParser, SyncHuntingFindsAFrameBehindNoiseButNotBehindFourSyncBytes
         bool handled;
     };
     const std::vector<Case> cases = {
-        {"clean", {}, true},
-        {"noise", {0x00, 0x13, 0xEE, 0xAA, 0x84, 0x84, 0xEE, 0x55}, true},
-        {"a false start with four sync bytes", {0x84, 0x84, 0x84, 0x84, 0xEE, 0x01}, true},
-        {"one more sync byte glued to the frame", {0x84}, false},
+        { "clean", {}, true },
+        { "noise", { 0x00, 0x13, 0xEE, 0xAA, 0x84, 0x84, 0xEE, 0x55 }, true },
+        { "a false start with four sync bytes", { 0x84, 0x84, 0x84, 0x84, 0xEE, 0x01 }, true },
+        { "one more sync byte glued to the frame", { 0x84 }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         cmd.RemoveAllCommands();
         CSendData* p = queueSent(BuildSystemReadRequest(fr::kSysSystemData, 0));
         const Bytes reply = dataFor(*p, pattern(8, 1));
-        EXPECT_EQ(feed(join({c.before, reply})), c.handled ? 1 : 0);
+        EXPECT_EQ(feed(join({ c.before, reply })), c.handled ? 1 : 0);
         EXPECT_EQ(cmd.GetCommandCount(), c.handled ? 0 : 1);
     }
 }
@@ -145,7 +144,7 @@ TEST_F(CommandParser, AFrameSplitAnywhereIsCheckedOnlyWhenItsLastByteArrives)
     ASSERT_EQ(reply.size(), 312u);
 
     // Sync split as 84 84 | 84 EE ..., then one byte at a time.
-    EXPECT_EQ(feed({0x84, 0x84}), 0);
+    EXPECT_EQ(feed({ 0x84, 0x84 }), 0);
     for (std::size_t i = 2; i + 1 < reply.size(); ++i)
         ASSERT_EQ(cmd.OnSerialByte(reply[i]), 0) << "byte " << i;
     EXPECT_EQ(cmd.GetCommandCount(), 1);
@@ -161,10 +160,10 @@ TEST_F(CommandParser, HidReportsSkipTheReportIdAndAreClearedAfterUse)
     const Bytes reply = dataFor(*p, pattern(fr::kOutputBlockBytes, 9));
     int result = 0;
     for (std::size_t at = 0; at < reply.size(); at += fr::kHidPieceBytes) {
-        std::array<std::uint8_t, fr::kHidReportBytes> report{};
+        std::array<std::uint8_t, fr::kHidReportBytes> report {};
         report[0] = 0x77; // whatever the id byte holds, it is no frame byte
-        std::copy_n(reply.begin() + static_cast<std::ptrdiff_t>(at),
-                    std::min(fr::kHidPieceBytes, reply.size() - at), report.begin() + 1);
+        std::copy_n(reply.begin() + static_cast<std::ptrdiff_t>(at), std::min(fr::kHidPieceBytes, reply.size() - at),
+            report.begin() + 1);
         result = cmd.OnHidData(report, static_cast<int>(report.size()));
         EXPECT_TRUE(std::all_of(report.begin(), report.end(), [](std::uint8_t b) { return b == 0; }));
     }
@@ -179,14 +178,14 @@ TEST_F(CommandParser, TwoFramesInOneChunkAreBothParsed)
     // A late answer to an earlier request and the answer to the head, merged by TCP.
     auto earlier = BuildItemWritePacket(fr::kBlockOutput, 1, 5);
     CSendData* p = queueSent(BuildItemWritePacket(fr::kBlockOutput, 1, 6));
-    EXPECT_EQ(feed(join({ack(*earlier), ack(*p)})), 1);
+    EXPECT_EQ(feed(join({ ack(*earlier), ack(*p) })), 1);
     EXPECT_EQ(cmd.GetCommandCount(), 0);
 
     // Two status replies, the second a duplicate: stored once, nothing else retired.
     CSendData* status = queueSent(BuildItemWritePacket(fr::kStatusRequestSelector, 0, 0));
     CSendData* next = queueUnsent(BuildItemWritePacket(fr::kBlockOutput, 1, 7));
-    const Bytes reply = dataFor(*status, {1, 2, 3});
-    EXPECT_EQ(feed(join({reply, reply})), 1);
+    const Bytes reply = dataFor(*status, { 1, 2, 3 });
+    EXPECT_EQ(feed(join({ reply, reply })), 1);
     EXPECT_EQ(head(), next);
     EXPECT_EQ(view.count(dsplink::kMsgDeviceStatus), 1u);
 }
@@ -200,10 +199,10 @@ TEST_F(CommandParser, AGoodFrameBehindADamagedOrCutOneIsStillFound)
     damaged[damaged.size() - 2] ^= 0x01;
     Bytes cut(good.begin(), good.begin() + 17); // the rest of it never came
 
-    for (const Bytes& before : {damaged, cut}) {
+    for (const Bytes& before : { damaged, cut }) {
         cmd.RemoveAllCommands();
         p = queueSent(BuildSystemReadRequest(fr::kSysSystemData, 0));
-        EXPECT_EQ(feed(join({before, good})), 1);
+        EXPECT_EQ(feed(join({ before, good })), 1);
         EXPECT_EQ(cmd.GetCommandCount(), 0);
     }
 }
@@ -213,14 +212,14 @@ TEST_F(CommandParser, AGoodFrameBehindADamagedOrCutOneIsStillFound)
 TEST_F(CommandParser, ABadChecksumOrEndByteChangesNothingAndTheAnswerIsStillAwaited)
 {
     CSendData* p = queueSent(BuildSystemReadRequest(fr::kSysSystemData, 0));
-    std::array<std::uint8_t, 8> before{};
+    std::array<std::uint8_t, 8> before {};
     std::memcpy(before.data(), g_systemData, 8);
 
     Bytes badSum = dataFor(*p, pattern(8, 1));
     badSum[badSum.size() - 2] ^= 0x80;
     Bytes badEnd = dataFor(*p, pattern(8, 1));
     badEnd.back() = 0xAB;
-    for (const Bytes& b : {badSum, badEnd}) {
+    for (const Bytes& b : { badSum, badEnd }) {
         EXPECT_EQ(feed(b), 0);
         EXPECT_EQ(cmd.GetCommandCount(), 1);
         EXPECT_EQ(0, std::memcmp(before.data(), g_systemData, 8));
@@ -249,17 +248,17 @@ TEST_F(CommandParser, RepliesThatDoNotFitTheirFieldsAreDroppedAndNothingIsWritte
         std::size_t length;
     };
     const std::vector<Case> cases = {
-        {"output channel 12", 0, fr::kBlockOutput, 12, 0x77, fr::kOutputBlockBytes},
-        {"music channel 4", 0, fr::kBlockMusic, 4, 0x77, fr::kMusicBlockBytes},
-        {"preset 7", 7, fr::kBlockOutput, 0, 0x77, fr::kOutputBlockBytes},
-        {"output block one byte long", 0, fr::kBlockOutput, 3, 0, fr::kOutputBlockBytes + 1},
-        {"music block one byte long", 1, fr::kBlockMusic, 3, 0x77, fr::kMusicBlockBytes + 1},
-        {"name of 17 bytes", 0, fr::kBlockSystem, fr::kSysPresetName, 0, 17},
-        {"system data of 9 bytes", 0, fr::kBlockSystem, fr::kSysSystemData, 0, 9},
-        {"source set of 9 bytes", 0, fr::kBlockSystem, fr::kSysSourceSet, 0, 9},
-        {"version of 12 bytes", 0, fr::kBlockSystem, fr::kSysVersion, 0, 12},
-        {"speaker types of 9 bytes", 0, fr::kBlockSystem, fr::kSysSpeakerTypesHigh, 0, 9},
-        {"mode table of 99 bytes", 0, fr::kBlockSystem, fr::kSysModeTable, 0, 99},
+        { "output channel 12", 0, fr::kBlockOutput, 12, 0x77, fr::kOutputBlockBytes },
+        { "music channel 4", 0, fr::kBlockMusic, 4, 0x77, fr::kMusicBlockBytes },
+        { "preset 7", 7, fr::kBlockOutput, 0, 0x77, fr::kOutputBlockBytes },
+        { "output block one byte long", 0, fr::kBlockOutput, 3, 0, fr::kOutputBlockBytes + 1 },
+        { "music block one byte long", 1, fr::kBlockMusic, 3, 0x77, fr::kMusicBlockBytes + 1 },
+        { "name of 17 bytes", 0, fr::kBlockSystem, fr::kSysPresetName, 0, 17 },
+        { "system data of 9 bytes", 0, fr::kBlockSystem, fr::kSysSystemData, 0, 9 },
+        { "source set of 9 bytes", 0, fr::kBlockSystem, fr::kSysSourceSet, 0, 9 },
+        { "version of 12 bytes", 0, fr::kBlockSystem, fr::kSysVersion, 0, 12 },
+        { "speaker types of 9 bytes", 0, fr::kBlockSystem, fr::kSysSpeakerTypesHigh, 0, 9 },
+        { "mode table of 99 bytes", 0, fr::kBlockSystem, fr::kSysModeTable, 0, 99 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -283,8 +282,8 @@ TEST_F(CommandParser, RepliesThatDoNotFitTheirFieldsAreDroppedAndNothingIsWritte
 
         const Bytes live(liveImageBytes(), liveImageBytes() + kImageBytes);
         const Bytes stored(storedImageBytes(1), storedImageBytes(1) + kImageBytes);
-        const Bytes reply = fr::makeReply(fr::kReplyData, c.preset, c.block, c.channel, c.subId,
-                                          pattern(c.length, 0x30));
+        const Bytes reply
+            = fr::makeReply(fr::kReplyData, c.preset, c.block, c.channel, c.subId, pattern(c.length, 0x30));
         EXPECT_EQ(feed(reply), 0);
         EXPECT_EQ(cmd.GetCommandCount(), 1) << "an unusable reply answers nothing";
         EXPECT_TRUE(std::equal(live.begin(), live.end(), liveImageBytes()));
@@ -297,9 +296,9 @@ TEST_F(CommandParser, RepliesThatDoNotFitTheirFieldsAreDroppedAndNothingIsWritte
 TEST_F(CommandParser, DeclaredLengthsBeyondTheFrameBufferAreDroppedWithoutReadingOn)
 {
     CSendData* p = queueSent(BuildSystemReadRequest(fr::kSysSystemData, 0));
-    for (const unsigned declared : {388u, 1000u, 65535u}) {
-        Bytes huge = {0x84, 0x84, 0x84, 0xEE, fr::kReplyData, 1, 0, 9, 5, 0, 0, 0,
-                      static_cast<std::uint8_t>(declared & 0xFF), static_cast<std::uint8_t>(declared >> 8)};
+    for (const unsigned declared : { 388u, 1000u, 65535u }) {
+        Bytes huge = { 0x84, 0x84, 0x84, 0xEE, fr::kReplyData, 1, 0, 9, 5, 0, 0, 0,
+            static_cast<std::uint8_t>(declared & 0xFF), static_cast<std::uint8_t>(declared >> 8) };
         huge.resize(huge.size() + 400, 0x11);
         EXPECT_EQ(feed(huge), 0) << declared;
     }
@@ -350,9 +349,9 @@ TEST_F(CommandParser, ALateAcknowledgementAfterAResendDoesNotRetireTheNextPacket
     CSendData* first = queueSent(BuildItemWritePacket(fr::kBlockOutput, 5, 0));
     CSendData* second = queueUnsent(BuildItemWritePacket(fr::kBlockOutput, 5, 0));
     const Bytes answer = ack(*first);
-    EXPECT_EQ(feed(answer), 1);  // first send answered
+    EXPECT_EQ(feed(answer), 1); // first send answered
     EXPECT_EQ(head(), second);
-    EXPECT_EQ(feed(answer), 0);  // the answer to the resend, late
+    EXPECT_EQ(feed(answer), 0); // the answer to the resend, late
     EXPECT_EQ(head(), second) << "the second write never went out and must not be retired";
 }
 
@@ -378,13 +377,13 @@ TEST_F(CommandParser, LongCommandsReportTheirAnswerAndARejectedOneIsNotResent)
     EXPECT_EQ(feed(reject(*p)), 0);
     EXPECT_EQ(head(), next);
     EXPECT_EQ(next->GetResend(), 0) << "the rejection was not about the next packet";
-    EXPECT_EQ(view.last(dsplink::kMsgLongCommandDone), (plat::Message{dsplink::kMsgLongCommandDone, 0, 0}));
+    EXPECT_EQ(view.last(dsplink::kMsgLongCommandDone), (plat::Message { dsplink::kMsgLongCommandDone, 0, 0 }));
 
     cmd.RemoveAllCommands();
     view.clear();
     p = queueSent(longPacket());
     EXPECT_EQ(feed(ack(*p)), 1);
-    EXPECT_EQ(view.messages(), (std::vector<plat::Message>{{dsplink::kMsgLongCommandDone, 0, 1}}));
+    EXPECT_EQ(view.messages(), (std::vector<plat::Message> { { dsplink::kMsgLongCommandDone, 0, 1 } }));
     EXPECT_EQ(cmd.GetCommandCount(), 0);
 }
 
@@ -418,13 +417,12 @@ TEST_F(CommandParser, ProgressMovesOnAnswersAndOnlyAnAnsweredLastPacketEndsTheTr
 
     {
         std::lock_guard lock(g_sendLock);
-        std::array<std::uint8_t, fr::kHidReportBytes> report{};
-        while (p->NextChunk(report)) {
-        }
+        std::array<std::uint8_t, fr::kHidReportBytes> report {};
+        while (p->NextChunk(report)) { }
     }
     EXPECT_EQ(feed(ack(*p)), 1);
-    EXPECT_EQ(bar.messages(), (std::vector<plat::Message>{{dsplink::kMsgProgressSetPos, 17, 0}}));
-    EXPECT_EQ(view.last(dsplink::kMsgTransferDone), (plat::Message{dsplink::kMsgTransferDone, 0, 1}));
+    EXPECT_EQ(bar.messages(), (std::vector<plat::Message> { { dsplink::kMsgProgressSetPos, 17, 0 } }));
+    EXPECT_EQ(view.last(dsplink::kMsgTransferDone), (plat::Message { dsplink::kMsgTransferDone, 0, 1 }));
 
     auto read = BuildReadRequest(6, fr::kBlockOutput, 11, false);
     read->SetProgressIndex(96);
@@ -432,8 +430,9 @@ TEST_F(CommandParser, ProgressMovesOnAnswersAndOnlyAnAnsweredLastPacketEndsTheTr
     p = queueSent(std::move(read));
     view.clear();
     EXPECT_EQ(feed(dataFor(*p, pattern(fr::kOutputBlockBytes, 5))), 1);
-    EXPECT_EQ(view.messages(), (std::vector<plat::Message>{{dsplink::kMsgTransferDone, 0, 0},
-                                                           {dsplink::kMsgAllPresetsReceived, 6, 0}}));
+    EXPECT_EQ(view.messages(),
+        (std::vector<plat::Message> {
+            { dsplink::kMsgTransferDone, 0, 0 }, { dsplink::kMsgAllPresetsReceived, 6, 0 } }));
 }
 
 // ---------------------------------------------------------------- data replies
@@ -447,7 +446,7 @@ TEST_F(CommandParser, BlockRepliesLandInTheImageTheirSelectorNames)
     EXPECT_EQ(feed(dataFor(*p, block)), 1);
     EXPECT_EQ(0, std::memcmp(storedImageBytes(3) + musicBlockOffset(2), block.data(), block.size()));
     EXPECT_TRUE(std::equal(live.begin(), live.end(), liveImageBytes()));
-    for (int other : {1, 2, 4, 5, 6})
+    for (int other : { 1, 2, 4, 5, 6 })
         EXPECT_NE(0, std::memcmp(storedImageBytes(other) + musicBlockOffset(2), block.data(), block.size()));
 
     p = queueSent(BuildReadRequest(3, fr::kBlockMusic, 2, true)); // item byte 0: into the live image
@@ -465,11 +464,11 @@ TEST_F(CommandParser, TheLastOutputBlockTellsTheViewByPresetAndSelector)
         std::vector<plat::Message> expected;
     };
     const std::vector<Case> cases = {
-        {6, false, {{dsplink::kMsgAllPresetsReceived, 6, 0}}},
-        {2, false, {}},
-        {0, false, {{dsplink::kMsgPresetReceived, 0, 0}}},
-        {0, true, {{dsplink::kMsgPresetReceived, 0, 0}}}, // preset 0 keeps the 0x77 selector
-        {2, true, {{dsplink::kMsgPresetReceived, 2, 0}}},
+        { 6, false, { { dsplink::kMsgAllPresetsReceived, 6, 0 } } },
+        { 2, false, {} },
+        { 0, false, { { dsplink::kMsgPresetReceived, 0, 0 } } },
+        { 0, true, { { dsplink::kMsgPresetReceived, 0, 0 } } }, // preset 0 keeps the 0x77 selector
+        { 2, true, { { dsplink::kMsgPresetReceived, 2, 0 } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preset);
@@ -487,9 +486,9 @@ TEST_F(CommandParser, TheLastOutputBlockTellsTheViewByPresetAndSelector)
 TEST_F(CommandParser, NameRepliesKeepThirteenPrintableCharacters)
 {
     CSendData* p = queueSent(BuildSystemReadRequest(fr::kSysPresetName, 4));
-    Bytes name = {'A', 'b', 'c', 0x1F, 'e', 0xC8, 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o'};
+    Bytes name = { 'A', 'b', 'c', 0x1F, 'e', 0xC8, 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o' };
     EXPECT_EQ(feed(dataFor(*p, name)), 1);
-    const Bytes expected = {'A', 'b', 'c', 0, 'e', 0, 'g', 'h', 'i', 'j', 'k', 'l', 'm', 0, 0, 0};
+    const Bytes expected = { 'A', 'b', 'c', 0, 'e', 0, 'g', 'h', 'i', 'j', 'k', 'l', 'm', 0, 0, 0 };
     EXPECT_EQ(Bytes(storedImageBytes(4) + kNameOffset, storedImageBytes(4) + kNameOffset + 16), expected);
 }
 
@@ -499,7 +498,7 @@ TEST_F(CommandParser, SystemRepliesFillTheirBlocksAndTellTheView)
     const std::string version = "MQDX-FV1.00";
     EXPECT_EQ(feed(dataFor(*p, Bytes(version.begin(), version.end()))), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_deviceVersion)), version);
-    EXPECT_EQ(view.last(dsplink::kMsgVersionReceived), (plat::Message{dsplink::kMsgVersionReceived, 0, 0}));
+    EXPECT_EQ(view.last(dsplink::kMsgVersionReceived), (plat::Message { dsplink::kMsgVersionReceived, 0, 0 }));
 
     p = queueSent(BuildSystemReadRequest(fr::kSysSourceSet, 0));
     EXPECT_EQ(feed(dataFor(*p, pattern(8, 3))), 1);
@@ -508,12 +507,12 @@ TEST_F(CommandParser, SystemRepliesFillTheirBlocksAndTellTheView)
     // The current preset brings the stored preset's name into the live image.
     std::memcpy(storedImageBytes(5) + kNameOffset, "Stored five\0\0\0\0", 16);
     p = queueSent(BuildSystemReadRequest(fr::kSysCurrentPreset, 0));
-    EXPECT_EQ(feed(dataFor(*p, {5})), 1);
+    EXPECT_EQ(feed(dataFor(*p, { 5 })), 1);
     EXPECT_EQ(g_currentPreset, 5);
     EXPECT_STREQ(reinterpret_cast<const char*>(liveImageBytes() + kNameOffset), "Stored five");
 
     p = queueSent(BuildSystemReadRequest(fr::kSysCurrentPreset, 0));
-    EXPECT_EQ(feed(dataFor(*p, {9})), 0) << "no stored preset 9";
+    EXPECT_EQ(feed(dataFor(*p, { 9 })), 0) << "no stored preset 9";
     EXPECT_EQ(g_currentPreset, 5);
 
     cmd.RemoveAllCommands();
@@ -521,12 +520,12 @@ TEST_F(CommandParser, SystemRepliesFillTheirBlocksAndTellTheView)
     p = queueSent(BuildSystemReadRequest(fr::kSysModeTable, 0));
     EXPECT_EQ(feed(dataFor(*p, pattern(98, 7))), 1);
     EXPECT_EQ(Bytes(g_soundDelayField, g_soundDelayField + 98), pattern(98, 7));
-    EXPECT_EQ(view.messages(), (std::vector<plat::Message>{{dsplink::kMsgSystemDataReceived, 0, 0}}));
+    EXPECT_EQ(view.messages(), (std::vector<plat::Message> { { dsplink::kMsgSystemDataReceived, 0, 0 } }));
 }
 
 TEST_F(CommandParser, SpeakerTypesAreStoredAndSentToTheViewWithTheLockReleased)
 {
-    std::atomic<int> lockFree{-1};
+    std::atomic<int> lockFree { -1 };
     view.setHandler([&](const plat::Message& m) -> plat::LParam {
         if (m.msg == dsplink::kMsgSystemDataReceived) {
             // The view's thread takes the lock to queue its write.
@@ -541,15 +540,15 @@ TEST_F(CommandParser, SpeakerTypesAreStoredAndSentToTheViewWithTheLockReleased)
         return 0;
     });
     CSendData* p = queueSent(BuildSystemReadRequest(fr::kSysSpeakerTypesHigh, 0));
-    EXPECT_EQ(feed(dataFor(*p, {9, 10, 11, 12, 0, 0, 0, 0})), 1);
+    EXPECT_EQ(feed(dataFor(*p, { 9, 10, 11, 12, 0, 0, 0, 0 })), 1);
     EXPECT_EQ(lockFree.load(), 1);
-    EXPECT_EQ(view.messages(), (std::vector<plat::Message>{{dsplink::kMsgSystemDataReceived, 1, 0}}));
+    EXPECT_EQ(view.messages(), (std::vector<plat::Message> { { dsplink::kMsgSystemDataReceived, 1, 0 } }));
     EXPECT_EQ(g_systemSpkType[8], 9);
     EXPECT_EQ(g_systemSpkType[11], 12);
 
     p = queueSent(BuildSystemReadRequest(fr::kSysSpeakerTypesLow, 0));
-    EXPECT_EQ(feed(dataFor(*p, {1, 2, 3, 4, 5, 6, 7, 8})), 1);
-    EXPECT_EQ(view.last(dsplink::kMsgSystemDataReceived), (plat::Message{dsplink::kMsgSystemDataReceived, 0, 0}));
+    EXPECT_EQ(feed(dataFor(*p, { 1, 2, 3, 4, 5, 6, 7, 8 })), 1);
+    EXPECT_EQ(view.last(dsplink::kMsgSystemDataReceived), (plat::Message { dsplink::kMsgSystemDataReceived, 0, 0 }));
     EXPECT_EQ(g_systemSpkType[0], 1);
     EXPECT_EQ(g_systemSpkType[8], 9);
 }
@@ -560,12 +559,12 @@ TEST_F(CommandParser, HandshakeModeWaitsForTheHandshakeAnswerOnly)
     CSendData* hs = queueSent(BuildSystemReadRequest(fr::kSysHandshake, 0));
     queueUnsent(BuildSystemReadRequest(fr::kSysVersion, 0));
 
-    const Bytes status = fr::makeReply(fr::kReplyData, 0, fr::kBlockSystem, fr::kSysStatus, 0, Bytes{1, 2});
+    const Bytes status = fr::makeReply(fr::kReplyData, 0, fr::kBlockSystem, fr::kSysStatus, 0, Bytes { 1, 2 });
     EXPECT_EQ(feed(status), 0);
     EXPECT_EQ(head(), hs);
-    EXPECT_EQ(feed(dataFor(*hs, {1})), 0) << "the handshake answer is a single 0";
+    EXPECT_EQ(feed(dataFor(*hs, { 1 })), 0) << "the handshake answer is a single 0";
     EXPECT_EQ(head(), hs);
-    EXPECT_EQ(feed(dataFor(*hs, {0})), 1);
+    EXPECT_EQ(feed(dataFor(*hs, { 0 })), 1);
     EXPECT_EQ(g_handshakeMode, 0);
     EXPECT_EQ(cmd.GetCommandCount(), 1);
 }
@@ -576,7 +575,7 @@ TEST_F(CommandParser, ADataReplyWithoutDataAsksForFirmwareAndRemovesNothing)
     EXPECT_EQ(feed(dataFor(*p, {})), 1);
     EXPECT_EQ(g_emptyReplySeen, 1);
     EXPECT_EQ(cmd.GetCommandCount(), 1);
-    EXPECT_EQ(view.messages(), (std::vector<plat::Message>{{dsplink::kMsgFirmwareRequired, 0, 0}}));
+    EXPECT_EQ(view.messages(), (std::vector<plat::Message> { { dsplink::kMsgFirmwareRequired, 0, 0 } }));
 }
 
 // ---------------------------------------------------------------- threads
@@ -598,9 +597,8 @@ TEST_F(CommandParser, QueueAndParserShareTheLockBetweenTwoThreads)
             std::lock_guard lock(g_sendLock);
             CSendData* p = cmd.GetCurCommand();
             if (p) {
-                std::array<std::uint8_t, fr::kHidReportBytes> report{};
-                while (p->NextChunk(report)) {
-                }
+                std::array<std::uint8_t, fr::kHidReportBytes> report {};
+                while (p->NextChunk(report)) { }
                 answer = ack(*p);
             }
         }

@@ -2,6 +2,7 @@
 // in-process fake HID device, keeps its own images, records what went over the
 // wire, and injects its faults; the program's parser reads its answers.
 
+#include "tests/support/FakeDevice.h"
 #include "link/CKTVCommand.h"
 #include "link/DeviceFrame.h"
 #include "link/FrameBuilders.h"
@@ -9,7 +10,6 @@
 #include "link/ReplyMessages.h"
 #include "platform/RecordingTarget.h"
 #include "tests/link/LinkTestGlobals.h"
-#include "tests/support/FakeDevice.h"
 #include "tests/support/FakeHidBackend.h"
 #include "tests/support/FakeTcpServer.h"
 
@@ -44,7 +44,7 @@ public:
     explicit LoopbackClient(std::uint16_t port)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
+        sockaddr_in a {};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -52,11 +52,14 @@ public:
     }
     ~LoopbackClient() { ::close(m_fd); }
     bool ok() const { return m_ok; }
-    bool send(std::span<const std::uint8_t> b) { return ::send(m_fd, b.data(), b.size(), MSG_NOSIGNAL) == ssize_t(b.size()); }
+    bool send(std::span<const std::uint8_t> b)
+    {
+        return ::send(m_fd, b.data(), b.size(), MSG_NOSIGNAL) == ssize_t(b.size());
+    }
     // One receive within the time-out: the bytes, empty on time-out, nullopt-like -1 size on close.
     int receive(Bytes& out, std::chrono::milliseconds timeout)
     {
-        pollfd p{m_fd, POLLIN, 0};
+        pollfd p { m_fd, POLLIN, 0 };
         if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0)
             return 0;
         std::uint8_t buf[400];
@@ -124,14 +127,14 @@ protected:
     }
 
     dsptest::FakeDevice device;
-    dsptest::FakeTcpServer server{device};
+    dsptest::FakeTcpServer server { device };
     plat::RecordingTarget view;
     CKTVCommand cmd;
 };
 
 dsptest::FakeImage patternedImage(std::uint8_t seed)
 {
-    dsptest::FakeImage img{};
+    dsptest::FakeImage img {};
     for (std::size_t i = 0; i < img.size(); ++i)
         img[i] = static_cast<std::uint8_t>(seed + i * 13);
     return img;
@@ -170,7 +173,7 @@ TEST_F(FakeDeviceLink, AReadOfAStoredPresetOverTcpFillsTheProgramsImageOfIt)
             EXPECT_GE(records[i].when, records[i - 1].when);
         }
     }
-    EXPECT_EQ(records[30].header, (fr::FrameHeader{fr::kCommandRead, 1, 3, fr::kBlockOutput, 11, 0x77, 0}));
+    EXPECT_EQ(records[30].header, (fr::FrameHeader { fr::kCommandRead, 1, 3, fr::kBlockOutput, 11, 0x77, 0 }));
 }
 
 TEST_F(FakeDeviceLink, HandshakeVersionAndWritesReachTheDeviceState)
@@ -214,7 +217,7 @@ TEST_F(FakeDeviceLink, FaultsOnTheStreamAreSurvivedByTheParser)
     EXPECT_GT(receives, 1);
 
     // Noise and false starts in front; the answer twice in one write.
-    for (dsptest::Fault f : {dsptest::Fault::GarbageBefore, dsptest::Fault::DuplicateReply}) {
+    for (dsptest::Fault f : { dsptest::Fault::GarbageBefore, dsptest::Fault::DuplicateReply }) {
         device.injectFault(f);
         queueStatus();
         EXPECT_EQ(tcpTransaction(client), 1);
@@ -222,7 +225,7 @@ TEST_F(FakeDeviceLink, FaultsOnTheStreamAreSurvivedByTheParser)
     }
 
     // A bad checksum and a rejection answer nothing; silence neither.
-    for (dsptest::Fault f : {dsptest::Fault::BadChecksum, dsptest::Fault::Reject, dsptest::Fault::Silence}) {
+    for (dsptest::Fault f : { dsptest::Fault::BadChecksum, dsptest::Fault::Reject, dsptest::Fault::Silence }) {
         device.injectFault(f);
         queueStatus();
         EXPECT_EQ(tcpTransaction(client, 300ms), 0);
@@ -275,11 +278,11 @@ TEST_F(FakeDeviceLink, TheFakeHidDeviceCarriesFramesIn65ByteReports)
         {
             std::lock_guard lock(g_sendLock);
             CSendData* head = cmd.GetCurCommand();
-            std::array<std::uint8_t, fr::kHidReportBytes> out{};
+            std::array<std::uint8_t, fr::kHidReportBytes> out {};
             while (head && head->NextChunk(out))
                 EXPECT_EQ(dev->writeReport(out), 65);
         }
-        std::array<std::uint8_t, fr::kHidReportBytes> in{};
+        std::array<std::uint8_t, fr::kHidReportBytes> in {};
         for (int reports = 0; reports < 10; ++reports) {
             const int n = dev->readReport(in, 1s);
             if (n <= 0)
@@ -294,21 +297,23 @@ TEST_F(FakeDeviceLink, TheFakeHidDeviceCarriesFramesIn65ByteReports)
     const auto live = device.liveImage();
     {
         std::lock_guard lock(g_sendLock);
-        EXPECT_EQ(0, std::memcmp(live.data() + outputBlockOffset(6), liveImageBytes() + outputBlockOffset(6),
-                                 fr::kOutputBlockBytes));
+        EXPECT_EQ(0,
+            std::memcmp(
+                live.data() + outputBlockOffset(6), liveImageBytes() + outputBlockOffset(6), fr::kOutputBlockBytes));
         std::memset(liveImageBytes() + outputBlockOffset(6), 0, fr::kOutputBlockBytes);
     }
     // Read it back: the 309-byte reply arrives in five reports.
     EXPECT_EQ(usbTransaction(), 1);
     {
         std::lock_guard lock(g_sendLock);
-        EXPECT_EQ(0, std::memcmp(live.data() + outputBlockOffset(6), liveImageBytes() + outputBlockOffset(6),
-                                 fr::kOutputBlockBytes));
+        EXPECT_EQ(0,
+            std::memcmp(
+                live.data() + outputBlockOffset(6), liveImageBytes() + outputBlockOffset(6), fr::kOutputBlockBytes));
     }
 
     // Unplugged: the open device fails and nothing is listed.
     hid.setPresent(false);
-    std::array<std::uint8_t, fr::kHidReportBytes> in{};
+    std::array<std::uint8_t, fr::kHidReportBytes> in {};
     EXPECT_EQ(dev->readReport(in, 50ms), -1);
     EXPECT_TRUE(hid.enumerate().empty());
 }

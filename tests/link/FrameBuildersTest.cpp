@@ -1,8 +1,8 @@
 // Golden frames of every builder, the link flag, and the output scrambling of a
 // locked preset.
 
-#include "link/DeviceFrame.h"
 #include "link/FrameBuilders.h"
+#include "link/DeviceFrame.h"
 #include "link/ImageBytes.h"
 #include "link/OutputScramble.h"
 #include "platform/Settings.h"
@@ -35,15 +35,18 @@ Bytes frameOf(const std::unique_ptr<CSendData>& p)
         return {};
     const auto f = p->GetFrame();
     EXPECT_EQ(static_cast<std::size_t>(p->GetLength()), f.size());
-    return {f.begin(), f.end()};
+    return { f.begin(), f.end() };
 }
 
-Bytes payloadOf(const Bytes& f) { return {f.begin() + 14, f.end() - 2}; }
+Bytes payloadOf(const Bytes& f)
+{
+    return { f.begin() + 14, f.end() - 2 };
+}
 
 void expectWellFormed(const Bytes& f)
 {
     ASSERT_GE(f.size(), fr::kFrameOverhead);
-    EXPECT_EQ(Bytes(f.begin(), f.begin() + 4), (Bytes{0x84, 0x84, 0x84, 0xEE}));
+    EXPECT_EQ(Bytes(f.begin(), f.begin() + 4), (Bytes { 0x84, 0x84, 0x84, 0xEE }));
     EXPECT_EQ(f[fr::kOffAddress], 1);
     EXPECT_EQ(f[fr::kOffReserved], 0);
     EXPECT_EQ(fr::declaredLength(f) + 16, f.size());
@@ -70,15 +73,15 @@ protected:
 
 TEST_F(FrameBuilders, RoadOfOneChangeBandZeroOfOutputTwo)
 {
-    const Bytes band = {0xE8, 0x03, 0x58, 0x02, 0x34, 0x00, 0x00, 0x00}; // 1000 Hz, flat, index 52
+    const Bytes band = { 0xE8, 0x03, 0x58, 0x02, 0x34, 0x00, 0x00, 0x00 }; // 1000 Hz, flat, index 52
     std::memcpy(liveImageBytes() + outputBlockOffset(2), band.data(), band.size());
 
     const Bytes f = frameOf(BuildItemWritePacket(fr::kBlockOutput, 2, 0));
     std::uint8_t c = 0xA1 ^ 0x01 ^ 0x00 ^ 0x04 ^ 0x02 ^ 0x00 ^ 0x00 ^ 0x00 ^ 0x08 ^ 0x00;
     for (std::uint8_t b : band)
         c ^= b;
-    const Bytes golden = {0x84, 0x84, 0x84, 0xEE, 0xA1, 0x01, 0x00, 0x04, 0x02, 0x00, 0x00, 0x00,
-                          0x08, 0x00, 0xE8, 0x03, 0x58, 0x02, 0x34, 0x00, 0x00, 0x00, c,    0xAA};
+    const Bytes golden = { 0x84, 0x84, 0x84, 0xEE, 0xA1, 0x01, 0x00, 0x04, 0x02, 0x00, 0x00, 0x00, 0x08, 0x00, 0xE8,
+        0x03, 0x58, 0x02, 0x34, 0x00, 0x00, 0x00, c, 0xAA };
     EXPECT_EQ(f, golden);
 }
 
@@ -97,29 +100,30 @@ TEST_F(FrameBuilders, EveryBuilderMakesItsFrame)
         Bytes header; // bytes 4..10: command, address, preset, block, channel, item, link
     };
     std::vector<Case> cases;
-    cases.push_back({"item write mic", BuildItemWritePacket(1, 0, 9), 24, {0xA1, 1, 0, 1, 0, 9, 0}});
-    cases.push_back({"item write effect", BuildItemWritePacket(2, 5, 16), 24, {0xA1, 1, 0, 2, 5, 16, 0}});
-    cases.push_back({"item write music", BuildItemWritePacket(3, 3, 31), 24, {0xA1, 1, 0, 3, 3, 31, 0}});
-    cases.push_back({"status request", BuildItemWritePacket(7, 0, 0), 24, {0xA2, 1, 0, 9, 3, 0, 0}});
-    cases.push_back({"block write music live", BuildBlockWritePacket(0, 3, 1, true), 304, {0xA1, 1, 0, 3, 1, 0, 0}});
-    cases.push_back({"block write output stored", BuildBlockWritePacket(5, 4, 11, false), 312,
-                     {0xA1, 1, 5, 4, 11, 0, 0}});
-    cases.push_back({"block write mic", BuildBlockWritePacket(0, 1, 0, true), 128, {0xA1, 1, 0, 1, 0, 0, 0}});
-    cases.push_back({"block write effect", BuildBlockWritePacket(0, 2, 0, true), 112, {0xA1, 1, 0, 2, 0, 0, 0}});
-    cases.push_back({"read stored", BuildReadRequest(2, 4, 7, false), 24, {0xA2, 1, 2, 4, 7, 0x77, 0}});
-    cases.push_back({"read into live", BuildReadRequest(2, 3, 0, true), 24, {0xA2, 1, 2, 3, 0, 0, 0}});
-    cases.push_back({"read live, intoLive", BuildReadRequest(0, 4, 11, true), 24, {0xA2, 1, 0, 4, 11, 0x77, 0}});
-    cases.push_back({"system read", BuildSystemReadRequest(0xCC, 0), 24, {0xA2, 1, 0, 9, 0xCC, 0, 0}});
-    cases.push_back({"name live", BuildSystemWritePacket(0, 0), 32, {0xA1, 1, 0, 9, 0, 0, 0}});
-    cases.push_back({"name stored", BuildSystemWritePacket(0, 2), 32, {0xA1, 1, 2, 9, 0, 0, 0}});
-    cases.push_back({"source set", BuildSystemWritePacket(2, 0), 24, {0xA1, 1, 0, 9, 2, 0, 0}});
-    cases.push_back({"system data", BuildSystemWritePacket(5, 0), 24, {0xA1, 1, 0, 9, 5, 0, 0}});
-    cases.push_back({"speakers 1-8", BuildSystemWritePacket(6, 0), 24, {0xA1, 1, 0, 9, 6, 0, 0}});
-    cases.push_back({"speakers 9-12", BuildSystemWritePacket(7, 0), 24, {0xA1, 1, 0, 9, 7, 0, 0}});
-    cases.push_back({"current preset", BuildSystemWritePacket(52, 0), 17, {0xA1, 1, 0, 9, 52, 0, 0}});
-    cases.push_back({"mode table", BuildSystemWritePacket(64, 0), 114, {0xA1, 1, 0, 9, 64, 0, 0}});
-    cases.push_back({"factory defaults", BuildSystemWritePacket(65, 0), 24, {0xA1, 1, 0, 9, 65, 0, 0}});
-    cases.push_back({"factory reset", BuildSystemWritePacket(96, 0), 24, {0xA1, 1, 0, 9, 96, 0, 0}});
+    cases.push_back({ "item write mic", BuildItemWritePacket(1, 0, 9), 24, { 0xA1, 1, 0, 1, 0, 9, 0 } });
+    cases.push_back({ "item write effect", BuildItemWritePacket(2, 5, 16), 24, { 0xA1, 1, 0, 2, 5, 16, 0 } });
+    cases.push_back({ "item write music", BuildItemWritePacket(3, 3, 31), 24, { 0xA1, 1, 0, 3, 3, 31, 0 } });
+    cases.push_back({ "status request", BuildItemWritePacket(7, 0, 0), 24, { 0xA2, 1, 0, 9, 3, 0, 0 } });
+    cases.push_back(
+        { "block write music live", BuildBlockWritePacket(0, 3, 1, true), 304, { 0xA1, 1, 0, 3, 1, 0, 0 } });
+    cases.push_back(
+        { "block write output stored", BuildBlockWritePacket(5, 4, 11, false), 312, { 0xA1, 1, 5, 4, 11, 0, 0 } });
+    cases.push_back({ "block write mic", BuildBlockWritePacket(0, 1, 0, true), 128, { 0xA1, 1, 0, 1, 0, 0, 0 } });
+    cases.push_back({ "block write effect", BuildBlockWritePacket(0, 2, 0, true), 112, { 0xA1, 1, 0, 2, 0, 0, 0 } });
+    cases.push_back({ "read stored", BuildReadRequest(2, 4, 7, false), 24, { 0xA2, 1, 2, 4, 7, 0x77, 0 } });
+    cases.push_back({ "read into live", BuildReadRequest(2, 3, 0, true), 24, { 0xA2, 1, 2, 3, 0, 0, 0 } });
+    cases.push_back({ "read live, intoLive", BuildReadRequest(0, 4, 11, true), 24, { 0xA2, 1, 0, 4, 11, 0x77, 0 } });
+    cases.push_back({ "system read", BuildSystemReadRequest(0xCC, 0), 24, { 0xA2, 1, 0, 9, 0xCC, 0, 0 } });
+    cases.push_back({ "name live", BuildSystemWritePacket(0, 0), 32, { 0xA1, 1, 0, 9, 0, 0, 0 } });
+    cases.push_back({ "name stored", BuildSystemWritePacket(0, 2), 32, { 0xA1, 1, 2, 9, 0, 0, 0 } });
+    cases.push_back({ "source set", BuildSystemWritePacket(2, 0), 24, { 0xA1, 1, 0, 9, 2, 0, 0 } });
+    cases.push_back({ "system data", BuildSystemWritePacket(5, 0), 24, { 0xA1, 1, 0, 9, 5, 0, 0 } });
+    cases.push_back({ "speakers 1-8", BuildSystemWritePacket(6, 0), 24, { 0xA1, 1, 0, 9, 6, 0, 0 } });
+    cases.push_back({ "speakers 9-12", BuildSystemWritePacket(7, 0), 24, { 0xA1, 1, 0, 9, 7, 0, 0 } });
+    cases.push_back({ "current preset", BuildSystemWritePacket(52, 0), 17, { 0xA1, 1, 0, 9, 52, 0, 0 } });
+    cases.push_back({ "mode table", BuildSystemWritePacket(64, 0), 114, { 0xA1, 1, 0, 9, 64, 0, 0 } });
+    cases.push_back({ "factory defaults", BuildSystemWritePacket(65, 0), 24, { 0xA1, 1, 0, 9, 65, 0, 0 } });
+    cases.push_back({ "factory reset", BuildSystemWritePacket(96, 0), 24, { 0xA1, 1, 0, 9, 96, 0, 0 } });
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,10 +138,11 @@ TEST_F(FrameBuilders, EveryBuilderMakesItsFrame)
     EXPECT_EQ(std::string(liveName.begin(), liveName.begin() + 15), "Live name 15chr");
     EXPECT_EQ(liveName[15], 0);
     EXPECT_EQ(payloadOf(frameOf(BuildSystemWritePacket(0, 2))),
-              (Bytes{'S', 't', 'o', 'r', 'e', 'd', ' ', 't', 'w', 'o', 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(payloadOf(frameOf(BuildSystemWritePacket(7, 0))), (Bytes{9, 10, 11, 12, 13, 14, 15, 16}));
-    EXPECT_EQ(payloadOf(frameOf(BuildSystemWritePacket(52, 0))), Bytes{4});
-    for (const auto& zero : {BuildItemWritePacket(7, 0, 0), BuildSystemWritePacket(96, 0), BuildReadRequest(1, 4, 0, 0)})
+        (Bytes { 'S', 't', 'o', 'r', 'e', 'd', ' ', 't', 'w', 'o', 0, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(payloadOf(frameOf(BuildSystemWritePacket(7, 0))), (Bytes { 9, 10, 11, 12, 13, 14, 15, 16 }));
+    EXPECT_EQ(payloadOf(frameOf(BuildSystemWritePacket(52, 0))), Bytes { 4 });
+    for (const auto& zero :
+        { BuildItemWritePacket(7, 0, 0), BuildSystemWritePacket(96, 0), BuildReadRequest(1, 4, 0, 0) })
         EXPECT_EQ(payloadOf(frameOf(zero)), Bytes(8, 0));
 }
 
@@ -151,7 +156,7 @@ TEST_F(FrameBuilders, ArgumentsWithoutAFrameGiveNoPacket)
     EXPECT_EQ(BuildBlockWritePacket(0, 4, 0, false), nullptr) << "preset 0 has no stored image";
     EXPECT_EQ(BuildReadRequest(0, 9, 0, false), nullptr);
     EXPECT_EQ(BuildSystemWritePacket(3, 0), nullptr);
-    EXPECT_EQ(BuildPacketFor(PendingWrite{}), nullptr);
+    EXPECT_EQ(BuildPacketFor(PendingWrite {}), nullptr);
 }
 
 TEST_F(FrameBuilders, PendingWritesBecomeTheirFrames)
@@ -178,7 +183,7 @@ TEST_F(FrameBuilders, TheLinkFlagGoesWithBandsCrossoverAndFirstMixOnly)
 
 TEST_F(FrameBuilders, ALockedItemWriteIsScrambledWhileTheImageStaysPlain)
 {
-    const Bytes plain = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Bytes plain = { 1, 2, 3, 4, 5, 6, 7, 8 };
     std::memcpy(liveImageBytes() + outputBlockOffset(7) + 8 * 12, plain.data(), plain.size());
     g_presetLocked = 1;
     const std::uint8_t mask = dsplink::outputScrambleMask();
@@ -189,7 +194,8 @@ TEST_F(FrameBuilders, ALockedItemWriteIsScrambledWhileTheImageStaysPlain)
     for (auto& b : expected)
         b ^= mask;
     EXPECT_EQ(payloadOf(f1), expected);
-    EXPECT_EQ(Bytes(liveImageBytes() + outputBlockOffset(7) + 96, liveImageBytes() + outputBlockOffset(7) + 104), plain);
+    EXPECT_EQ(
+        Bytes(liveImageBytes() + outputBlockOffset(7) + 96, liveImageBytes() + outputBlockOffset(7) + 104), plain);
     expectWellFormed(f1);
     EXPECT_EQ(payloadOf(frameOf(BuildItemWritePacket(3, 0, 12))), Bytes(8, 0)) << "only outputs are scrambled";
 }
@@ -208,7 +214,7 @@ TEST_F(FrameBuilders, ALockedBlockWriteCarriesTheMarkerInClearAndThePasswordScra
     ASSERT_EQ(p.size(), 296u);
     EXPECT_EQ(p[288], '!');
     EXPECT_EQ(p[289], static_cast<std::uint8_t>(289 & 0xFF) ^ mask);
-    const Bytes password = {'1', '2', '3', '4', 0, 0};
+    const Bytes password = { '1', '2', '3', '4', 0, 0 };
     for (std::size_t i = 0; i < 6; ++i)
         EXPECT_EQ(p[290 + i], password[i] ^ mask) << i;
     for (std::size_t i = 0; i < 288; ++i)
@@ -249,7 +255,7 @@ TEST_F(FrameBuilders, TheScrambleMaskIsASettingWithTheConstantAsDefault)
     g_presetLocked = 1;
     EXPECT_EQ(payloadOf(frameOf(BuildItemWritePacket(4, 0, 0))), Bytes(8, 0x3C));
 
-    for (const char* bad : {"300", "-1", "mask"}) {
+    for (const char* bad : { "300", "-1", "mask" }) {
         settings.writeString(dsplink::kScrambleMaskKey, dsplink::kScrambleMaskValue, bad);
         dsplink::reloadOutputScrambleMask();
         EXPECT_EQ(dsplink::outputScrambleMask(), dsplink::kOutputScrambleMask) << bad;

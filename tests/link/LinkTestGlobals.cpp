@@ -7,9 +7,9 @@
 
 void resetLinkGlobalsForTest()
 {
-    g_deviceImage = ParamImage{};
+    g_deviceImage = ParamImage {};
     for (ParamImage& p : g_machinePresets)
-        p = ParamImage{};
+        p = ParamImage {};
     std::memset(g_deviceVersion, 0, sizeof g_deviceVersion);
     for (auto& s : g_deviceStatus)
         s = 0;

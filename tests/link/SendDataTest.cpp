@@ -19,7 +19,7 @@ using Report = std::array<std::uint8_t, fr::kHidReportBytes>;
 std::unique_ptr<CSendData> packetOf(std::size_t length)
 {
     std::vector<std::uint8_t> bytes(length);
-    std::iota(bytes.begin(), bytes.end(), std::uint8_t{1});
+    std::iota(bytes.begin(), bytes.end(), std::uint8_t { 1 });
     auto p = std::make_unique<CSendData>();
     p->SetLength(static_cast<int>(length));
     p->SetData(std::move(bytes));
@@ -41,7 +41,7 @@ struct CutCase {
     std::size_t bytesInLast;
 };
 
-class SendDataCut : public ::testing::TestWithParam<CutCase> {};
+class SendDataCut : public ::testing::TestWithParam<CutCase> { };
 
 TEST_P(SendDataCut, PiecesCarryTheFrameBehindReportIdZeroAndPadTheLastOne)
 {
@@ -61,14 +61,14 @@ TEST_P(SendDataCut, PiecesCarryTheFrameBehindReportIdZeroAndPadTheLastOne)
     ASSERT_EQ(joined.size(), reports.size() * fr::kHidPieceBytes);
     EXPECT_TRUE(std::equal(frame.begin(), frame.end(), joined.begin()));
     EXPECT_TRUE(std::all_of(joined.begin() + static_cast<std::ptrdiff_t>(frame.size()), joined.end(),
-                            [](std::uint8_t b) { return b == 0; }));
+        [](std::uint8_t b) { return b == 0; }));
     const std::size_t inLast = c.frameLength - (c.reports - 1) * fr::kHidPieceBytes;
     EXPECT_EQ(inLast, c.bytesInLast);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, SendDataCut,
-                         ::testing::Values(CutCase{24, 1, 24}, CutCase{64, 1, 64}, CutCase{65, 2, 1},
-                                           CutCase{312, 5, 56}, CutCase{17, 1, 17}));
+    ::testing::Values(CutCase { 24, 1, 24 }, CutCase { 64, 1, 64 }, CutCase { 65, 2, 1 }, CutCase { 312, 5, 56 },
+        CutCase { 17, 1, 17 }));
 
 TEST(SendData, AfterTheLastPieceNothingComesUntilTheCursorIsReset)
 {
@@ -97,7 +97,7 @@ TEST(SendData, DefaultsAndALengthBeyondTheBufferHandsOutOnlyTheBuffer)
     EXPECT_EQ(empty.GetProgressIndex(), 0);
     EXPECT_EQ(empty.GetCommand(), 0u);
     EXPECT_FALSE(empty.WasSent());
-    Report r{};
+    Report r {};
     EXPECT_EQ(empty.NextChunk(r), 0);
 
     auto p = packetOf(10);

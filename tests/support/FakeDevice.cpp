@@ -22,7 +22,7 @@ constexpr std::uint8_t kHandshakeAnswer = 0;
 constexpr std::size_t kDefaultStatusValues = 10;
 
 // Noise with false starts in it: a short sync, a fourth 0x84 before the start byte.
-constexpr std::uint8_t kGarbage[] = {0x00, 0x84, 0x84, 0xEE, 0x13, 0x84, 0x84, 0x84, 0x84, 0xEE, 0xAA, 0x55};
+constexpr std::uint8_t kGarbage[] = { 0x00, 0x84, 0x84, 0xEE, 0x13, 0x84, 0x84, 0x84, 0x84, 0xEE, 0xAA, 0x55 };
 
 void blankName(FakeImage& image)
 {
@@ -40,22 +40,22 @@ bool placeOf(int blockType, int channel, Place& p)
 {
     switch (blockType) {
     case fr::kBlockMic:
-        p = {kMicOffset, fr::kMicBlockBytes, fr::kMicBlockBytes};
+        p = { kMicOffset, fr::kMicBlockBytes, fr::kMicBlockBytes };
         return true;
     case fr::kBlockEffect:
-        p = {kEffectOffset, kEffectBytes, fr::kEffectBlockSentBytes};
+        p = { kEffectOffset, kEffectBytes, fr::kEffectBlockSentBytes };
         return true;
     case fr::kBlockMusic:
         if (channel >= fr::kMusicChannels)
             return false;
-        p = {kMusicOffset + fr::kMusicBlockBytes * static_cast<std::size_t>(channel), fr::kMusicBlockBytes,
-             fr::kMusicBlockBytes};
+        p = { kMusicOffset + fr::kMusicBlockBytes * static_cast<std::size_t>(channel), fr::kMusicBlockBytes,
+            fr::kMusicBlockBytes };
         return true;
     case fr::kBlockOutput:
         if (channel >= fr::kOutputChannels)
             return false;
-        p = {kOutputOffset + fr::kOutputBlockBytes * static_cast<std::size_t>(channel), fr::kOutputBlockBytes,
-             fr::kOutputBlockBytes};
+        p = { kOutputOffset + fr::kOutputBlockBytes * static_cast<std::size_t>(channel), fr::kOutputBlockBytes,
+            fr::kOutputBlockBytes };
         return true;
     default:
         return false;
@@ -116,23 +116,23 @@ std::vector<std::uint8_t> FakeDevice::systemItem(int item) const
     std::lock_guard lock(m_mutex);
     switch (item) {
     case fr::kSysPresetName:
-        return {m_live.begin() + kNameOffset, m_live.begin() + kNameOffset + kNameBytes};
+        return { m_live.begin() + kNameOffset, m_live.begin() + kNameOffset + kNameBytes };
     case fr::kSysSourceSet:
-        return {m_sourceSet.begin(), m_sourceSet.end()};
+        return { m_sourceSet.begin(), m_sourceSet.end() };
     case fr::kSysStatus:
         return m_status;
     case fr::kSysVersion:
-        return {m_version.begin(), m_version.end()};
+        return { m_version.begin(), m_version.end() };
     case fr::kSysSystemData:
-        return {m_systemData.begin(), m_systemData.end()};
+        return { m_systemData.begin(), m_systemData.end() };
     case fr::kSysSpeakerTypesLow:
-        return {m_speakerTypes.begin(), m_speakerTypes.begin() + fr::kSystemBlockBytes};
+        return { m_speakerTypes.begin(), m_speakerTypes.begin() + fr::kSystemBlockBytes };
     case fr::kSysSpeakerTypesHigh:
-        return {m_speakerTypes.begin() + fr::kSystemBlockBytes, m_speakerTypes.end()};
+        return { m_speakerTypes.begin() + fr::kSystemBlockBytes, m_speakerTypes.end() };
     case fr::kSysCurrentPreset:
-        return {m_currentPreset};
+        return { m_currentPreset };
     case fr::kSysModeTable:
-        return {m_modeTable.begin(), m_modeTable.end()};
+        return { m_modeTable.begin(), m_modeTable.end() };
     default:
         return {};
     }
@@ -142,7 +142,7 @@ void FakeDevice::setSystemItem(int item, std::vector<std::uint8_t> bytes)
 {
     std::lock_guard lock(m_mutex);
     auto put = [&](std::uint8_t* dst, std::size_t size) {
-        std::fill_n(dst, size, std::uint8_t{0});
+        std::fill_n(dst, size, std::uint8_t { 0 });
         std::copy_n(bytes.begin(), std::min(size, bytes.size()), dst);
     };
     switch (item) {
@@ -242,7 +242,7 @@ std::vector<std::uint8_t> FakeDevice::readReply(const fr::FrameHeader& h)
         std::vector<std::uint8_t> data;
         switch (h.channel) {
         case fr::kSysHandshake:
-            data = {kHandshakeAnswer};
+            data = { kHandshakeAnswer };
             break;
         case fr::kSysPresetName: {
             const std::uint8_t* img = imageFor(h.preset);
@@ -271,7 +271,7 @@ std::vector<std::uint8_t> FakeDevice::readReply(const fr::FrameHeader& h)
             data.assign(m_speakerTypes.begin() + fr::kSystemBlockBytes, m_speakerTypes.end());
             break;
         case fr::kSysCurrentPreset:
-            data = {m_currentPreset};
+            data = { m_currentPreset };
             break;
         case fr::kSysModeTable:
             data.assign(m_modeTable.begin(), m_modeTable.end());
@@ -283,8 +283,8 @@ std::vector<std::uint8_t> FakeDevice::readReply(const fr::FrameHeader& h)
     }
     Place p;
     const std::uint8_t* img = imageFor(h.preset);
-    if ((h.blockType != fr::kBlockMusic && h.blockType != fr::kBlockOutput) || !placeOf(h.blockType, h.channel, p) ||
-        !img)
+    if ((h.blockType != fr::kBlockMusic && h.blockType != fr::kBlockOutput) || !placeOf(h.blockType, h.channel, p)
+        || !img)
         return reply(fr::kReplyReject, h);
     return reply(fr::kReplyData, h, std::span<const std::uint8_t>(img + p.offset, p.size));
 }
@@ -440,7 +440,7 @@ DeviceOutput FakeDevice::onRequest(std::span<const std::uint8_t> request)
                 case Fault::SplitBytes:
                     unit.insert(unit.end(), answer.begin(), answer.end());
                     for (const std::uint8_t b : unit)
-                        out.writes.push_back({b});
+                        out.writes.push_back({ b });
                     break;
                 case Fault::DuplicateReply:
                     unit.insert(unit.end(), answer.begin(), answer.end());

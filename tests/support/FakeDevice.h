@@ -26,14 +26,14 @@ constexpr std::size_t kFakeImageBytes = 5000;
 using FakeImage = std::array<std::uint8_t, kFakeImageBytes>;
 
 enum class Fault {
-    Reject,         // answer 'R' instead of acting on the request
-    Silence,        // no answer at all
-    BadChecksum,    // the answer with a wrong checksum byte
-    SplitBytes,     // the answer one byte per write (stream links)
+    Reject, // answer 'R' instead of acting on the request
+    Silence, // no answer at all
+    BadChecksum, // the answer with a wrong checksum byte
+    SplitBytes, // the answer one byte per write (stream links)
     DuplicateReply, // the answer twice in one write
-    HoldForNext,    // no answer now; it goes out in front of the next answer, in one write
-    GarbageBefore,  // noise and false sync sequences in front of the answer
-    CloseLink,      // the link is closed instead of answering
+    HoldForNext, // no answer now; it goes out in front of the next answer, in one write
+    GarbageBefore, // noise and false sync sequences in front of the answer
+    CloseLink, // the link is closed instead of answering
 };
 
 struct FrameRecord {
@@ -109,22 +109,22 @@ private:
 
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_cv;
-    FakeImage m_live{};
-    std::array<FakeImage, dsplink::frame::kStoredPresets> m_stored{};
+    FakeImage m_live {};
+    std::array<FakeImage, dsplink::frame::kStoredPresets> m_stored {};
     std::string m_version = kDefaultVersion;
     std::vector<std::uint8_t> m_status;
-    std::array<std::uint8_t, 8> m_sourceSet{};
-    std::array<std::uint8_t, 8> m_systemData{};
-    std::array<std::uint8_t, 16> m_speakerTypes{};
+    std::array<std::uint8_t, 8> m_sourceSet {};
+    std::array<std::uint8_t, 8> m_systemData {};
+    std::array<std::uint8_t, 16> m_speakerTypes {};
     std::uint8_t m_currentPreset = 0;
-    std::array<std::uint8_t, dsplink::frame::kModeTableBytes> m_modeTable{};
+    std::array<std::uint8_t, dsplink::frame::kModeTableBytes> m_modeTable {};
     bool m_firmwareMissing = false;
 
     std::deque<Fault> m_faults;
     bool m_permanent = false;
     Fault m_permanentFault = Fault::Silence;
     std::vector<std::uint8_t> m_held;
-    std::chrono::milliseconds m_delay{0};
+    std::chrono::milliseconds m_delay { 0 };
 
     std::vector<FrameRecord> m_records;
     std::size_t m_requestCount = 0;

@@ -27,9 +27,12 @@ namespace {
 
 class FakeHidDevice : public dsplink::HidDevice {
 public:
-    FakeHidDevice(std::shared_ptr<FakeHidBackend::Shared> shared, std::string path, FakeDevice& device,
-                  std::uint64_t generation)
-        : m_shared(std::move(shared)), m_path(std::move(path)), m_device(device), m_generation(generation)
+    FakeHidDevice(
+        std::shared_ptr<FakeHidBackend::Shared> shared, std::string path, FakeDevice& device, std::uint64_t generation)
+        : m_shared(std::move(shared))
+        , m_path(std::move(path))
+        , m_device(device)
+        , m_generation(generation)
     {
     }
 
@@ -127,9 +130,10 @@ private:
 
 } // namespace
 
-FakeHidBackend::FakeHidBackend(FakeDevice& device) : m_shared(std::make_shared<Shared>())
+FakeHidBackend::FakeHidBackend(FakeDevice& device)
+    : m_shared(std::make_shared<Shared>())
 {
-    addInterface({kFakeHidPath, kFakeVendorId, kFakeProductId, kFakeRelease}, &device);
+    addInterface({ kFakeHidPath, kFakeVendorId, kFakeProductId, kFakeRelease }, &device);
 }
 
 FakeHidBackend::~FakeHidBackend() = default;
@@ -137,7 +141,7 @@ FakeHidBackend::~FakeHidBackend() = default;
 void FakeHidBackend::addInterface(const dsplink::HidDeviceInfo& info, FakeDevice* device)
 {
     std::lock_guard lock(m_shared->mutex);
-    m_shared->interfaces.push_back({info, device, false});
+    m_shared->interfaces.push_back({ info, device, false });
 }
 
 void FakeHidBackend::removeAllInterfaces()

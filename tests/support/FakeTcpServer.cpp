@@ -37,9 +37,15 @@ bool sendAll(int fd, const std::vector<std::uint8_t>& bytes)
 
 } // namespace
 
-FakeTcpServer::FakeTcpServer(FakeDevice& device) : m_device(device) {}
+FakeTcpServer::FakeTcpServer(FakeDevice& device)
+    : m_device(device)
+{
+}
 
-FakeTcpServer::~FakeTcpServer() { stop(); }
+FakeTcpServer::~FakeTcpServer()
+{
+    stop();
+}
 
 bool FakeTcpServer::start(std::uint16_t port)
 {
@@ -50,7 +56,7 @@ bool FakeTcpServer::start(std::uint16_t port)
         return false;
     const int one = 1;
     ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK); // loopback only, never another address
@@ -78,12 +84,15 @@ void FakeTcpServer::stop()
     }
 }
 
-void FakeTcpServer::dropConnection() { m_drop = true; }
+void FakeTcpServer::dropConnection()
+{
+    m_drop = true;
+}
 
 void FakeTcpServer::run()
 {
     while (!m_stop) {
-        pollfd p{m_listenFd, POLLIN, 0};
+        pollfd p { m_listenFd, POLLIN, 0 };
         if (::poll(&p, 1, kPollMs) <= 0)
             continue;
         const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -105,7 +114,7 @@ void FakeTcpServer::serve(int fd)
     RequestAssembler assembler;
     std::uint8_t buf[kReadChunk];
     while (!m_stop && !m_drop) {
-        pollfd p{fd, POLLIN, 0};
+        pollfd p { fd, POLLIN, 0 };
         const int ready = ::poll(&p, 1, kPollMs);
         if (ready < 0 && errno != EINTR)
             return;

@@ -34,10 +34,10 @@ private:
 
     FakeDevice& m_device;
     std::thread m_thread;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_drop{false};
-    std::atomic<int> m_connections{0};
-    std::atomic<bool> m_clientOpen{false};
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_drop { false };
+    std::atomic<int> m_connections { 0 };
+    std::atomic<bool> m_clientOpen { false };
     int m_listenFd = -1;
     std::uint16_t m_port = 0;
 };

@@ -23,7 +23,7 @@ std::vector<std::vector<std::uint8_t>> RequestAssembler::feed(std::span<const st
             } else if (b == fr::kStartByte && m_syncCount == fr::kSyncBytesNeeded) {
                 m_inFrame = true;
                 m_syncCount = 0;
-                m_frame.assign({fr::kSyncByte, fr::kSyncByte, fr::kSyncByte, fr::kStartByte});
+                m_frame.assign({ fr::kSyncByte, fr::kSyncByte, fr::kSyncByte, fr::kStartByte });
             } else {
                 m_syncCount = 0;
             }

@@ -6,25 +6,29 @@
 #include "tests/support/FakeTcpServer.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
 
 namespace {
 
-std::atomic<bool> g_quit{false};
+std::atomic<bool> g_quit { false };
 
-void onSignal(int) { g_quit = true; }
+void onSignal(int)
+{
+    g_quit = true;
+}
 
 void usage()
 {
-    std::fprintf(stderr, "usage: fake-dsp [port] [--version TEXT] [--verbose]\n"
-                         "  serves the device protocol on 127.0.0.1:port (port 0 or none: any free port)\n");
+    std::fprintf(stderr,
+        "usage: fake-dsp [port] [--version TEXT] [--verbose]\n"
+        "  serves the device protocol on 127.0.0.1:port (port 0 or none: any free port)\n");
 }
 
 } // namespace
