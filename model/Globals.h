@@ -1,7 +1,7 @@
 #pragma once
 // Program-wide state shared by the model, the link and the user interface.
 //
-// Lock rule (docs/decisions/0201-shared-state-locking.md): the image, the system
+// Lock rule (docs/decisions/0220-shared-state-locking.md): the image, the system
 // arrays and the frame header are plain bytes guarded by g_sendLock; every write
 // to them that the I/O worker may read at the same time is made under that lock.
 // Flags that one thread sets without the lock and the other reads or clears are
