@@ -135,15 +135,14 @@ GridCellId CGridCtrl::GetCellFromPoint(QPoint pt, bool allowFixed) const
 
 GridCellRange CGridCtrl::GetVisibleCellRange(QRect* rect) const
 {
-    const QRect client = GetClientRect();
     const GridCellId top = GetFirstScrolledCell();
     int bottom = GetFixedRowsHeight();
     int lastRow = top.row;
     for (int r = top.row; r < m_rowCount; ++r) {
         bottom += m_rowHeights[std::size_t(r)];
         lastRow = r;
-        if (bottom >= client.bottom()) {
-            bottom = client.bottom();
+        if (bottom >= m_clientSize.height()) {
+            bottom = m_clientSize.height();
             break;
         }
     }
@@ -152,8 +151,8 @@ GridCellRange CGridCtrl::GetVisibleCellRange(QRect* rect) const
     for (int c = top.col; c < m_colCount; ++c) {
         right += m_colWidths[std::size_t(c)];
         lastCol = c;
-        if (right >= client.right()) {
-            right = client.right();
+        if (right >= m_clientSize.width()) {
+            right = m_clientSize.width();
             break;
         }
     }
@@ -164,15 +163,14 @@ GridCellRange CGridCtrl::GetVisibleCellRange(QRect* rect) const
 
 GridCellRange CGridCtrl::GetFullyVisibleCellRange() const
 {
-    const QRect client = GetClientRect();
     const GridCellId top = GetFirstScrolledCell();
     int bottom = GetFixedRowsHeight();
     int lastRow = top.row;
     for (int r = top.row; r < m_rowCount; ++r) {
         bottom += m_rowHeights[std::size_t(r)];
         lastRow = r;
-        if (bottom >= client.bottom()) {
-            if (bottom > client.bottom() && r != 0)
+        if (bottom >= m_clientSize.height()) {
+            if (bottom > m_clientSize.height() && r != 0)
                 --lastRow;
             break;
         }
@@ -182,8 +180,8 @@ GridCellRange CGridCtrl::GetFullyVisibleCellRange() const
     for (int c = top.col; c < m_colCount; ++c) {
         right += m_colWidths[std::size_t(c)];
         lastCol = c;
-        if (right >= client.right()) {
-            if (right > client.right() && c != 0)
+        if (right >= m_clientSize.width()) {
+            if (right > m_clientSize.width() && c != 0)
                 --lastCol;
             break;
         }
@@ -198,16 +196,15 @@ bool CGridCtrl::IsCellVisible(int row, int col) const
     const GridCellId top = GetFirstScrolledCell();
     if ((row >= m_fixedRowCount && row < top.row) || (col >= m_fixedColCount && col < top.col))
         return false;
-    const QRect client = GetClientRect();
     int x = col < m_fixedColCount ? 0 : GetFixedColumnsWidth();
     for (int c = col < m_fixedColCount ? 0 : top.col; c < col; ++c)
         x += m_colWidths[std::size_t(c)];
-    if (x > client.right())
+    if (x > m_clientSize.width())
         return false;
     int y = row < m_fixedRowCount ? 0 : GetFixedRowsHeight();
     for (int r = row < m_fixedRowCount ? 0 : top.row; r < row; ++r)
         y += m_rowHeights[std::size_t(r)];
-    return y <= client.bottom();
+    return y <= m_clientSize.height();
 }
 
 QSize CGridCtrl::GetTextExtent(const QString& text, bool semibold) const
@@ -236,9 +233,8 @@ void CGridCtrl::UpdateScrollBars()
 {
     if (!m_drawAllowed || !IsWindow())
         return;
-    const QRect client = GetClientRect();
-    const int w = client.width() - GetFixedColumnsWidth();
-    const int h = client.height() - GetFixedRowsHeight();
+    const int w = m_clientSize.width() - GetFixedColumnsWidth();
+    const int h = m_clientSize.height() - GetFixedRowsHeight();
     if (w <= 0 || h <= 0 || !IsValidRange(GetFullyVisibleCellRange()))
         return;
     m_hPage = w;
@@ -284,7 +280,7 @@ void CGridCtrl::ScrollBy(int bar, int code, int trackPos)
     const GridCellId t = GetFirstScrolledCell();
     const QRect r = GetClientRect();
     const int fixed = horz ? GetFixedColumnsWidth() : GetFixedRowsHeight();
-    const int extent = horz ? r.right() : r.bottom();
+    const int extent = horz ? r.width() : r.height();
     auto size = [&](int index) { return horz ? GetColumnWidth(index) : GetRowHeight(index); };
     const int tIndex = horz ? t.col : t.row;
     const int fixedCount = horz ? m_fixedColCount : m_fixedRowCount;
@@ -368,10 +364,9 @@ void CGridCtrl::EnsureVisible(int row, int col)
         OnVScroll(SB_LINEUP);
     QRect cell;
     if (GetCellRect(row, col, &cell)) {
-        const QRect client = GetClientRect();
-        if (cell.right() > client.right())
+        if (cell.right() > m_clientSize.width())
             OnHScroll(SB_LINERIGHT);
-        if (cell.bottom() > client.bottom())
+        if (cell.bottom() > m_clientSize.height())
             OnVScroll(SB_LINEDOWN);
     }
 }
