@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace {
 
@@ -16,6 +17,15 @@ constexpr int kBandsForBlack = 255;
 constexpr int kBackgroundMargin = 2;
 
 int channel(double v) { return std::clamp(static_cast<int>(v), 0, 255); }
+
+// Every bar that exists, so a stale pointer can be told from a live one. A bar
+// leaves the set in its destructor, under the same lock PostPos holds.
+std::mutex g_liveBarsMutex;
+std::unordered_set<const void*>& liveBars()
+{
+    static std::unordered_set<const void*> bars;
+    return bars;
+}
 
 } // namespace
 
@@ -45,9 +55,27 @@ CGradientProgressCtrl::CGradientProgressCtrl(QWidget* parent)
       m_port(new CGradientProgressPort(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    std::lock_guard lock(g_liveBarsMutex);
+    liveBars().insert(this);
 }
 
-CGradientProgressCtrl::~CGradientProgressCtrl() { m_port->Detach(); }
+CGradientProgressCtrl::~CGradientProgressCtrl()
+{
+    {
+        std::lock_guard lock(g_liveBarsMutex);
+        liveBars().erase(this);
+    }
+    m_port->Detach();
+}
+
+bool CGradientProgressCtrl::PostPos(const void* bar, int pos)
+{
+    std::lock_guard lock(g_liveBarsMutex);
+    if (!bar || liveBars().count(bar) == 0)
+        return false;
+    const_cast<CGradientProgressCtrl*>(static_cast<const CGradientProgressCtrl*>(bar))->SetPos(pos);
+    return true;
+}
 
 void CGradientProgressCtrl::SetRange(int lower, int upper)
 {

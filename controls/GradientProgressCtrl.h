@@ -60,6 +60,10 @@ public:
 
     // The handle for other threads.
     std::shared_ptr<CGradientProgressPort> port() const { return m_port; }
+    // SetPos through a pointer that may be stale (the shared bar pointers the
+    // transfer and firmware code keep): does nothing unless `bar` is a live bar.
+    // Any thread.
+    static bool PostPos(const void* bar, int pos);
 
     // The text the bar shows for the current position ("" when it shows none).
     QString PercentText() const;

@@ -6,7 +6,8 @@ namespace uistate {
 
 bool chinese();
 bool sourceHighlight();
-// Overrides for tests (and for windows shown before the model exists).
+// Without an override they read g_chineseUi and g_sourceHighlight. Overrides
+// are for tests.
 void setChineseOverride(int value); // -1: none, 0 English, 1 Chinese
 void setSourceHighlightOverride(int value);
 

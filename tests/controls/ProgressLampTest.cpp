@@ -155,6 +155,26 @@ TEST(GradientProgress, SetPosFromAnotherThreadOnlyPosts)
     drainEvents();
 }
 
+TEST(GradientProgress, PostPosThroughASharedPointerThatMayBeStale)
+{
+    // The transfer and firmware code keep the bar in a shared pointer that the
+    // dialog clears when it closes; a thread may still hold the old value.
+    auto* bar = new CGradientProgressCtrl;
+    bar->SetRange(0, 10);
+    void* shared = bar;
+    bool posted = false;
+    std::thread t([&] { posted = CGradientProgressCtrl::PostPos(shared, 4); });
+    t.join();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(bar->GetPos(), 4);
+    delete bar;
+    std::thread late([&] { posted = CGradientProgressCtrl::PostPos(shared, 6); });
+    late.join();
+    EXPECT_FALSE(posted) << "a bar that is gone is left alone";
+    EXPECT_FALSE(CGradientProgressCtrl::PostPos(nullptr, 1));
+    drainEvents();
+}
+
 TEST(LevelLamp, SetLevelLightsCells)
 {
     struct Case {
