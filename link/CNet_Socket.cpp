@@ -1,5 +1,8 @@
 #include "link/CNet_Socket.h"
 
+#include "model/Globals.h"
+#include "platform/Trace.h"
+
 #include <algorithm>
 
 namespace dsplink {
@@ -10,7 +13,8 @@ constexpr std::chrono::milliseconds kReceiveSlice{50};
 } // namespace
 
 CNet_Socket::CNet_Socket(NetProbe& probe, plat::MessageTarget* view, std::atomic<int>* firmwareDone)
-    : m_probe(probe), m_view(view), m_firmwareDone(firmwareDone), m_transport(std::string(), 0)
+    : m_probe(probe), m_view(view), m_firmwareDone(firmwareDone),
+      m_transport(g_deviceIp, static_cast<std::uint16_t>(g_devicePort))
 {
     m_watchThread = std::thread([this] { watchLoop(); });
 }
@@ -19,6 +23,22 @@ CNet_Socket::~CNet_Socket()
 {
     StopWatch(0);
     Close();
+}
+
+void CNet_Socket::LoadDeviceSettings(const plat::Settings& settings)
+{
+    g_deviceIp = kDefaultDeviceIp;
+    g_devicePort = kDefaultDevicePort;
+    const std::string ip = settings.readString(kNetSettingsKey, kNetSettingIp, kDefaultDeviceIp);
+    if (isDottedIPv4(ip))
+        g_deviceIp = ip;
+    else
+        plat::trace("device address setting \"%s\" is not an IPv4 address; using %s\n", ip.c_str(), kDefaultDeviceIp);
+    const long long port = settings.readInt(kNetSettingsKey, kNetSettingPort, kDefaultDevicePort);
+    if (port > 0 && port <= 65535)
+        g_devicePort = static_cast<int>(port);
+    else
+        plat::trace("device port setting %lld is out of range; using %d\n", port, kDefaultDevicePort);
 }
 
 void CNet_Socket::SetDevice(const std::string& ip, std::uint16_t port) { m_transport.setEndpoint(ip, port); }

@@ -14,6 +14,7 @@
 #include "link/NetProbe.h"
 #include "link/TcpTransport.h"
 #include "platform/Messages.h"
+#include "platform/Settings.h"
 
 #include <atomic>
 #include <chrono>
@@ -33,6 +34,11 @@ constexpr int kNetConnAborted = 10053;
 constexpr int kNetConnReset = 10054;
 constexpr int kNetTimedOut = 10060;
 
+// Where the endpoint is kept in the settings.
+constexpr const char* kNetSettingsKey = "Net";
+constexpr const char* kNetSettingIp = "DeviceIp";
+constexpr const char* kNetSettingPort = "DevicePort";
+
 constexpr std::size_t kNetReceiveMax = 400;
 constexpr std::size_t kNetReceiveShortMax = 16;
 
@@ -49,8 +55,12 @@ public:
     CNet_Socket(const CNet_Socket&) = delete;
     CNet_Socket& operator=(const CNet_Socket&) = delete;
 
-    // The device endpoint (dotted IPv4 text and port), from the settings.
+    // The device endpoint (dotted IPv4 text and port). It starts as g_deviceIp and
+    // g_devicePort.
     void SetDevice(const std::string& ip, std::uint16_t port);
+    // Reads the endpoint settings into g_deviceIp and g_devicePort; a value that is
+    // not a dotted IPv4 address or a port keeps the default, with a trace.
+    static void LoadDeviceSettings(const plat::Settings& settings);
     std::string DeviceIp() const;
     std::uint16_t DevicePort() const;
 

@@ -3,11 +3,13 @@
 
 #include "link/CNet_Socket.h"
 #include "link/NetProbe.h"
+#include "model/Globals.h"
 #include "platform/RecordingTarget.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <thread>
 
@@ -167,4 +169,34 @@ TEST(NetWatch, ConnectNeedsTheReachableFlag)
     EXPECT_EQ(net.Receive(count, buf), 0);
     EXPECT_EQ(count, -1);
     EXPECT_EQ(net.Send(buf, 4), 0);
+}
+
+TEST(NetAddress, EndpointSettingsAcceptOnlyAnAddressAndAPort)
+{
+    char tmpl[] = "/tmp/lw-net-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    plat::Settings settings(std::string(tmpl) + "/dsp-tuner/settings.ini");
+    struct Case {
+        const char* ip;
+        long long port;
+        const char* wantIp;
+        int wantPort;
+    } cases[] = {
+        {"127.0.0.1", 9000, "127.0.0.1", 9000},
+        {"127.0.0.1 -c 5", 9000, kDefaultDeviceIp, 9000},
+        {"localhost", 0, kDefaultDeviceIp, kDefaultDevicePort},
+        {"127.0.0.2", 70000, "127.0.0.2", kDefaultDevicePort},
+    };
+    for (const Case& c : cases) {
+        settings.writeString(kNetSettingsKey, kNetSettingIp, c.ip);
+        settings.writeInt(kNetSettingsKey, kNetSettingPort, c.port);
+        CNet_Socket::LoadDeviceSettings(settings);
+        EXPECT_EQ(g_deviceIp, c.wantIp) << c.ip;
+        EXPECT_EQ(g_devicePort, c.wantPort) << c.port;
+    }
+    settings.removeKey(kNetSettingsKey);
+    CNet_Socket::LoadDeviceSettings(settings); // nothing stored: the defaults
+    EXPECT_EQ(g_deviceIp, kDefaultDeviceIp);
+    EXPECT_EQ(g_devicePort, kDefaultDevicePort);
+    std::filesystem::remove_all(tmpl);
 }
