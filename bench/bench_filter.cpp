@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr curve::Rect kPlot{0, 0, 720, 240};
+constexpr curve::Rect kPlot { 0, 0, 720, 240 };
 
 // Every band active (a worst case: flat bands cost nothing), crossovers set.
 void makeBusy(CKTVEQ& eq, int seed)

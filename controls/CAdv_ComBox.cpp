@@ -1,4 +1,4 @@
-#include "controls/Adv_ComBox.h"
+#include "controls/CAdv_ComBox.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "controls/BaseTabCtrl.h"
+#include "controls/CBaseTabCtrl.h"
 
 #include "controls/ControlCursor.h"
 #include "controls/SystemColours.h"

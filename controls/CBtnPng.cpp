@@ -1,4 +1,4 @@
-#include "controls/BtnPng.h"
+#include "controls/CBtnPng.h"
 
 #include "controls/ControlCursor.h"
 #include "controls/KeyFlags.h"

@@ -1,4 +1,4 @@
-#include "controls/ButtonRadio.h"
+#include "controls/CButtonRadio.h"
 
 #include <QPainter>
 #include <QStyle>

@@ -1,4 +1,4 @@
-#include "controls/ChEnEdit.h"
+#include "controls/CChEnEdit.h"
 
 #include "platform/Gbk.h"
 

@@ -1,4 +1,4 @@
-#include "controls/ColorListCtrl.h"
+#include "controls/CColorListCtrl.h"
 
 #include "controls/SystemColours.h"
 

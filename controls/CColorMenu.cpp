@@ -1,4 +1,4 @@
-#include "controls/ColorMenu.h"
+#include "controls/CColorMenu.h"
 
 #include "controls/SystemColours.h"
 

@@ -1,8 +1,8 @@
-#include "controls/ComBoxBtn.h"
+#include "controls/CComBoxBtn.h"
 
 #include "controls/ControlCursor.h"
-#include "controls/DropBtnList.h"
-#include "controls/DropBtnWnd.h"
+#include "controls/CDropBtnList.h"
+#include "controls/CDropBtnWnd.h"
 #include "controls/KeyFlags.h"
 #include "controls/SkinFont.h"
 #include "controls/SystemColours.h"

@@ -1,6 +1,6 @@
-#include "controls/DropBtnList.h"
+#include "controls/CDropBtnList.h"
 
-#include "controls/DropBtnWnd.h"
+#include "controls/CDropBtnWnd.h"
 
 #include <QCursor>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "controls/DropBtnWnd.h"
+#include "controls/CDropBtnWnd.h"
 
-#include "controls/DropBtnList.h"
+#include "controls/CDropBtnList.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "controls/EnTabCtrl.h"
+#include "controls/CEnTabCtrl.h"
 
 #include "controls/SkinFont.h"
 #include "controls/SystemColours.h"

@@ -3,7 +3,7 @@
 // current tab and tab 3 as a plain spacer, governed by one set of look flags that
 // every instance shares.
 
-#include "controls/BaseTabCtrl.h"
+#include "controls/CBaseTabCtrl.h"
 
 #include <QFont>
 

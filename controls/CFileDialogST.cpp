@@ -1,4 +1,4 @@
-#include "controls/FileDialogST.h"
+#include "controls/CFileDialogST.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

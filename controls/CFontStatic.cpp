@@ -1,4 +1,4 @@
-#include "controls/FontStatic.h"
+#include "controls/CFontStatic.h"
 
 #include "controls/SkinFont.h"
 

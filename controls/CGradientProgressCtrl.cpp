@@ -1,4 +1,4 @@
-#include "controls/GradientProgressCtrl.h"
+#include "controls/CGradientProgressCtrl.h"
 
 #include "controls/SystemColours.h"
 

@@ -1,4 +1,4 @@
-#include "controls/HyLink.h"
+#include "controls/CHyLink.h"
 
 #include "controls/ControlCursor.h"
 #include "platform/Trace.h"

@@ -1,4 +1,4 @@
-#include "controls/MuteStatic.h"
+#include "controls/CMuteStatic.h"
 
 #include "controls/ControlCursor.h"
 #include "controls/SkinFont.h"

@@ -1,4 +1,4 @@
-#include "controls/PassWordEdit.h"
+#include "controls/CPassWordEdit.h"
 
 #include <QAction>
 #include <QApplication>

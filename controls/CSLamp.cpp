@@ -1,4 +1,4 @@
-#include "controls/SLamp.h"
+#include "controls/CSLamp.h"
 
 #include <QPainter>
 

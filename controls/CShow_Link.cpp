@@ -1,4 +1,4 @@
-#include "controls/Show_Link.h"
+#include "controls/CShow_Link.h"
 
 #include <QPainter>
 

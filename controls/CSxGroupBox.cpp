@@ -1,4 +1,4 @@
-#include "controls/SxGroupBox.h"
+#include "controls/CSxGroupBox.h"
 
 #include "controls/SystemColours.h"
 

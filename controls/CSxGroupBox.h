@@ -3,7 +3,7 @@
 // drawn with two pens and a caption in its own font and colour set into the top
 // line at the left, right or centre.
 
-#include "controls/SxLogFont.h"
+#include "controls/CSxLogFont.h"
 
 #include <QColor>
 #include <QFont>

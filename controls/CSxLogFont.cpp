@@ -1,4 +1,4 @@
-#include "controls/SxLogFont.h"
+#include "controls/CSxLogFont.h"
 
 #include "controls/SkinFont.h"
 

@@ -1,4 +1,4 @@
-#include "controls/TransparentStatic.h"
+#include "controls/CTransparentStatic.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "controls/XPButton.h"
+#include "controls/CXPButton.h"
 
 #include "controls/ControlCursor.h"
-#include "controls/FontStatic.h"
+#include "controls/CFontStatic.h"
 #include "controls/KeyFlags.h"
 #include "controls/SkinFont.h"
 #include "res/Skin.h"

@@ -17,7 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "controls/FontStatic.h"
+#include "controls/CFontStatic.h"
 
 class CXPButton : public QAbstractButton {
     Q_OBJECT

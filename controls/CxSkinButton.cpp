@@ -1,4 +1,4 @@
-#include "controls/xSkinButton.h"
+#include "controls/CxSkinButton.h"
 
 #include "controls/ControlCursor.h"
 #include "controls/KeyFlags.h"

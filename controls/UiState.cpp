@@ -1,5 +1,6 @@
 #include "controls/UiState.h"
 
+#include "controls/KitGlobals.h"
 #include "model/Globals.h"
 
 #include <atomic>
@@ -7,15 +8,10 @@
 namespace uistate {
 
 namespace {
-std::atomic<int> g_chineseOverride{-1};
 std::atomic<int> g_highlightOverride{-1};
 } // namespace
 
-bool chinese()
-{
-    const int o = g_chineseOverride.load();
-    return o >= 0 ? o == 1 : g_chineseUi.load() != 0;
-}
+bool chinese() { return ctl::chineseUi(); }
 
 bool sourceHighlight()
 {
@@ -23,7 +19,7 @@ bool sourceHighlight()
     return o >= 0 ? o == 1 : g_sourceHighlight != 0;
 }
 
-void setChineseOverride(int value) { g_chineseOverride = value; }
+void setChineseOverride(int value) { ctl::overrideChineseUi(value); }
 void setSourceHighlightOverride(int value) { g_highlightOverride = value; }
 
 } // namespace uistate

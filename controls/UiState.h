@@ -6,8 +6,8 @@ namespace uistate {
 
 bool chinese();
 bool sourceHighlight();
-// Without an override they read g_chineseUi and g_sourceHighlight. Overrides
-// are for tests.
+// Without an override they read g_chineseUi (through the kit's chineseUi) and
+// g_sourceHighlight. Overrides are for tests.
 void setChineseOverride(int value); // -1: none, 0 English, 1 Chinese
 void setSourceHighlightOverride(int value);
 

@@ -26,7 +26,7 @@ struct Rect {
     int bottom = 0;
     int width() const { return right - left; }
     int height() const { return bottom - top; }
-    Point centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
+    Point centre() const { return { (left + right) / 2, (top + bottom) / 2 }; }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

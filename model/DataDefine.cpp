@@ -72,14 +72,13 @@ const std::array<double, kQTableSize> g_qTable = {
 };
 // clang-format on
 
-const std::array<int, kIso31Bands> g_iso31Freqs = {
-    20,  25,  32,  40,   50,   63,   80,   100,  125,  160,  200,   250,   315,   400,   500,  630,
-    800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
+const std::array<int, kIso31Bands> g_iso31Freqs = { 20, 25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500,
+    630, 800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000 };
 
-const std::array<int, kEqBands15> g_eqBandFreqs15 = {20,   32,   53,   87,   143,  235,   386,  632,
-                                                     1035, 1696, 2778, 4551, 7455, 12210, 20000};
+const std::array<int, kEqBands15> g_eqBandFreqs15
+    = { 20, 32, 53, 87, 143, 235, 386, 632, 1035, 1696, 2778, 4551, 7455, 12210, 20000 };
 
-const std::array<int, kEffectBands> g_effectBandFreqs = {100, 1000, 10000};
+const std::array<int, kEffectBands> g_effectBandFreqs = { 100, 1000, 10000 };
 
 double SoundSpeed(double base)
 {
@@ -191,17 +190,16 @@ int msToStep(double ms)
 
 struct StepSearch {
     int evaluated; // the last step whose distance was computed
-    int distance;  // its whole-unit distance
-    int final;     // where the walk stopped (0 or the last step when clamped)
+    int distance; // its whole-unit distance
+    int final; // where the walk stopped (0 or the last step when clamped)
 };
 
 // Walks from step in the direction of delta until the whole-unit distance changes
 // by one, or the walk runs off either end.
-template <typename Distance>
-StepSearch searchDistanceChange(int step, int dir, Distance distance)
+template <typename Distance> StepSearch searchDistanceChange(int step, int dir, Distance distance)
 {
     const int d0 = distance(step);
-    StepSearch r{step, d0, step + dir};
+    StepSearch r { step, d0, step + dir };
     for (;;) {
         r.distance = distance(r.final);
         r.evaluated = r.final;
@@ -388,8 +386,9 @@ int IsPresetNameTaken(int exceptIndex, std::string_view name, int storedPresets,
     for (int i = 0; i < kStoredPresets && i < static_cast<int>(g_machinePresets.size()); ++i) {
         if (i == exceptIndex)
             continue;
-        if (std::memcmp(g_machinePresets[static_cast<std::size_t>(i)].presetName(), field,
-                        static_cast<std::size_t>(length)) == 0)
+        if (std::memcmp(
+                g_machinePresets[static_cast<std::size_t>(i)].presetName(), field, static_cast<std::size_t>(length))
+            == 0)
             return 1;
     }
     return 0;
@@ -408,8 +407,8 @@ int IsLinkGroupShared(int output)
 std::string DelayText(std::int64_t counterDifference)
 {
     // "%f": six decimals, in the C locale whatever the user's locale.
-    const double seconds =
-        g_perfFrequency != 0 ? static_cast<double>(counterDifference) / static_cast<double>(g_perfFrequency) : 0.0;
+    const double seconds
+        = g_perfFrequency != 0 ? static_cast<double>(counterDifference) / static_cast<double>(g_perfFrequency) : 0.0;
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 6);
     return "延时(秒)=" + std::string(buf, res.ptr) + " ";

@@ -34,10 +34,10 @@ extern const std::array<int, kEffectBands> g_effectBandFreqs;
 
 // ---- Delay -----------------------------------------------------------------
 constexpr double g_delayStepMs = 1.0 / 48.0; // one sample at 48 kHz
-constexpr int kDelayMaxStep = 960;           // 20 ms
+constexpr int kDelayMaxStep = 960; // 20 ms
 constexpr double kDelayMaxMs = 20.0;
 constexpr double kSoundTemperature = 75.0;
-constexpr double kSoundSpeedBase = 331.0;     // m/s, centimetre stepping
+constexpr double kSoundSpeedBase = 331.0; // m/s, centimetre stepping
 constexpr double kSoundSpeedBaseInch = 331.4; // m/s, inch stepping
 // (331 + 0.6 * (T - 50)) m/s at the fixed T.
 double SoundSpeed(double base = kSoundSpeedBase);

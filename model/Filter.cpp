@@ -265,8 +265,8 @@ void CFilter::SetGraphRect(const curve::Rect& rect)
     m_plotHeight = rect.height();
     layoutByKind();
     const int y0 = GainToGraphY(0.0, m_plotHeight) + curve::kPlotTop;
-    m_curve[0] = {curve::kPlotLeft, y0};
-    m_curve[kCurvePolygonPoints - 1] = {m_plotWidth + curve::kPlotLeft, y0};
+    m_curve[0] = { curve::kPlotLeft, y0 };
+    m_curve[kCurvePolygonPoints - 1] = { m_plotWidth + curve::kPlotLeft, y0 };
     for (int i = 0; i < kCurvePoints; ++i)
         m_curve[1 + i].x = FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft;
     ComputeResponse();
@@ -401,8 +401,8 @@ std::string CFilter::GetQText() const
 
 std::string CFilter::GetFamilyText() const
 {
-    static constexpr const char* cn[] = {"宁克", "巴特沃斯", "贝塞尔"};
-    static constexpr const char* en[] = {"Link_Ril", "Butter_W", "Bessel"};
+    static constexpr const char* cn[] = { "宁克", "巴特沃斯", "贝塞尔" };
+    static constexpr const char* en[] = { "Link_Ril", "Butter_W", "Bessel" };
     const int f = m_family;
     if (f < 0 || f > 2)
         return {};
@@ -420,9 +420,9 @@ std::string CFilter::GetShelfSlopeText() const
 
 std::string CFilter::GetSlopeText() const
 {
-    static constexpr const char* full[] = {"6dB/Oct",  "12dB/Oct", "18dB/Oct", "24dB/Oct", "30dB/Oct",
-                                           "36dB/Oct", "42dB/Oct", "48dB/Oct", "OFF"};
-    static constexpr const char* reduced[] = {"6dB/Oct", "12dB/Oct", "24dB/Oct"};
+    static constexpr const char* full[]
+        = { "6dB/Oct", "12dB/Oct", "18dB/Oct", "24dB/Oct", "30dB/Oct", "36dB/Oct", "42dB/Oct", "48dB/Oct", "OFF" };
+    static constexpr const char* reduced[] = { "6dB/Oct", "12dB/Oct", "24dB/Oct" };
     const int s = m_slope;
     if (m_slopeSet == kSlopeSetFull)
         return s >= 0 && s <= kSlopeOff ? full[s] : "";
@@ -433,8 +433,8 @@ std::string CFilter::GetSlopeText() const
 
 std::string CFilter::GetTypeText() const
 {
-    static constexpr const char* cn[] = {"参量均衡", "低架", "高架"};
-    static constexpr const char* en[] = {"PEQ", "Lo_Shf", "Hi_Shf"};
+    static constexpr const char* cn[] = { "参量均衡", "低架", "高架" };
+    static constexpr const char* en[] = { "PEQ", "Lo_Shf", "Hi_Shf" };
     const int t = m_type;
     if (t < 0 || t > 2)
         return {};
@@ -452,8 +452,8 @@ std::string CFilter::GetLabelText()
         break;
     case kTypeLowShelf:
     case kTypeHighShelf:
-        m_label = std::string(m_type == kTypeLowShelf ? "Lo " : "Hi ") + integer(m_freq) + "Hz " +
-                  GetShelfSlopeText() + " " + gainPart() + "dB";
+        m_label = std::string(m_type == kTypeLowShelf ? "Lo " : "Hi ") + integer(m_freq) + "Hz " + GetShelfSlopeText()
+            + " " + gainPart() + "dB";
         break;
     case kTypeHighPass:
     case kTypeLowPass:
@@ -673,7 +673,7 @@ void CFilter::LayoutCrossoverHandle()
         right = w + 8;
         x = w - 8;
     }
-    m_handle = {x + curve::kPlotLeft, y + curve::kPlotTop, right + curve::kPlotLeft, bottom + curve::kPlotTop};
+    m_handle = { x + curve::kPlotLeft, y + curve::kPlotTop, right + curve::kPlotLeft, bottom + curve::kPlotTop };
     if (highPass || m_type == kTypeLowPass) {
         m_labelRect.top = m_handle.top - 15;
         if (w + curve::kPlotLeft < m_handle.right + 50) {
@@ -711,7 +711,7 @@ void CFilter::LayoutBandHandle()
         bottom = h;
         y = h - 16;
     }
-    m_handle = {x + curve::kPlotLeft, y + curve::kPlotTop, right + curve::kPlotLeft, bottom + curve::kPlotTop};
+    m_handle = { x + curve::kPlotLeft, y + curve::kPlotTop, right + curve::kPlotLeft, bottom + curve::kPlotTop };
 
     const int type = m_type;
     const int edge = w + curve::kPlotLeft;
@@ -771,9 +771,9 @@ void CFilter::LayoutBandwidthHandles()
     const double half = std::pow(2.0, m_bandwidth / 2.0);
     const double upper = m_freq * half;
     const int xr = FreqToGraphX(std::trunc(std::min(upper, 1.0e9)), w);
-    m_rightBw = {xr + 46, y - 4, xr + 54, y + 4};
+    m_rightBw = { xr + 46, y - 4, xr + 54, y + 4 };
     const int xl = FreqToGraphX(m_freq / half, w);
-    m_leftBw = {xl + 26, y - 4, xl + 34, y + 4};
+    m_leftBw = { xl + 26, y - 4, xl + 34, y + 4 };
 }
 
 // ---- Drags ---------------------------------------------------------------------
@@ -786,7 +786,7 @@ void CFilter::markSynced()
 void CFilter::BeginDrag(curve::Point point)
 {
     const curve::Point c = m_handle.centre();
-    m_grabOffset = {point.x - c.x, point.y - c.y};
+    m_grabOffset = { point.x - c.x, point.y - c.y };
 }
 
 void CFilter::BeginBandwidthDrag(int x)

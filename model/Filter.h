@@ -194,7 +194,7 @@ private:
     void updateCurveY();
     std::string gainPart() const;
 
-    std::array<double, kCurvePoints> m_response{};
+    std::array<double, kCurvePoints> m_response {};
     std::array<double, kCurvePoints>* m_sumSink = nullptr;
     curve::Point m_grabOffset;
     int m_leftGrabOffset = 0;
@@ -203,27 +203,27 @@ private:
     curve::Rect m_leftBw;
     curve::Rect m_rightBw;
     LinkedSlider* m_linkedSlider = nullptr;
-    SharedValue<int> m_type{kTypePeq};
-    SharedValue<int> m_freq{kDefaultFreqHz};
-    SharedValue<int> m_refFreq{kMinFreqHz};
+    SharedValue<int> m_type { kTypePeq };
+    SharedValue<int> m_freq { kDefaultFreqHz };
+    SharedValue<int> m_refFreq { kMinFreqHz };
     int m_dragMode = 0;
-    SharedValue<double> m_gain{0.0};
-    SharedValue<int> m_off{1};
-    SharedValue<int> m_bypass{0};
+    SharedValue<double> m_gain { 0.0 };
+    SharedValue<int> m_off { 1 };
+    SharedValue<int> m_bypass { 0 };
     int m_savedBypass = 0;
-    SharedValue<double> m_bandwidth{kDefaultBandwidthOct};
-    SharedValue<int> m_family{kFamilyLinkwitzRiley};
-    SharedValue<int> m_slope{2};
+    SharedValue<double> m_bandwidth { kDefaultBandwidthOct };
+    SharedValue<int> m_family { kFamilyLinkwitzRiley };
+    SharedValue<int> m_slope { 2 };
     int m_bandIndex = 0;
     int m_plotWidth = 0;
     int m_plotHeight = 0;
     int m_handleKind = kHandleBand;
     // Stored after the values it covers (release), so the polling that sees it set
     // also sees them.
-    std::atomic<int> m_changed{0};
+    std::atomic<int> m_changed { 0 };
     int m_slopeSet = kSlopeSetFull;
     int m_graphicMode = 0;
-    std::array<curve::Point, kCurvePolygonPoints> m_curve{};
+    std::array<curve::Point, kCurvePolygonPoints> m_curve {};
     curve::Rect m_labelRect;
     std::string m_label;
 };

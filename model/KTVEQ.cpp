@@ -9,8 +9,7 @@
 
 namespace {
 
-template <std::size_t N>
-int tableFreq(const std::array<int, N>& table, int i)
+template <std::size_t N> int tableFreq(const std::array<int, N>& table, int i)
 {
     return table[static_cast<std::size_t>(std::clamp(i, 0, static_cast<int>(N) - 1))];
 }
@@ -63,9 +62,9 @@ void CKTVEQ::InitMusicBands(int lastBand, int crossoverItem, int lowPassHz)
     for (int i = 0; i <= lastBand; ++i) {
         CFilter& f = append();
         f.SetBandIndex(i);
-        f.SetFreq(i < kEqBands15 ? g_eqBandFreqs15[static_cast<std::size_t>(i)]
-                                 : g_iso31Freqs[static_cast<std::size_t>(i)],
-                  1);
+        f.SetFreq(
+            i < kEqBands15 ? g_eqBandFreqs15[static_cast<std::size_t>(i)] : g_iso31Freqs[static_cast<std::size_t>(i)],
+            1);
     }
     for (int side = 0; side < 2; ++side) {
         CFilter& f = append();
@@ -99,8 +98,7 @@ void CKTVEQ::InitEffectBands(int lastBand, int crossoverItem, int lowPassHz)
     }
 }
 
-void CKTVEQ::InitOutputBands(int lastBand, int crossoverItem, int highPassDragMode, int highPassHz,
-                             int lowPassHz)
+void CKTVEQ::InitOutputBands(int lastBand, int crossoverItem, int highPassDragMode, int highPassHz, int lowPassHz)
 {
     m_filters.clear();
     m_sum.fill(0.0);
@@ -158,9 +156,9 @@ void CKTVEQ::SetCurveRect(const curve::Rect& rect)
     m_plotWidth = rect.width();
     for (int i = 0; i < kCurvePoints; ++i) {
         const double f = g_curveFreqs[static_cast<std::size_t>(i)];
-        m_curve[static_cast<std::size_t>(i)] = {FreqToGraphX(f, m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2};
-        m_curveF[static_cast<std::size_t>(i)] = {FreqToGraphXF(f, m_plotWidth) + curve::kPlotLeft,
-                                                 static_cast<float>(m_plotHeight / 2)};
+        m_curve[static_cast<std::size_t>(i)] = { FreqToGraphX(f, m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2 };
+        m_curveF[static_cast<std::size_t>(i)]
+            = { FreqToGraphXF(f, m_plotWidth) + curve::kPlotLeft, static_cast<float>(m_plotHeight / 2) };
     }
     for (auto& f : m_filters)
         f->SetGraphRect(rect);
@@ -181,16 +179,16 @@ void CKTVEQ::SumResponseFloat()
 {
     // The filters keep m_sum up to date as they recompute; bulk changes resum it.
     for (int i = 0; i < kCurvePoints; ++i)
-        m_curveF[static_cast<std::size_t>(i)].y =
-            GainToGraphYF(m_sum[static_cast<std::size_t>(i)], m_plotHeight) + curve::kPlotTop;
+        m_curveF[static_cast<std::size_t>(i)].y
+            = GainToGraphYF(m_sum[static_cast<std::size_t>(i)], m_plotHeight) + curve::kPlotTop;
 }
 
 void CKTVEQ::SumResponse()
 {
     SumResponseFloat();
     for (int i = 0; i < kCurvePoints; ++i)
-        m_curve[static_cast<std::size_t>(i)].y =
-            GainToGraphY(m_sum[static_cast<std::size_t>(i)], m_plotHeight) + curve::kPlotTop;
+        m_curve[static_cast<std::size_t>(i)].y
+            = GainToGraphY(m_sum[static_cast<std::size_t>(i)], m_plotHeight) + curve::kPlotTop;
 }
 
 void CKTVEQ::CopyFrom(const CKTVEQ& other)

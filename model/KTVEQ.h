@@ -82,9 +82,9 @@ private:
     void initCrossover(CFilter& f, int crossoverItem);
 
     std::vector<std::unique_ptr<CFilter>> m_filters;
-    std::array<double, kCurvePoints> m_sum{};
-    std::array<curve::Point, kCurvePoints> m_curve{};
-    std::array<curve::PointF, kCurvePoints> m_curveF{};
+    std::array<double, kCurvePoints> m_sum {};
+    std::array<curve::Point, kCurvePoints> m_curve {};
+    std::array<curve::PointF, kCurvePoints> m_curveF {};
     int m_plotHeight = 0;
     int m_plotWidth = 0;
 };

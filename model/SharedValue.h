@@ -5,12 +5,17 @@
 
 #include <atomic>
 
-template <typename T>
-class SharedValue {
+template <typename T> class SharedValue {
 public:
     SharedValue() = default;
-    SharedValue(T v) : m_v(v) {} // NOLINT: used like the plain field it stands for
-    SharedValue(const SharedValue& o) : m_v(o.load()) {}
+    SharedValue(T v)
+        : m_v(v)
+    {
+    } // NOLINT: used like the plain field it stands for
+    SharedValue(const SharedValue& o)
+        : m_v(o.load())
+    {
+    }
     SharedValue& operator=(const SharedValue& o)
     {
         store(o.load());
@@ -26,5 +31,5 @@ public:
     void store(T v) { m_v.store(v, std::memory_order_relaxed); }
 
 private:
-    std::atomic<T> m_v{};
+    std::atomic<T> m_v {};
 };

@@ -1,8 +1,8 @@
 // The combo button and its drop list: popup placement, picking by click, wheel
 // and keyboard, and the caption rules.
-#include "controls/ComBoxBtn.h"
-#include "controls/DropBtnList.h"
-#include "controls/DropBtnWnd.h"
+#include "controls/CComBoxBtn.h"
+#include "controls/CDropBtnList.h"
+#include "controls/CDropBtnWnd.h"
 #include "controls/UiState.h"
 #include "platform/RecordingTarget.h"
 

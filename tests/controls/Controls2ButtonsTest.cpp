@@ -1,11 +1,11 @@
 // XP, PNG and skin buttons: which picture each state shows, their notices and
 // the channel their repeat messages travel on.
-#include "controls/BtnPng.h"
+#include "controls/CBtnPng.h"
 #include "controls/ControlCursor.h"
 #include "controls/ControlMessages.h"
 #include "controls/UiState.h"
-#include "controls/XPButton.h"
-#include "controls/xSkinButton.h"
+#include "controls/CXPButton.h"
+#include "controls/CxSkinButton.h"
 #include "platform/RecordingTarget.h"
 #include "res/Skin.h"
 

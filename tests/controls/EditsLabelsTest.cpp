@@ -1,10 +1,10 @@
 // Name and password fields; text labels and the group box.
-#include "controls/ChEnEdit.h"
-#include "controls/FontStatic.h"
-#include "controls/MuteStatic.h"
-#include "controls/PassWordEdit.h"
-#include "controls/SxGroupBox.h"
-#include "controls/TransparentStatic.h"
+#include "controls/CChEnEdit.h"
+#include "controls/CFontStatic.h"
+#include "controls/CMuteStatic.h"
+#include "controls/CPassWordEdit.h"
+#include "controls/CSxGroupBox.h"
+#include "controls/CTransparentStatic.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 // Progress bar, level lamp and link label.
-#include "controls/GradientProgressCtrl.h"
-#include "controls/SLamp.h"
-#include "controls/Show_Link.h"
+#include "controls/CGradientProgressCtrl.h"
+#include "controls/CSLamp.h"
+#include "controls/CShow_Link.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,12 +1,12 @@
 // Tab control colours and borders; hyperlink, file picker, colour list, click
 // combo, colour menu and the radio button.
-#include "controls/Adv_ComBox.h"
-#include "controls/ButtonRadio.h"
-#include "controls/ColorListCtrl.h"
-#include "controls/ColorMenu.h"
-#include "controls/EnTabCtrl.h"
-#include "controls/FileDialogST.h"
-#include "controls/HyLink.h"
+#include "controls/CAdv_ComBox.h"
+#include "controls/CButtonRadio.h"
+#include "controls/CColorListCtrl.h"
+#include "controls/CColorMenu.h"
+#include "controls/CEnTabCtrl.h"
+#include "controls/CFileDialogST.h"
+#include "controls/CHyLink.h"
 #include "platform/RecordingTarget.h"
 
 #include <QCoreApplication>

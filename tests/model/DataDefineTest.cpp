@@ -33,10 +33,9 @@ std::string gbk(const char* utf8)
 TEST(DataDefine, FrequencyGridHoldsTheBindingValues)
 {
     ASSERT_EQ(g_curveFreqs.size(), 241u);
-    const std::pair<int, double> fixed[] = {{0, 19.7},   {1, 20.3},   {11, 27},     {47, 76.5},  {56, 99.2},
-                                            {57, 102},   {76, 179},   {77, 182},    {112, 500},  {136, 1000},
-                                            {137, 1030}, {160, 2000}, {192, 5000},  {193, 5187}, {208, 8000},
-                                            {216, 10079}, {232, 16000}, {239, 19585}, {240, 20000}};
+    const std::pair<int, double> fixed[] = { { 0, 19.7 }, { 1, 20.3 }, { 11, 27 }, { 47, 76.5 }, { 56, 99.2 },
+        { 57, 102 }, { 76, 179 }, { 77, 182 }, { 112, 500 }, { 136, 1000 }, { 137, 1030 }, { 160, 2000 }, { 192, 5000 },
+        { 193, 5187 }, { 208, 8000 }, { 216, 10079 }, { 232, 16000 }, { 239, 19585 }, { 240, 20000 } };
     for (auto [i, hz] : fixed)
         EXPECT_EQ(g_curveFreqs[i], hz) << "index " << i;
     for (int i = 1; i < kCurvePoints; ++i) {
@@ -57,8 +56,8 @@ TEST(DataDefine, QTableAndQToIndex)
     EXPECT_EQ(g_qTable[100], 1.344);
     EXPECT_EQ(g_qTable[112], 1.2);
     EXPECT_EQ(g_qTable[295], 0.404);
-    const std::pair<double, int> cases[] = {{30, 0}, {28.852, 0}, {28.0, 1}, {1.344, 100}, {1.2, 112}, {0.404, 295},
-                                            {0.1, 295}, {-1, 295}};
+    const std::pair<double, int> cases[] = { { 30, 0 }, { 28.852, 0 }, { 28.0, 1 }, { 1.344, 100 }, { 1.2, 112 },
+        { 0.404, 295 }, { 0.1, 295 }, { -1, 295 } };
     for (auto [q, index] : cases)
         EXPECT_EQ(QToIndex(q), index) << q;
 }
@@ -72,7 +71,7 @@ TEST(DataDefine, GraphMappings)
     // The rounding aid lets a truncating caller land on the nearest whole dB.
     EXPECT_EQ(static_cast<int>(GraphYToGain(0, 240)), 12);
     EXPECT_EQ(static_cast<int>(GraphYToGain(240, 240)), -12);
-    EXPECT_EQ(static_cast<int>(GraphYToGain(95, 240)), 3);  // 2.5 dB rounds up
+    EXPECT_EQ(static_cast<int>(GraphYToGain(95, 240)), 3); // 2.5 dB rounds up
     EXPECT_EQ(static_cast<int>(GraphYToGain(145, 240)), -3); // -2.5 dB rounds down
     EXPECT_EQ(FreqToGraphX(20, 721), 0);
     EXPECT_EQ(FreqToGraphX(200, 721), 240);
@@ -90,9 +89,8 @@ TEST(DataDefine, GraphMappings)
 
 TEST(DataDefine, NearestFreqIndex)
 {
-    const std::pair<double, int> cases[] = {{-5, 0},    {0, 0},      {19.7, 0},   {20.0, 1},   {20.1, 1},
-                                            {1000, 136}, {1014, 136}, {1015, 137}, {1016, 137}, {19999, 240},
-                                            {20000, 240}, {50000, 240}};
+    const std::pair<double, int> cases[] = { { -5, 0 }, { 0, 0 }, { 19.7, 0 }, { 20.0, 1 }, { 20.1, 1 }, { 1000, 136 },
+        { 1014, 136 }, { 1015, 137 }, { 1016, 137 }, { 19999, 240 }, { 20000, 240 }, { 50000, 240 } };
     for (auto [hz, index] : cases)
         EXPECT_EQ(NearestFreqIndex(hz), index) << hz;
     // An exact tie between two neighbours always goes to the higher one.
@@ -114,9 +112,20 @@ TEST(DataDefine, DelayStepExamples)
         bool inch;
         int step, delta, result;
     } cases[] = {
-        {false, 0, 1, 1}, {false, 1, 1, 3},  {false, 958, 1, 959}, {false, 959, 1, 960}, {false, 3, -1, 2},
-        {false, 960, 1, 960}, {false, 0, -1, 0}, {true, 0, 1, 4}, {true, 100, 1, 102}, {true, 3, -1, 0},
-        {true, 960, 1, 960}, {true, 0, -1, 0}, {false, 500, 0, 500}, {true, 500, 0, 500},
+        { false, 0, 1, 1 },
+        { false, 1, 1, 3 },
+        { false, 958, 1, 959 },
+        { false, 959, 1, 960 },
+        { false, 3, -1, 2 },
+        { false, 960, 1, 960 },
+        { false, 0, -1, 0 },
+        { true, 0, 1, 4 },
+        { true, 100, 1, 102 },
+        { true, 3, -1, 0 },
+        { true, 960, 1, 960 },
+        { true, 0, -1, 0 },
+        { false, 500, 0, 500 },
+        { true, 500, 0, 500 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.inch ? StepDelayByInch(c.step, c.delta) : StepDelayByCentimetre(c.step, c.delta), c.result)
@@ -128,8 +137,9 @@ TEST(DataDefine, DelayStepExamples)
 TEST(DataDefine, DelayStepAlwaysMoves)
 {
     for (int step = 0; step <= kDelayMaxStep; ++step) {
-        for (const bool inch : {false, true}) {
-            auto stepBy = [&](int delta) { return inch ? StepDelayByInch(step, delta) : StepDelayByCentimetre(step, delta); };
+        for (const bool inch : { false, true }) {
+            auto stepBy
+                = [&](int delta) { return inch ? StepDelayByInch(step, delta) : StepDelayByCentimetre(step, delta); };
             const int up = stepBy(1);
             const int down = stepBy(-1);
             if (step < kDelayMaxStep) {
@@ -195,10 +205,10 @@ TEST(DataDefine, FixedFieldsCountGbkBytes)
     g_chineseUi = oldLanguage;
 
     // Reading: a full field has no terminator and is never read past its end.
-    const char full[12] = {'L', 'E', 'F', 'T', ' ', 'T', 'W', 'T', 'Z', 'Z', 'Z', 'Z'};
+    const char full[12] = { 'L', 'E', 'F', 'T', ' ', 'T', 'W', 'T', 'Z', 'Z', 'Z', 'Z' };
     EXPECT_EQ(FixedBufferToStringN(full, 8), "LEFT TWT");
     EXPECT_EQ(FixedBufferToString(full, 8), "LEFT TW");
-    const char spaced[8] = {' ', ' ', 'A', ' ', 'B', ' ', 0, 'Q'};
+    const char spaced[8] = { ' ', ' ', 'A', ' ', 'B', ' ', 0, 'Q' };
     EXPECT_EQ(FixedBufferToStringN(spaced, 8), "A B");
     // A two-byte character cut by the field's end is dropped, not garbled.
     std::string cut = "AB" + gbk("主音箱");
@@ -211,9 +221,8 @@ TEST(DataDefine, FixedFieldsCountGbkBytes)
 
 TEST(DataDefine, SnapRatio)
 {
-    const std::pair<int, int> cases[] = {{0, 0},   {5, 5},   {11, 11}, {12, 16},  {13, 16}, {16, 16},
-                                         {21, 21}, {27, 26}, {30, 36}, {186, 186}, {191, 191}, {195, 191},
-                                         {200, 191}};
+    const std::pair<int, int> cases[] = { { 0, 0 }, { 5, 5 }, { 11, 11 }, { 12, 16 }, { 13, 16 }, { 16, 16 },
+        { 21, 21 }, { 27, 26 }, { 30, 36 }, { 186, 186 }, { 191, 191 }, { 195, 191 }, { 200, 191 } };
     for (auto [code, snapped] : cases) {
         EXPECT_EQ(SnapRatio(code), snapped) << code;
         EXPECT_EQ(SnapRatioValue(code), snapped) << code;

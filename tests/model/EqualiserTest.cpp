@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr curve::Rect kPlot{0, 0, 720, 240};
+constexpr curve::Rect kPlot { 0, 0, 720, 240 };
 
 std::vector<int> freqs(const CKTVEQ& eq)
 {
@@ -32,9 +32,9 @@ TEST(Equaliser, SetUpsOfEveryKind)
     CKTVEQ out;
     out.InitOutputBands(30, 32, 11, 20, 20000);
     ASSERT_EQ(out.GetSize(), 33);
-    EXPECT_EQ(freqs(out), (std::vector<int>{20,   25,   32,   40,   50,   63,   80,    100,   125,   160,  200,
-                                            250,  315,  400,  500,  630,  800,  1000,  1250,  1600,  2000, 2500,
-                                            3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000}));
+    EXPECT_EQ(freqs(out),
+        (std::vector<int> { 20, 25, 32, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630, 800, 1000, 1250,
+            1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000 }));
     const CFilter* hp = out.GetHighPass();
     const CFilter* lp = out.GetLowPass();
     EXPECT_EQ(hp->GetType(), CFilter::kTypeHighPass);
@@ -65,10 +65,10 @@ TEST(Equaliser, SetUpsOfEveryKind)
 
     CKTVEQ music;
     music.InitMusicBands(30, 32, 20000);
-    EXPECT_EQ(freqs(music), (std::vector<int>{20,   32,   53,   87,   143,  235,  386,  632,   1035,  1696,  2778,
-                                              4551, 7455, 12210, 20000, 630, 800, 1000, 1250, 1600, 2000, 2500,
-                                              3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000}));
-    for (const CFilter* f : {music.GetHighPass(), music.GetLowPass()}) {
+    EXPECT_EQ(freqs(music),
+        (std::vector<int> { 20, 32, 53, 87, 143, 235, 386, 632, 1035, 1696, 2778, 4551, 7455, 12210, 20000, 630, 800,
+            1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000 }));
+    for (const CFilter* f : { music.GetHighPass(), music.GetLowPass() }) {
         EXPECT_EQ(f->GetFamily(), CFilter::kFamilyBessel);
         EXPECT_EQ(f->GetSlope(), 0);
         EXPECT_EQ(f->GetSlopeSet(), 1);
@@ -78,7 +78,7 @@ TEST(Equaliser, SetUpsOfEveryKind)
     CKTVEQ mic;
     mic.InitMicBands(8, 10, 20000);
     ASSERT_EQ(mic.GetSize(), 11);
-    EXPECT_EQ(freqs(mic), (std::vector<int>{20, 32, 53, 87, 143, 235, 386, 632, 1035}));
+    EXPECT_EQ(freqs(mic), (std::vector<int> { 20, 32, 53, 87, 143, 235, 386, 632, 1035 }));
     EXPECT_EQ(mic.GetAt(0)->GetType(), CFilter::kTypeLowShelf);
     EXPECT_EQ(mic.GetAt(8)->GetType(), CFilter::kTypeHighShelf);
     EXPECT_EQ(mic.GetAt(8)->GetSlope(), 0);
@@ -88,7 +88,7 @@ TEST(Equaliser, SetUpsOfEveryKind)
     CKTVEQ effect;
     effect.InitEffectBands(2, 8, 20000);
     ASSERT_EQ(effect.GetSize(), 5);
-    EXPECT_EQ(freqs(effect), (std::vector<int>{100, 1000, 10000}));
+    EXPECT_EQ(freqs(effect), (std::vector<int> { 100, 1000, 10000 }));
     EXPECT_EQ(effect.GetHighPass()->GetDragMode(), 8);
     EXPECT_EQ(effect.GetLowPass()->GetSlope(), 2);
     EXPECT_EQ(effect.GetLowPass()->GetSlopeSet(), 1);
@@ -189,12 +189,12 @@ TEST(Equaliser, BandRecordsOutAndIn)
         BandRecord expected;
     };
     const Out outs[] = {
-        {"new flat band", 200, 0, 112, 0, 2, {1000, 600, 112, 2, 0}},
-        {"+20 dB", 400, 0, 112, 0, 2, {1000, 800, 112, 2, 0}},
-        {"-20 dB", 0, 0, 112, 0, 2, {1000, 400, 112, 2, 0}},
-        {"+0.1 dB", 201, 0, 0, 0, 2, {1000, 601, 0, 2, 0}},
-        {"bypassed +6 dB", 260, 1, 295, 1, 1, {1000, 600, 295, 1, 1}},
-        {"high shelf -8 dB", 120, 0, 50, 2, 0, {1000, 520, 50, 0, 2}},
+        { "new flat band", 200, 0, 112, 0, 2, { 1000, 600, 112, 2, 0 } },
+        { "+20 dB", 400, 0, 112, 0, 2, { 1000, 800, 112, 2, 0 } },
+        { "-20 dB", 0, 0, 112, 0, 2, { 1000, 400, 112, 2, 0 } },
+        { "+0.1 dB", 201, 0, 0, 0, 2, { 1000, 601, 0, 2, 0 } },
+        { "bypassed +6 dB", 260, 1, 295, 1, 1, { 1000, 600, 295, 1, 1 } },
+        { "high shelf -8 dB", 120, 0, 50, 2, 0, { 1000, 520, 50, 0, 2 } },
     };
     for (const Out& c : outs) {
         CKTVEQ eq;
@@ -228,14 +228,14 @@ TEST(Equaliser, BandRecordsOutAndIn)
         int flat;
     };
     const In ins[] = {
-        {"low shelf +12", {4000, 720, 50, 0, 1}, 1, 4000, 0, 50, 12.0, 0},
-        {"-8 dB", {250, 520, 112, 2, 0}, 0, 250, 2, 112, -8.0, 0},
-        {"flat code", {1000, 600, 112, 2, 0}, 0, 1000, 2, 112, 0.0, 1},
+        { "low shelf +12", { 4000, 720, 50, 0, 1 }, 1, 4000, 0, 50, 12.0, 0 },
+        { "-8 dB", { 250, 520, 112, 2, 0 }, 0, 250, 2, 112, -8.0, 0 },
+        { "flat code", { 1000, 600, 112, 2, 0 }, 0, 1000, 2, 112, 0.0, 1 },
         // Codes outside 400..800 mean nothing: the band loads flat.
-        {"gain code above the range", {1000, 900, 112, 2, 0}, 0, 1000, 2, 112, 0.0, 1},
-        {"gain code below the range", {1000, 399, 112, 2, 0}, 0, 1000, 2, 112, 0.0, 1},
-        {"type above the band types", {1000, 700, 112, 2, 7}, 0, 1000, 2, 112, 10.0, 0},
-        {"bandwidth index above the table", {1000, 700, 1000, 2, 0}, 0, 1000, 2, 295, 10.0, 0},
+        { "gain code above the range", { 1000, 900, 112, 2, 0 }, 0, 1000, 2, 112, 0.0, 1 },
+        { "gain code below the range", { 1000, 399, 112, 2, 0 }, 0, 1000, 2, 112, 0.0, 1 },
+        { "type above the band types", { 1000, 700, 112, 2, 7 }, 0, 1000, 2, 112, 10.0, 0 },
+        { "bandwidth index above the table", { 1000, 700, 1000, 2, 0 }, 0, 1000, 2, 295, 10.0, 0 },
     };
     for (const In& c : ins) {
         g_deviceSynced = 1; // a load never marks, even while synchronised
@@ -256,12 +256,12 @@ TEST(Equaliser, BandRecordsOutAndIn)
     // A record with codes no table holds loads without reading past anything.
     CKTVEQ eq;
     eq.InitOutputBands(30, 32, 9, 20, 20000);
-    eq.SetBandRecord({0, 65535, 65535, 255, 255}, 3);
+    eq.SetBandRecord({ 0, 65535, 65535, 255, 255 }, 3);
     for (double v : eq.GetAt(3)->GetResponse())
         EXPECT_TRUE(std::isfinite(v));
     (void)eq.GetAt(3)->GetLabelText();
     // Indexes that are not bands give a flat record and load nothing.
-    EXPECT_EQ(eq.GetBandRecord(31), BandRecord{});
-    eq.SetBandRecord({500, 700, 10, 0, 0}, 31);
+    EXPECT_EQ(eq.GetBandRecord(31), BandRecord {});
+    eq.SetBandRecord({ 500, 700, 10, 0, 0 }, 31);
     EXPECT_EQ(eq.GetHighPass()->GetFreq(), 20);
 }
