@@ -170,7 +170,7 @@ void CEffect_Data::FillImage()
 
 // ---- Loader -------------------------------------------------------------------------
 
-void CEffect_Data::LoadFromImage(const std::uint8_t* block)
+int CEffect_Data::LoadFromImage(const std::uint8_t* block)
 {
     m_name = FixedBufferToString(slot(block, kNameSlot), kNameFieldSize);
     const std::uint8_t* g1 = slot(block, kGroup1Slot);
@@ -189,6 +189,7 @@ void CEffect_Data::LoadFromImage(const std::uint8_t* block)
     LoadCrossoverItem(slot(block, kCrossoverSlot));
     for (int i = 0; i < kBands; ++i)
         m_eq.SetBandRecord(BandRecord::FromBytes(slot(block, i)).Checked(), i);
+    return 1;
 }
 
 void CEffect_Data::LoadCrossoverItem(const std::uint8_t* item)

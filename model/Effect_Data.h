@@ -115,8 +115,8 @@ public:
     void FillImage();
 
     // ---- Loader ---------------------------------------------------------------
-    // block: the 152 bytes of an effect block.
-    void LoadFromImage(const std::uint8_t* block);
+    // block: the 152 bytes of an effect block. Answers 1 (the main view passes it on).
+    int LoadFromImage(const std::uint8_t* block);
     void LoadCrossoverItem(const std::uint8_t* item);
 
     // ---- Files ----------------------------------------------------------------

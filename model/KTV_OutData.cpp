@@ -169,8 +169,10 @@ void CKTV_OutData::ApplyDefaultCrossover(int type)
     lp->SetSlope(slope, 1);
 }
 
-void CKTV_OutData::SetSpeakerTypeAndCrossover(int type, const CrossoverRecord& crossover)
+void CKTV_OutData::SetSpeakerTypeAndCrossover(int type, const CrossoverRecord& record)
 {
+    // The record may come from an output-map file.
+    const CrossoverRecord crossover = record.Checked();
     m_speakerType = type;
     CFilter* hp = GetHighPass();
     CFilter* lp = GetLowPass();
