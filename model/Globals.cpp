@@ -118,6 +118,10 @@ int g_linkAll = 0;
 int g_outputMapLocked = 0;
 std::array<int, kOutputs> g_showCurve{};
 std::array<int, kOutputs> g_outputEdited{};
+int g_lineSetting = 1;
+int g_linkSourceChannel = -1;
+int g_linkSourcePending = 0;
+int g_lastLinkGroup = -1;
 
 // ---- Fonts, brush, menu, colours ---------------------------------------------------
 void* g_fontArial12 = nullptr;
@@ -156,6 +160,23 @@ const std::array<Argb, kMusicInputs> g_musicCurveColours = {{
     {255, 2, 123, 192},
     {255, 255, 255, 0},
 }};
+
+const Argb& g_outColour1 = g_outColours[0];
+const Argb& g_outColour2 = g_outColours[1];
+const Argb& g_outColour3 = g_outColours[2];
+const Argb& g_outColour4 = g_outColours[3];
+const Argb& g_outColour5 = g_outColours[4];
+const Argb& g_outColour6 = g_outColours[5];
+const Argb& g_outColour7 = g_outColours[6];
+const Argb& g_outColour8 = g_outColours[7];
+const Argb& g_outColour9 = g_outColours[8];
+const Argb& g_outColour10 = g_outColours[9];
+const Argb& g_outColour11 = g_outColours[10];
+const Argb& g_outColour12 = g_outColours[11];
+const Argb& g_musicCurveColour1 = g_musicCurveColours[0];
+const Argb& g_musicCurveColour2 = g_musicCurveColours[1];
+const Argb& g_musicCurveColour3 = g_musicCurveColours[2];
+const Argb& g_musicCurveColour4 = g_musicCurveColours[3];
 
 // ---- Texts -----------------------------------------------------------------------
 const char* const g_textPromptCn = "提示";

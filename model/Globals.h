@@ -158,6 +158,10 @@ extern int g_linkAll;
 extern int g_outputMapLocked;
 extern std::array<int, kOutputs> g_showCurve;
 extern std::array<int, kOutputs> g_outputEdited;
+extern int g_lineSetting;        // auxiliary curve switch of the output page (setting "Line_Set"), 1
+extern int g_linkSourceChannel;  // link-source state of the strips' link button, -1
+extern int g_linkSourcePending;  // 0
+extern int g_lastLinkGroup;      // -1
 // g_outputSpeakerType, g_speakerMenuState, g_defaultSpeakerTypes, g_linkPairs,
 // g_mirrorPairs: SpeakerRules.h. g_speakerFamilyGroups, g_inputSourceState,
 // g_spareGroupRecord, g_defaultOutputRecords: InitAllData.h.
@@ -202,6 +206,22 @@ extern const Argb g_colourOtherCurves;
 extern const Argb g_effectCurveColour;
 extern const Argb g_micCurveColour;
 extern const std::array<Argb, kMusicInputs> g_musicCurveColours; // g_musicCurveColour1..4
+extern const Argb& g_outColour1;
+extern const Argb& g_outColour2;
+extern const Argb& g_outColour3;
+extern const Argb& g_outColour4;
+extern const Argb& g_outColour5;
+extern const Argb& g_outColour6;
+extern const Argb& g_outColour7;
+extern const Argb& g_outColour8;
+extern const Argb& g_outColour9;
+extern const Argb& g_outColour10;
+extern const Argb& g_outColour11;
+extern const Argb& g_outColour12;
+extern const Argb& g_musicCurveColour1;
+extern const Argb& g_musicCurveColour2;
+extern const Argb& g_musicCurveColour3;
+extern const Argb& g_musicCurveColour4;
 
 // ---- Texts (Chinese and English twins) --------------------------------------------
 extern const char* const g_textPromptCn;
