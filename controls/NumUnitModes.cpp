@@ -111,13 +111,18 @@ std::optional<int> levelRaw(int mode, const NumFieldState& f, std::string_view t
     return truncTolerant((x + f.offset) * 10.0 / (f.scale * 10.0));
 }
 
-// Mode 11: the bandwidth index of a typed Q. A Q shown with two decimals (above 10)
-// reads back to the entry it was shown from, not to the next one below it.
+// Mode 11: the bandwidth index of a typed Q. A Q above 10 is shown with two
+// decimals (28.852 as "28.85"); that text reads back to the entry it was shown
+// from, not to the next one below it.
 int qIndex(double q)
 {
     int i = QToIndex(q);
-    if (i > 0 && g_qTable[i - 1] - q <= 0.005 + 1e-9)
-        --i;
+    if (i > 0) {
+        const double above = g_qTable[static_cast<std::size_t>(i - 1)];
+        const double scale = above > 10.0 ? 100.0 : 1000.0;
+        if (std::fabs(std::round(above * scale) / scale - q) < 1e-9)
+            --i;
+    }
     return i;
 }
 

@@ -315,7 +315,12 @@ struct Reg {
         e.lang = lang;
         e.text = text;
         e.accent = accent;
-        e.paint = std::move(paint);
+        // Pictures are opaque, as bitmaps are: rounded corners show the surface
+        // colour the controls stand on.
+        e.paint = [inner = std::move(paint)](QPainter& p, const SkinEntry& en) {
+            p.fillRect(full(en), sp::surface());
+            inner(p, en);
+        };
         skin.add(std::move(e));
     }
     void button(int id, QSize size, const char* role, S state, L lang, const QString& text, QColor accent = QColor())

@@ -1,0 +1,221 @@
+// The numeric field as a window: the modified mark, what its owner hears and in
+// which order, colours, and the embedded step button.
+#include "controls/CBitmapSlider.h"
+#include "controls/CNumEdit.h"
+#include "controls/KitGlobals.h"
+#include "platform/RecordingTarget.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kFieldId = 4002;
+
+struct Seen {
+    QString text;
+    int modifiedBefore = -1;
+    int value = -1;
+};
+
+class NumEditFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctl::overrideChineseUi(0);
+        field = new CNumEdit(&parent, kFieldId);
+        field->setGeometry(10, 10, 80, 20);
+        field->setMessageTarget(&target);
+        // The output level: 0..600 shown as value x 0.1 - 60 dB.
+        field->SetRange(0, 600);
+        field->SetScale(0.1);
+        field->SetOffset(60.0);
+        field->SetMode(23, QString());
+        field->SetValue(300);
+        target.setHandler([this](const plat::Message& m) -> plat::LParam {
+            if (m.msg == plat::WM_COMMAND) {
+                Seen s;
+                s.text = field->text();
+                s.modifiedBefore = field->GetModified();
+                s.value = field->GetValue();
+                seen.push_back(s);
+            }
+            return 0;
+        });
+    }
+    void TearDown() override { ctl::overrideChineseUi(-1); }
+
+    void type(const QString& text)
+    {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    void leave()
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(field, &out);
+    }
+
+    QWidget parent;
+    CNumEdit* field = nullptr;
+    plat::RecordingTarget target;
+    std::vector<Seen> seen;
+};
+
+} // namespace
+
+TEST_F(NumEditFixture, TypingMarksTheFieldAndLeavingReformatsBeforeTheOwnerReads)
+{
+    EXPECT_EQ(field->text(), "-30.0dB");
+    EXPECT_EQ(field->GetModified(), 0);
+    type("-47.1");
+    EXPECT_EQ(field->GetModified(), 1);
+    EXPECT_TRUE(target.messages().empty());
+
+    leave();
+    ASSERT_EQ(seen.size(), 1u);
+    // The owner's handler runs inside the send: the text is already the formatted
+    // value, the mark is still set, and GetValue reads the fresh text quietly.
+    EXPECT_EQ(seen[0].text, "-47.1dB");
+    EXPECT_EQ(seen[0].modifiedBefore, 1);
+    EXPECT_EQ(seen[0].value, 129);
+    EXPECT_EQ(field->GetModified(), 0);
+    const auto m = target.last(plat::WM_COMMAND);
+    ASSERT_TRUE(m.has_value());
+    EXPECT_EQ(m->wParam, static_cast<plat::WParam>(kFieldId));
+    EXPECT_EQ(m->lParam, ctl::handleOf(field));
+}
+
+TEST_F(NumEditFixture, AClickNotifiesAndLeavingWithoutTypingSendsNothing)
+{
+    field->SetMode(0, QStringLiteral("MS"));
+    field->SetRange(0, 960);
+    field->SetValue(480);
+    QTest::mouseClick(field, Qt::LeftButton);
+    EXPECT_EQ(target.count(plat::WM_COMMAND), 1u);
+    leave();
+    EXPECT_EQ(target.count(plat::WM_COMMAND), 1u);
+    EXPECT_EQ(field->RawValue(), 480);
+}
+
+TEST_F(NumEditFixture, ProgramSetValuesRespectTheRangeAndNeverMarkTheField)
+{
+    field->SetValue(601);
+    EXPECT_EQ(field->RawValue(), 300);
+    EXPECT_EQ(field->text(), "-30.0dB");
+    field->SetValue(-1);
+    EXPECT_EQ(field->RawValue(), 300);
+
+    field->SetRange(100, 500);
+    EXPECT_EQ(field->RawValue(), 100);
+    EXPECT_EQ(field->text(), "-30.0dB"); // the text waits for the next refresh
+    field->RefreshText();
+    EXPECT_EQ(field->text(), "-50.0dB");
+
+    // Text the program sets is not parsed by GetValue.
+    field->setText(QStringLiteral("-10.0dB"));
+    EXPECT_EQ(field->GetModified(), 0);
+    EXPECT_EQ(field->GetValue(), 100);
+}
+
+TEST_F(NumEditFixture, DelayValueRunsTheFocusLossParserAndKeepsTheMark)
+{
+    field->SetMode(0, QStringLiteral("MS"));
+    field->SetRange(0, 960);
+    field->SetValue(0);
+    type("0.104");
+    EXPECT_EQ(field->GetDelayValue(), 5);
+    EXPECT_EQ(field->text(), "0.104MS");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].value, 5);
+}
+
+TEST_F(NumEditFixture, DoubleByteCharactersCannotBeTyped)
+{
+    const QString before = field->text();
+    field->selectAll();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("中"));
+    QApplication::sendEvent(field, &press);
+    EXPECT_EQ(field->text(), before);
+    EXPECT_EQ(field->GetModified(), 0);
+}
+
+TEST_F(NumEditFixture, OffWordFollowsTheLanguage)
+{
+    field->SetRange(0, 80);
+    field->SetScale(1.0);
+    field->SetOffset(120.0);
+    field->SetMode(23, QStringLiteral("dBu"));
+    field->SetValue(20);
+    EXPECT_EQ(field->text(), "OFF");
+    ctl::overrideChineseUi(1);
+    field->UpdateOffText();
+    EXPECT_EQ(field->text(), "关闭");
+    ctl::overrideChineseUi(0);
+    field->UpdateOffText();
+    EXPECT_EQ(field->text(), "OFF");
+}
+
+namespace {
+class MixerColumn : public QWidget, public ctl::OutputColumn {
+public:
+    int output = 3;
+    int outputChannelIndex() const override { return output; }
+};
+} // namespace
+
+TEST(NumEditColours, MixerFieldsAreGreyOutsideTheCurrentOutputOnly)
+{
+    MixerColumn column;
+    CNumEdit mixer(&column, 2818);
+    QWidget strip;
+    CNumEdit sameIdElsewhere(&strip, 2818);
+    CNumEdit plain(&column, 5000);
+
+    ctl::overrideCurrentOutput(0);
+    EXPECT_EQ(mixer.TextColour(), CNumEdit::greyText());
+    EXPECT_EQ(sameIdElsewhere.TextColour(), QColor(Qt::white));
+    EXPECT_EQ(plain.TextColour(), QColor(Qt::white));
+    ctl::overrideCurrentOutput(3);
+    EXPECT_EQ(mixer.TextColour(), QColor(Qt::white));
+
+    mixer.SetHighlight(true);
+    EXPECT_EQ(mixer.TextColour(), QColor(Qt::black));
+    EXPECT_EQ(mixer.BackgroundColour(), CNumEdit::highlightColour());
+    CNumEdit threshold(&column, 28180);
+    threshold.SetHighlight(true);
+    EXPECT_EQ(threshold.TextColour(), QColor(Qt::white));
+    EXPECT_FALSE(threshold.BackgroundColour().isValid());
+    ctl::overrideCurrentOutput(-1);
+}
+
+TEST_F(NumEditFixture, StepButtonShowsTheFieldTextOnlyWhileReadOnly)
+{
+    field->CreateSpinButton(4016);
+    field->SpinButton()->SetBitmaps(804, 805, 806, 807);
+    field->SetReadOnly(true);
+    EXPECT_FALSE(field->SpinButton()->isHidden());
+    EXPECT_EQ(field->SpinButton()->Caption(), field->text());
+    field->SetValue(400);
+    EXPECT_EQ(field->SpinButton()->Caption(), "-20.0dB");
+    field->SetReadOnly(false);
+    EXPECT_TRUE(field->SpinButton()->isHidden());
+}
+
+TEST_F(NumEditFixture, FocusDrivesTheBuddyFaderLook)
+{
+    CBitmapSlider fader(&parent, 4004);
+    field->SetBuddySlider(&fader);
+    fader.SetBuddyEdit(field);
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &in);
+    EXPECT_TRUE(field->IsHighlighted());
+    EXPECT_TRUE(fader.IsFocusLook());
+    leave();
+    EXPECT_FALSE(field->IsHighlighted());
+    EXPECT_FALSE(fader.IsFocusLook());
+}

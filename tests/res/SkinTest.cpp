@@ -1,0 +1,137 @@
+// The skin: every registered picture builds at its size, pictures are built once,
+// an override folder replaces any id, and templates convert to pixels.
+#include "res/DialogUnits.h"
+#include "res/Skin.h"
+#include "res/SkinFonts.h"
+
+#include <QFontInfo>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using res::ResKind;
+using res::Skin;
+
+TEST(Skin, EveryRegisteredPictureBuildsAtItsSize)
+{
+    Skin& skin = Skin::instance();
+    for (ResKind kind : {ResKind::Bitmap, ResKind::Png}) {
+        for (int id : skin.ids(kind)) {
+            const res::SkinEntry* e = skin.entry(id, kind);
+            ASSERT_NE(e, nullptr);
+            const QImage img = skin.image(id, kind);
+            ASSERT_FALSE(img.isNull()) << id;
+            EXPECT_EQ(img.size(), e->size) << "id " << id;
+        }
+    }
+    EXPECT_GT(skin.ids(ResKind::Bitmap).size(), 300u);
+}
+
+TEST(Skin, SizesTheLayoutsDependOn)
+{
+    Skin& skin = Skin::instance();
+    for (int id : {1151, 1152})
+        EXPECT_EQ(skin.size(id), QSize(91, 210)) << id;
+    for (int id : {739, 1153, 1211, 1212})
+        EXPECT_EQ(skin.size(id), QSize(94, 203)) << id;
+    for (int id : {1135, 1136})
+        EXPECT_EQ(skin.size(id), QSize(1280, 466)) << id;
+    for (int id : {1190, 1191})
+        EXPECT_EQ(skin.size(id), QSize(240, 160)) << id;
+    EXPECT_EQ(skin.size(968), QSize(46, 222));
+    EXPECT_EQ(skin.size(873), QSize(93, 111));
+    // The step button of the delay fields: five and a half zone widths.
+    EXPECT_EQ(skin.size(804), QSize(110, 22));
+    for (int id = 805; id <= 807; ++id)
+        EXPECT_EQ(skin.size(id), skin.size(804));
+    // Both languages of a picture have one size, so a language switch moves nothing.
+    EXPECT_EQ(skin.size(4370), skin.size(4380));
+    EXPECT_EQ(skin.size(1018), skin.size(1019));
+    EXPECT_EQ(skin.entry(1018)->lang, res::SkinLang::Chinese);
+    EXPECT_EQ(skin.entry(1019)->lang, res::SkinLang::English);
+}
+
+TEST(Skin, PicturesAreBuiltOnceAndUnknownIdsAreNull)
+{
+    Skin& skin = Skin::instance();
+    const QPixmap a = skin.pixmap(281);
+    const int builds = skin.buildCount(281);
+    for (int i = 0; i < 50; ++i)
+        (void)skin.pixmap(281);
+    EXPECT_EQ(skin.buildCount(281), builds);
+    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(skin.pixmap(281).cacheKey(), a.cacheKey());
+    EXPECT_TRUE(skin.pixmap(123456789).isNull());
+    EXPECT_FALSE(skin.contains(123456789));
+}
+
+TEST(Skin, AnotherFileRegistersItsOwnIdsAndFindsThemByRole)
+{
+    Skin& skin = Skin::instance();
+    res::SkinEntry e;
+    e.id = 987650;
+    e.size = QSize(12, 8);
+    e.role = QStringLiteral("test badge");
+    e.state = res::SkinState::Hover;
+    e.lang = res::SkinLang::English;
+    e.paint = [](QPainter& p, const res::SkinEntry& en) { p.fillRect(QRect(QPoint(0, 0), en.size), Qt::red); };
+    skin.add(e);
+    EXPECT_EQ(skin.find(QStringLiteral("test badge"), res::SkinState::Hover, res::SkinLang::English), 987650);
+    EXPECT_EQ(skin.find(QStringLiteral("test badge"), res::SkinState::Normal, res::SkinLang::English), -1);
+    EXPECT_EQ(QColor(skin.image(987650).pixel(3, 3)), QColor(Qt::red));
+    // The same id as a PNG image is a picture of its own.
+    EXPECT_FALSE(skin.contains(987650, ResKind::Png));
+}
+
+TEST(Skin, AFolderOfPngFilesOverridesAnyId)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage art(91, 210, QImage::Format_ARGB32);
+    art.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(art.save(dir.filePath(QStringLiteral("1152.png"))));
+    // A broken file is ignored: the drawn picture stays.
+    QFile broken(dir.filePath(QStringLiteral("1151.png")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a png");
+    broken.close();
+
+    Skin& skin = Skin::instance();
+    const QString before = skin.overrideDir();
+    skin.setOverrideDir(dir.path());
+    EXPECT_EQ(QColor(skin.image(1152).pixel(40, 100)), QColor(10, 200, 30));
+    EXPECT_EQ(skin.image(1151).size(), QSize(91, 210));
+    EXPECT_NE(QColor(skin.image(1151).pixel(40, 100)), QColor(10, 200, 30));
+    skin.setOverrideDir(before);
+    EXPECT_NE(QColor(skin.image(1152).pixel(40, 100)), QColor(10, 200, 30));
+}
+
+TEST(DialogUnits, ConvertsTemplateRectanglesAt96Dpi)
+{
+    // Arial 7 (Liberation Sans at 9 px): 5 x 10 base units.
+    const res::DialogUnits arial7(QStringLiteral("Arial"), 7);
+    EXPECT_EQ(arial7.baseX(), 5);
+    EXPECT_EQ(arial7.baseY(), 10);
+    EXPECT_EQ(arial7.size(40, 65), QSize(50, 81));
+    EXPECT_EQ(arial7.rect(6, 11, 45, 10), QRect(8, 14, 56, 12));
+    // Neighbours meet without a gap or overlap.
+    EXPECT_EQ(arial7.rect(0, 0, 3, 3).right() + 1, arial7.rect(3, 0, 3, 3).left());
+    EXPECT_EQ(res::mulDiv(7, 5, 4), 9);
+    EXPECT_EQ(res::mulDiv(-7, 5, 4), -9);
+    EXPECT_EQ(res::mulDiv(1, 1, 0), -1);
+}
+
+TEST(SkinFonts, TemplateFacesResolveToTheInstalledStandIns)
+{
+    EXPECT_EQ(res::substituteFace(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(res::substituteFace(QStringLiteral("Times New Roman")), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(res::substituteFace(QStringLiteral("宋体")), QStringLiteral("WenQuanYi Micro Hei"));
+    EXPECT_EQ(res::substituteFace(QStringLiteral("Courier New")), QStringLiteral("Courier New"));
+    const QFont f = res::skinFont(QStringLiteral("Arial"), -14, 700);
+    EXPECT_EQ(f.pixelSize(), 14);
+    EXPECT_EQ(f.weight(), QFont::Bold);
+    EXPECT_EQ(QFontInfo(f).family(), QStringLiteral("Liberation Sans"));
+    res::installFontSubstitutions();
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Arial"))).family(), QStringLiteral("Liberation Sans"));
+}
