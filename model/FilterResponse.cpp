@@ -79,6 +79,8 @@ constexpr double kLowPassBesselDivisor[kCrossoverRows]
 
 // 10 log10(p) as a natural logarithm, which the library computes much faster.
 constexpr double kPowerToDb = 4.342944819032518;
+constexpr double kMinPower = 1e-60; // -600 dB
+constexpr double kMaxPower = 1e60;  // +600 dB
 
 constexpr bool isOddRow(int row)
 {
@@ -110,6 +112,9 @@ void EvaluateSections(const Biquad* sections, int count, Response& out)
         double p = powerRatio(q[0], t.c[i], t.s[i]);
         for (int k = 1; k < count; ++k)
             p *= powerRatio(q[k], t.c[i], t.s[i]);
+        // A pole or zero on the unit circle would give an infinite value; the curve
+        // only needs to leave the plot.
+        p = p > kMinPower ? (p < kMaxPower ? p : kMaxPower) : kMinPower;
         out[i] = kPowerToDb * std::log(p);
     }
 }
