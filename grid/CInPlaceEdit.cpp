@@ -1,8 +1,8 @@
 #include "grid/CInPlaceEdit.h"
 
-#include "controls/ChEnEdit.h"
 #include "grid/CGridCtrl.h"
 #include "grid/GridWindow.h"
+#include "platform/Gbk.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -19,8 +19,9 @@ public:
     ByteLimitValidator(int limit, QObject* parent) : QValidator(parent), m_limit(limit) {}
     State validate(QString& input, int&) const override
     {
-        const int bytes = CChEnEdit::GbkLength(input);
-        return bytes >= 0 && bytes <= m_limit ? Acceptable : Invalid;
+        // Texts the code page cannot hold are refused as well.
+        const auto bytes = plat::utf8ToGbk(input.toStdString());
+        return bytes && int(bytes->size()) <= m_limit ? Acceptable : Invalid;
     }
 
 private:
