@@ -165,8 +165,13 @@ public:
     void BeginBandwidthDrag(int x);
     int DragBand(curve::Point point);
     int DragBandwidth(int x);
+    // The curve display's names for the same two steps (points in display pixels).
+    void MoveBandwidthHandle(curve::Point point) { BeginBandwidthDrag(point.x); }
+    int DragBandwidth(curve::Point point) { return DragBandwidth(point.x); }
     int DragCutoff(curve::Point point, int partnerFreq);
 
+    // Hover and drag flags of the curve display: over the handle, over the left or
+    // right bandwidth handle; dragging the handle or a bandwidth handle.
     int selected = 0;
     int overLeftBandwidth = 0;
     int overRightBandwidth = 0;
