@@ -344,3 +344,55 @@ TEST_F(FakeDeviceLink, ADroppedConnectionIsSeenByTheClientAndANewOneIsServed)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FakeDeviceAnswers, RequestsWithoutAPlaceAreRejectedAndBrokenOnesGetNoAnswer)
+{
+    namespace fr = dsplink::frame;
+    dsptest::FakeDevice device;
+    auto request = [](std::uint8_t command, std::uint8_t preset, std::uint8_t block, std::uint8_t channel,
+                       std::uint8_t item, std::size_t payload) {
+        fr::FrameHeader h;
+        h.command = command;
+        h.preset = preset;
+        h.blockType = block;
+        h.channel = channel;
+        h.item = item;
+        return fr::makeFrame(h, std::vector<std::uint8_t>(payload, 0));
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> frame;
+        std::uint8_t answer; // reply type, 0 for none
+    };
+    const std::vector<Case> cases = {
+        { "item write", request(fr::kCommandWrite, 0, fr::kBlockOutput, 11, 36, 8), fr::kReplyAck },
+        { "item past the block", request(fr::kCommandWrite, 0, fr::kBlockOutput, 11, 37, 8), fr::kReplyReject },
+        { "output 12", request(fr::kCommandRead, 0, fr::kBlockOutput, 12, 0x77, 8), fr::kReplyReject },
+        { "block write of the wrong size", request(fr::kCommandWrite, 1, fr::kBlockMusic, 0, 0, 287),
+            fr::kReplyReject },
+        { "block write", request(fr::kCommandWrite, 6, fr::kBlockMusic, 3, 0, 288), fr::kReplyAck },
+        { "preset 7", request(fr::kCommandRead, 7, fr::kBlockOutput, 0, 0x77, 8), fr::kReplyReject },
+        { "unknown system item", request(fr::kCommandRead, 0, fr::kBlockSystem, 99, 0, 8), fr::kReplyReject },
+        { "current preset 0", request(fr::kCommandWrite, 0, fr::kBlockSystem, 52, 0, 1), fr::kReplyAck },
+        { "unknown command", request(0xA7, 0, fr::kBlockSystem, 3, 0, 8), fr::kReplyReject },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto answer = device.answerFor(c.frame);
+        fr::FrameHeader h;
+        std::vector<std::uint8_t> data;
+        ASSERT_TRUE(fr::parseFrame(answer, h, data));
+        EXPECT_EQ(h.command, c.answer);
+    }
+    auto broken = request(fr::kCommandRead, 0, fr::kBlockSystem, 3, 0, 8);
+    broken[broken.size() - 2] ^= 1;
+    EXPECT_TRUE(device.answerFor(broken).empty());
+    const dsptest::DeviceOutput out = device.onRequest(broken);
+    EXPECT_TRUE(out.writes.empty());
+    ASSERT_EQ(device.records().size(), 1u);
+    EXPECT_FALSE(device.records()[0].wellFormed);
+}
+
+} // namespace
