@@ -3,6 +3,8 @@
 #include "GridTestSupport.h"
 #include "grid/CGridDropTarget.h"
 #include "grid/CTitleTip.h"
+#include "grid/DdxAttachGrid.h"
+#include "controls/ControlMessages.h"
 
 #include <QImage>
 #include <QMimeData>
@@ -148,4 +150,28 @@ TEST(GridTitleTip, AKeyHidesTheTipAndReachesTheGrid)
     pumpEvents();
     EXPECT_EQ(p.grid.GetFocusCell(), GridCellId(2, 1));
     CTitleTip::s_appHasFocus = saved;
+}
+
+TEST(GridWindow, AttachingToATemplateControlTakesItsPlaceAndId)
+{
+    QWidget dialog;
+    auto* placeholder = new QWidget(&dialog);
+    placeholder->setGeometry(21, 4, 302, 150);
+    ctl::setControlId(placeholder, 2724);
+    CComboGridCtrl g;
+    ASSERT_TRUE(DdxAttachGrid(&dialog, 2724, g));
+    ASSERT_TRUE(g.IsWindow());
+    EXPECT_EQ(g.GetDlgCtrlID(), 2724);
+    EXPECT_EQ(g.GetWindow()->geometry(), QRect(21, 4, 302, 150));
+    EXPECT_FALSE(placeholder->isVisibleTo(&dialog));
+    EXPECT_TRUE(g.GetDropTarget()->IsRegistered());
+    ASSERT_NE(g.GetTitleTip(), nullptr);
+    // The sizes come from the grid font before the counts are set.
+    EXPECT_GT(g.GetMargin(), 0);
+    g.SetRowCount(7);
+    EXPECT_EQ(g.GetRowHeight(6), g.GetDefaultRowHeight());
+    EXPECT_TRUE(DdxAttachGrid(&dialog, 2724, g)); // a second exchange changes nothing
+
+    CGridCtrl none;
+    EXPECT_FALSE(DdxAttachGrid(&dialog, 999, none));
 }
