@@ -1,6 +1,7 @@
 // The combo button and its drop list: popup placement, picking by click, wheel
 // and keyboard, and the caption rules.
 #include "controls/CComBoxBtn.h"
+#include "controls/CDropBtn.h"
 #include "controls/CDropBtnList.h"
 #include "controls/CDropBtnWnd.h"
 #include "controls/UiState.h"
@@ -217,4 +218,30 @@ TEST(DropBtnList, SectionsAndHeaders)
     big.setPixelSize(30);
     list->SetListFont(big);
     EXPECT_EQ(list->ItemHeight(), h) << "only the first font sets the item height";
+}
+
+TEST(DropBtn, DropsBelowAndPicksIntoTheCaption)
+{
+    QWidget page;
+    page.resize(300, 300);
+    plat::RecordingTarget rec;
+    CDropBtn drop(&page, CDropBtn::Settings{{}, {}, false, {}, QStringLiteral("Pick one")});
+    ctl::setControlId(&drop, 3333);
+    drop.setMessageTarget(&rec);
+    drop.setGeometry(10, 10, 120, 22);
+    for (int i = 0; i < 12; ++i)
+        drop.AddString(QStringLiteral("Item %1").arg(i));
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseClick(&drop, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(drop.IsDroppedDown());
+    const QRect popup = drop.Popup()->geometry();
+    EXPECT_EQ(popup.top(), drop.mapToGlobal(QPoint(0, 21)).y()) << "over the bottom edge by a pixel";
+    EXPECT_EQ(popup.height(), CDropBtn::kMaxPopupHeight + 2);
+    drop.Popup()->Pick(4);
+    EXPECT_EQ(drop.Caption(), QStringLiteral("Item 4"));
+    ASSERT_EQ(rec.count(WM_USER_ITEM_PICKED), 1u);
+    EXPECT_EQ(rec.last(WM_USER_ITEM_PICKED)->wParam, 3333u);
+    EXPECT_EQ(rec.last(WM_USER_ITEM_PICKED)->lParam, 4);
+    drop.Popup()->hide();
 }
