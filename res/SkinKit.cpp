@@ -9,6 +9,7 @@ namespace res {
 void registerKitSkin(Skin& skin)
 {
     registerKitTable(skin);
+    registerKitScreens(skin);
 }
 
 } // namespace res

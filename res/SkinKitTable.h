@@ -4,4 +4,6 @@
 namespace res {
 class Skin;
 void registerKitTable(Skin& skin);
+// The screens no command opens (res/SkinKitScreens.cpp).
+void registerKitScreens(Skin& skin);
 }
