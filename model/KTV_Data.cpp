@@ -232,19 +232,17 @@ bool CKTV_Data::pollOutput(CKTV_OutData& out, PendingWrite& next)
 void CKTV_Data::GetNextCommand(PendingWrite& next)
 {
     std::lock_guard lock(g_sendLock);
-    if (g_masterDirty) {
-        g_masterDirty = 0;
+    // The flags are taken, not read and cleared, so a mark set meanwhile is not lost.
+    if (g_masterDirty.exchange(0) != 0) {
         next = PendingWrite::systemWrite(kSysItemSystemData, 0);
         return;
     }
-    if (g_systemDirty) {
-        g_systemDirty = 0;
+    if (g_systemDirty.exchange(0) != 0) {
         next = PendingWrite::systemWrite(kSysItemSourceSet, 0);
         return;
     }
-    if (g_presetNameChanged) {
+    if (g_presetNameChanged.exchange(0) != 0) {
         g_currentPreset = 0;
-        g_presetNameChanged = 0;
         next = PendingWrite::systemWrite(kSysItemPresetName, 0);
         return;
     }
