@@ -9,7 +9,10 @@
 class ChangeFlag {
 public:
     ChangeFlag() = default;
-    explicit ChangeFlag(int v) : m_v(v) {}
+    explicit ChangeFlag(int v)
+        : m_v(v)
+    {
+    }
     ChangeFlag(const ChangeFlag&) = delete;
     ChangeFlag& operator=(const ChangeFlag&) = delete;
 
@@ -19,5 +22,5 @@ public:
     bool take() { return m_v.exchange(0, std::memory_order_acq_rel) != 0; }
 
 private:
-    std::atomic<int> m_v{0};
+    std::atomic<int> m_v { 0 };
 };

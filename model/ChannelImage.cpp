@@ -6,12 +6,15 @@
 
 std::uint32_t ArgbValue(const Argb& c)
 {
-    return (std::uint32_t{c.a} << 24) | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
+    return (std::uint32_t { c.a } << 24) | (std::uint32_t { c.r } << 16) | (std::uint32_t { c.g } << 8) | c.b;
 }
 
 namespace chimage {
 
-std::uint8_t* liveBlock(int offset) { return g_deviceImage.data() + offset; }
+std::uint8_t* liveBlock(int offset)
+{
+    return g_deviceImage.data() + offset;
+}
 
 void writeCrossover(std::uint8_t* item, const CFilter& highPass, const CFilter& lowPass)
 {

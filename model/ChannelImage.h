@@ -29,7 +29,10 @@ inline void put16(std::uint8_t* p, int v)
     p[0] = static_cast<std::uint8_t>(v & 0xFF);
     p[1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
 }
-inline std::uint8_t* slot(std::uint8_t* block, int item) { return block + item * kItemSize; }
+inline std::uint8_t* slot(std::uint8_t* block, int item)
+{
+    return block + item * kItemSize;
+}
 inline const std::uint8_t* slot(const std::uint8_t* block, int item)
 {
     return block + item * kItemSize;

@@ -34,7 +34,10 @@ std::string polarity(int inverted)
     return inverted ? "Pol-" : "Pol+";
 }
 
-std::string enable(int on) { return on ? "On" : "OFF"; }
+std::string enable(int on)
+{
+    return on ? "On" : "OFF";
+}
 
 namespace {
 constexpr int kInputDelayTenthsMax = 99;
@@ -46,12 +49,14 @@ constexpr int kThresholdOffset = 120;
 
 std::string inputDelay(int raw)
 {
-    double ms = raw <= kInputDelayTenthsMax ? raw * 0.1
-                                            : raw - kInputDelayWholeBase + kInputDelayWholeOffset;
+    double ms = raw <= kInputDelayTenthsMax ? raw * 0.1 : raw - kInputDelayWholeBase + kInputDelayWholeOffset;
     return fixed(ms, 1) + "ms";
 }
 
-std::string inputGain(int raw) { return integer(raw - kInputGainOffset) + "dB"; }
+std::string inputGain(int raw)
+{
+    return integer(raw - kInputGainOffset) + "dB";
+}
 
 std::string inputThreshold(int threshold)
 {
@@ -66,6 +71,9 @@ void writeName(plat::ArchiveWriter& ar, const std::string& utf8)
     ar.writeString(gbk ? *gbk : utf8);
 }
 
-std::string readName(plat::ArchiveReader& ar) { return plat::gbkToUtf8(ar.readString()); }
+std::string readName(plat::ArchiveReader& ar)
+{
+    return plat::gbkToUtf8(ar.readString());
+}
 
 } // namespace channeltext

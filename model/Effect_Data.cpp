@@ -15,38 +15,98 @@ constexpr int kBalanceOff = 100;
 constexpr int kBalanceLeftMax = 195;
 } // namespace
 
-CEffect_Data::CEffect_Data() : m_curveColor(ArgbValue(g_effectCurveColour))
+CEffect_Data::CEffect_Data()
+    : m_curveColor(ArgbValue(g_effectCurveColour))
 {
     m_eq.InitEffectBands(kEffectLastBand, kCrossoverItem, kEffectLowPassHz);
 }
 
 // ---- Marking setters ------------------------------------------------------------
 
-void CEffect_Data::markGroup1() { m_group1Changed.set(g_deviceSynced); }
-void CEffect_Data::markGroup2() { m_group2Changed.set(g_deviceSynced); }
+void CEffect_Data::markGroup1()
+{
+    m_group1Changed.set(g_deviceSynced);
+}
+void CEffect_Data::markGroup2()
+{
+    m_group2Changed.set(g_deviceSynced);
+}
 
 void CEffect_Data::SetName(const std::string& name)
 {
     m_name = name;
     m_nameChanged.set(g_deviceSynced);
 }
-void CEffect_Data::SetBalance(int v) { m_balance = v; markGroup1(); }
-void CEffect_Data::SetDelay1(int v) { m_delay1 = v; markGroup1(); }
-void CEffect_Data::SetLevel1(int v) { m_level1 = v; markGroup1(); }
-void CEffect_Data::SetLevel2(int v) { m_level2 = v; markGroup1(); }
-void CEffect_Data::SetValue1(int v) { m_value1 = v; markGroup1(); }
-void CEffect_Data::SetTime(int v) { m_time = v; markGroup2(); }
-void CEffect_Data::SetLevel3(int v) { m_level3 = v; markGroup2(); }
-void CEffect_Data::SetValue2(int v) { m_value2 = v; markGroup2(); }
-void CEffect_Data::SetLevel4(int v) { m_level4 = v; markGroup2(); }
-void CEffect_Data::SetLevel5(int v) { m_level5 = v; markGroup2(); }
-void CEffect_Data::SetDelay2(int v) { m_delay2 = v; markGroup2(); }
+void CEffect_Data::SetBalance(int v)
+{
+    m_balance = v;
+    markGroup1();
+}
+void CEffect_Data::SetDelay1(int v)
+{
+    m_delay1 = v;
+    markGroup1();
+}
+void CEffect_Data::SetLevel1(int v)
+{
+    m_level1 = v;
+    markGroup1();
+}
+void CEffect_Data::SetLevel2(int v)
+{
+    m_level2 = v;
+    markGroup1();
+}
+void CEffect_Data::SetValue1(int v)
+{
+    m_value1 = v;
+    markGroup1();
+}
+void CEffect_Data::SetTime(int v)
+{
+    m_time = v;
+    markGroup2();
+}
+void CEffect_Data::SetLevel3(int v)
+{
+    m_level3 = v;
+    markGroup2();
+}
+void CEffect_Data::SetValue2(int v)
+{
+    m_value2 = v;
+    markGroup2();
+}
+void CEffect_Data::SetLevel4(int v)
+{
+    m_level4 = v;
+    markGroup2();
+}
+void CEffect_Data::SetLevel5(int v)
+{
+    m_level5 = v;
+    markGroup2();
+}
+void CEffect_Data::SetDelay2(int v)
+{
+    m_delay2 = v;
+    markGroup2();
+}
 
 // ---- Filters ----------------------------------------------------------------------
 
-CFilter* CEffect_Data::GetBand(int i) { return m_eq.GetAt(i); }
-CFilter* CEffect_Data::GetHighPass() { return m_eq.GetHighPass(); }
-CFilter* CEffect_Data::GetLowPass() { return m_eq.GetLowPass(); }
+CFilter* CEffect_Data::GetBand(int i)
+{
+    return m_eq.GetAt(i);
+}
+CFilter* CEffect_Data::GetHighPass()
+{
+    return m_eq.GetHighPass();
+}
+CFilter* CEffect_Data::GetLowPass()
+{
+    return m_eq.GetLowPass();
+}
 
 void CEffect_Data::SetAllChanged(int value)
 {
@@ -75,7 +135,7 @@ int CEffect_Data::AreAllBandsFlat()
 int CEffect_Data::IsCrossoverChanged()
 {
     int changed = 0;
-    for (CFilter* f : {GetHighPass(), GetLowPass()}) {
+    for (CFilter* f : { GetHighPass(), GetLowPass() }) {
         if (f->IsChanged()) {
             f->SyncRefFreq(0);
             changed = 1;
@@ -89,8 +149,7 @@ void CEffect_Data::SetCurveRect(const curve::Rect& rect)
     m_plotHeight = rect.height();
     m_plotWidth = rect.width();
     for (int i = 0; i < kCurvePoints; ++i) {
-        m_points[i] = {FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft,
-                       m_plotHeight / 2};
+        m_points[i] = { FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2 };
         m_pointsF[i].x = FreqToGraphXF(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft;
     }
     m_eq.SetCurveRect(rect);
@@ -110,22 +169,23 @@ void CEffect_Data::UpdateCurve()
 
 // ---- Image writers ----------------------------------------------------------------
 
-std::uint8_t* CEffect_Data::liveBlock() const { return chimage::liveBlock(kEffectBlockOffset); }
+std::uint8_t* CEffect_Data::liveBlock() const
+{
+    return chimage::liveBlock(kEffectBlockOffset);
+}
 
 PendingWrite CEffect_Data::WriteBandItem(int band, int item)
 {
     if (band < 0 || band >= kBands)
         return {};
     m_eq.GetBandRecord(band).ToBytes(slot(liveBlock(), band));
-    return PendingWrite::itemWrite(kBlockEffect, static_cast<std::uint8_t>(m_channel),
-                                   static_cast<std::uint8_t>(item));
+    return PendingWrite::itemWrite(kBlockEffect, static_cast<std::uint8_t>(m_channel), static_cast<std::uint8_t>(item));
 }
 
 PendingWrite CEffect_Data::WriteCrossoverItem()
 {
     chimage::writeCrossover(slot(liveBlock(), kCrossoverSlot), *GetHighPass(), *GetLowPass());
-    return PendingWrite::itemWrite(kBlockEffect, static_cast<std::uint8_t>(m_channel),
-                                   kCrossoverSlot);
+    return PendingWrite::itemWrite(kBlockEffect, static_cast<std::uint8_t>(m_channel), kCrossoverSlot);
 }
 
 PendingWrite CEffect_Data::WriteGroup1Item()
@@ -202,8 +262,8 @@ void CEffect_Data::LoadCrossoverItem(const std::uint8_t* item)
 void CEffect_Data::Serialize(plat::ArchiveWriter& ar)
 {
     channeltext::writeName(ar, m_name);
-    for (int v : {m_balance, m_delay1, m_level1, m_level2, m_value1, m_time, m_level3, m_value2,
-                  m_level4, m_delay2, m_allFlat})
+    for (int v : { m_balance, m_delay1, m_level1, m_level2, m_value1, m_time, m_level3, m_value2, m_level4, m_delay2,
+             m_allFlat })
         ar.writeI32(v);
     m_eq.Serialize(ar);
 }
@@ -211,8 +271,8 @@ void CEffect_Data::Serialize(plat::ArchiveWriter& ar)
 void CEffect_Data::Serialize(plat::ArchiveReader& ar)
 {
     m_name = channeltext::readName(ar);
-    for (int* v : {&m_balance, &m_delay1, &m_level1, &m_level2, &m_value1, &m_time, &m_level3,
-                   &m_value2, &m_level4, &m_delay2, &m_allFlat})
+    for (int* v : { &m_balance, &m_delay1, &m_level1, &m_level2, &m_value1, &m_time, &m_level3, &m_value2, &m_level4,
+             &m_delay2, &m_allFlat })
         *v = ar.readI32();
     m_eq.Serialize(ar);
 }
@@ -231,13 +291,43 @@ std::string CEffect_Data::GetBalanceText() const
         return "L_" + integer(m_balance - kBalanceOff) + "%";
     return {};
 }
-std::string CEffect_Data::GetLevel1Text() const { return integer(m_level1) + "%"; }
-std::string CEffect_Data::GetDelay1Text() const { return integer(m_delay1 * 2) + "ms"; }
-std::string CEffect_Data::GetLevel2Text() const { return integer(m_level2) + "%"; }
-std::string CEffect_Data::GetValue1Text() const { return integer(m_value1); }
-std::string CEffect_Data::GetTimeText() const { return channeltext::fixed(m_time * 0.1, 1) + "s"; }
-std::string CEffect_Data::GetLevel3Text() const { return integer(m_level3) + "%"; }
-std::string CEffect_Data::GetValue2Text() const { return integer(m_value2); }
-std::string CEffect_Data::GetDelay2Text() const { return integer(m_delay2) + "ms"; }
-std::string CEffect_Data::GetLevel4Text() const { return integer(m_level4) + "%"; }
-std::string CEffect_Data::GetLevel5Text() const { return integer(m_level5) + "%"; }
+std::string CEffect_Data::GetLevel1Text() const
+{
+    return integer(m_level1) + "%";
+}
+std::string CEffect_Data::GetDelay1Text() const
+{
+    return integer(m_delay1 * 2) + "ms";
+}
+std::string CEffect_Data::GetLevel2Text() const
+{
+    return integer(m_level2) + "%";
+}
+std::string CEffect_Data::GetValue1Text() const
+{
+    return integer(m_value1);
+}
+std::string CEffect_Data::GetTimeText() const
+{
+    return channeltext::fixed(m_time * 0.1, 1) + "s";
+}
+std::string CEffect_Data::GetLevel3Text() const
+{
+    return integer(m_level3) + "%";
+}
+std::string CEffect_Data::GetValue2Text() const
+{
+    return integer(m_value2);
+}
+std::string CEffect_Data::GetDelay2Text() const
+{
+    return integer(m_delay2) + "ms";
+}
+std::string CEffect_Data::GetLevel4Text() const
+{
+    return integer(m_level4) + "%";
+}
+std::string CEffect_Data::GetLevel5Text() const
+{
+    return integer(m_level5) + "%";
+}

@@ -158,8 +158,8 @@ private:
     int m_delay2 = 0;
     int m_group2Item = 10;
     CKTVEQ m_eq;
-    std::array<curve::Point, kCurvePoints> m_points{};
-    std::array<curve::PointF, kCurvePoints> m_pointsF{};
+    std::array<curve::Point, kCurvePoints> m_points {};
+    std::array<curve::PointF, kCurvePoints> m_pointsF {};
     int m_plotHeight = 0;
     int m_plotWidth = 0;
     int m_channel = 0;

@@ -17,12 +17,20 @@ void postPresetNameReset()
         g_linkView->post(kMsgPresetNameReset, 0, 0);
 }
 
-std::uint8_t* liveNameField() { return chimage::liveBlock(0); }
+std::uint8_t* liveNameField()
+{
+    return chimage::liveBlock(0);
+}
 } // namespace
 
-CKTV_Data::CKTV_Data() { ResetLinkGroups(); }
+CKTV_Data::CKTV_Data()
+{
+    ResetLinkGroups();
+}
 
-CKTV_Data::CKTV_Data(Detached) {}
+CKTV_Data::CKTV_Data(Detached)
+{
+}
 
 void CKTV_Data::ResetLinkGroups()
 {
@@ -30,8 +38,7 @@ void CKTV_Data::ResetLinkGroups()
     for (int i = 0; i < kOutputs; ++i) {
         g_linkGroup[i] = i;
         g_outputData[i] = m_out.GetAt(i);
-        chimage::liveBlock(kOutputBlockOffset + kOutputBlockSize * i)[kOutLinkGroupByte] =
-            static_cast<std::uint8_t>(i);
+        chimage::liveBlock(kOutputBlockOffset + kOutputBlockSize * i)[kOutLinkGroupByte] = static_cast<std::uint8_t>(i);
     }
     g_linkAll = 0;
 }
@@ -58,7 +65,7 @@ void CKTV_Data::Serialize(plat::ArchiveReader& ar)
 {
     // A dry run on a detached copy finds a short file before anything is replaced.
     {
-        CKTV_Data probe{Detached{}};
+        CKTV_Data probe { Detached {} };
         plat::ArchiveReader trial = ar;
         probe.serializeIn(trial);
     }

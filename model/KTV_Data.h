@@ -79,7 +79,7 @@ public:
     void SaveCrossovers();
 
 private:
-    struct Detached {};
+    struct Detached { };
     // A data set that leaves the globals alone (used to check a file before loading).
     explicit CKTV_Data(Detached);
     void serializeIn(plat::ArchiveReader& ar);

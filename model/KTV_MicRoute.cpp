@@ -8,8 +8,14 @@ constexpr std::uint32_t kMicCurve = 0xFFFF8033u; // ARGB(255,255,128,51)
 constexpr int kMicLastBand = CMIC_InData::kBands - 1;
 } // namespace
 
-CKTV_MicRoute::CKTV_MicRoute() { CreateInputs(); }
-CKTV_MicRoute::~CKTV_MicRoute() { DeleteAll(); }
+CKTV_MicRoute::CKTV_MicRoute()
+{
+    CreateInputs();
+}
+CKTV_MicRoute::~CKTV_MicRoute()
+{
+    DeleteAll();
+}
 
 void CKTV_MicRoute::CreateInputs()
 {
@@ -22,7 +28,10 @@ void CKTV_MicRoute::CreateInputs()
     m_items.push_back(std::move(mic));
 }
 
-void CKTV_MicRoute::DeleteAll() { m_items.clear(); }
+void CKTV_MicRoute::DeleteAll()
+{
+    m_items.clear();
+}
 
 CMIC_InData* CKTV_MicRoute::GetAt(int index) const
 {

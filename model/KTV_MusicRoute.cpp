@@ -15,14 +15,22 @@ constexpr std::array<std::uint32_t, CKTV_MusicRoute::kInputs> kPen = {
     0x0000FFFFu, // RGB(255,255,0)
 };
 constexpr std::array<std::uint32_t, CKTV_MusicRoute::kInputs> kCurve = {
-    0xFF00FFFFu, 0xFFDF127Bu, 0xFF027BC0u, 0xFFFFFF00u,
+    0xFF00FFFFu,
+    0xFFDF127Bu,
+    0xFF027BC0u,
+    0xFFFFFF00u,
 };
-constexpr std::array<const char*, CKTV_MusicRoute::kInputs> kNames = {"Music 1", "Music 2", "Music 3",
-                                                                      "Music 4"};
+constexpr std::array<const char*, CKTV_MusicRoute::kInputs> kNames = { "Music 1", "Music 2", "Music 3", "Music 4" };
 } // namespace
 
-CKTV_MusicRoute::CKTV_MusicRoute() { CreateInputs(); }
-CKTV_MusicRoute::~CKTV_MusicRoute() { DeleteAll(); }
+CKTV_MusicRoute::CKTV_MusicRoute()
+{
+    CreateInputs();
+}
+CKTV_MusicRoute::~CKTV_MusicRoute()
+{
+    DeleteAll();
+}
 
 void CKTV_MusicRoute::CreateInputs()
 {
@@ -39,7 +47,10 @@ void CKTV_MusicRoute::CreateInputs()
     }
 }
 
-void CKTV_MusicRoute::DeleteAll() { m_items.clear(); }
+void CKTV_MusicRoute::DeleteAll()
+{
+    m_items.clear();
+}
 
 CMusic_InData* CKTV_MusicRoute::GetAt(int index) const
 {

@@ -38,8 +38,8 @@ bool isHighUnitType(int type)
 
 bool isFullRangeType(int type)
 {
-    return (type >= 1 && type <= 5) || (type >= 7 && type <= 11) || type == 13 || type == 14 ||
-           type == 16 || type == 17 || type == 19 || type == 20;
+    return (type >= 1 && type <= 5) || (type >= 7 && type <= 11) || type == 13 || type == 14 || type == 16 || type == 17
+        || type == 19 || type == 20;
 }
 
 // Speaker positions index tables everywhere; an unknown code from outside is none.
@@ -57,13 +57,15 @@ CKTV_OutData::CKTV_OutData()
         v = kMixLevelMax;
 }
 
-void CKTV_OutData::InitEq(int lastBand, int crossoverItem, int highPassDragMode, int highPassHz,
-                          int lowPassHz)
+void CKTV_OutData::InitEq(int lastBand, int crossoverItem, int highPassDragMode, int highPassHz, int lowPassHz)
 {
     m_eq.InitOutputBands(lastBand, crossoverItem, highPassDragMode, highPassHz, lowPassHz);
 }
 
-void CKTV_OutData::mark(ChangeFlag& flag) { flag.set(g_deviceSynced); }
+void CKTV_OutData::mark(ChangeFlag& flag)
+{
+    flag.set(g_deviceSynced);
+}
 
 void CKTV_OutData::applyEqModeToBands(int mode)
 {
@@ -229,7 +231,7 @@ int CKTV_OutData::GetMixLevel(int input) const
 
 std::array<std::uint8_t, CKTV_OutData::kMixInputs> CKTV_OutData::GetMixLow() const
 {
-    std::array<std::uint8_t, kMixInputs> out{};
+    std::array<std::uint8_t, kMixInputs> out {};
     for (int i = 0; i < kMixInputs; ++i)
         out[i] = static_cast<std::uint8_t>(m_mixLow[i].load());
     return out;
@@ -237,7 +239,7 @@ std::array<std::uint8_t, CKTV_OutData::kMixInputs> CKTV_OutData::GetMixLow() con
 
 std::array<std::uint8_t, CKTV_OutData::kMixInputs> CKTV_OutData::GetMixHigh() const
 {
-    std::array<std::uint8_t, kMixInputs> out{};
+    std::array<std::uint8_t, kMixInputs> out {};
     for (int i = 0; i < kMixInputs; ++i)
         out[i] = static_cast<std::uint8_t>(m_mixHigh[i].load());
     return out;
@@ -344,11 +346,31 @@ void CKTV_OutData::SetSourceRightOff(int v)
     mark(m_sourceChanged);
 }
 
-void CKTV_OutData::SetSource3Off(int v) { m_source3Off = v; mark(m_sourceChanged); }
-void CKTV_OutData::SetSourceLevelAOff(int v) { m_levelAOff = v; mark(m_sourceChanged); }
-void CKTV_OutData::SetSourceLevelBOff(int v) { m_levelBOff = v; mark(m_sourceChanged); }
-void CKTV_OutData::SetMixRatio(int v) { m_mixRatio = v; mark(m_sourceChanged); }
-void CKTV_OutData::SetSwitchBits(int v) { m_switchBits = v; mark(m_sourceChanged); }
+void CKTV_OutData::SetSource3Off(int v)
+{
+    m_source3Off = v;
+    mark(m_sourceChanged);
+}
+void CKTV_OutData::SetSourceLevelAOff(int v)
+{
+    m_levelAOff = v;
+    mark(m_sourceChanged);
+}
+void CKTV_OutData::SetSourceLevelBOff(int v)
+{
+    m_levelBOff = v;
+    mark(m_sourceChanged);
+}
+void CKTV_OutData::SetMixRatio(int v)
+{
+    m_mixRatio = v;
+    mark(m_sourceChanged);
+}
+void CKTV_OutData::SetSwitchBits(int v)
+{
+    m_switchBits = v;
+    mark(m_sourceChanged);
+}
 
 // ---- Getters with records --------------------------------------------------------------------
 
@@ -380,7 +402,7 @@ CrossoverRecord CKTV_OutData::GetCrossover() const
 int CKTV_OutData::IsCrossoverChanged()
 {
     int changed = 0;
-    for (CFilter* f : {GetHighPass(), GetLowPass()}) {
+    for (CFilter* f : { GetHighPass(), GetLowPass() }) {
         if (f->IsChanged()) {
             f->SyncRefFreq(0);
             changed = 1;
@@ -405,12 +427,15 @@ std::uint8_t* CKTV_OutData::liveBlock() const
     return chimage::liveBlock(kOutputBlockOffset + kOutputBlockSize * m_channelIndex);
 }
 
-bool CKTV_OutData::hasBlock() const { return m_channelIndex >= 0 && m_channelIndex < kOutputCount; }
+bool CKTV_OutData::hasBlock() const
+{
+    return m_channelIndex >= 0 && m_channelIndex < kOutputCount;
+}
 
 PendingWrite CKTV_OutData::frame(int item) const
 {
-    return PendingWrite::itemWrite(kBlockOutput, static_cast<std::uint8_t>(m_channelIndex),
-                                   static_cast<std::uint8_t>(item));
+    return PendingWrite::itemWrite(
+        kBlockOutput, static_cast<std::uint8_t>(m_channelIndex), static_cast<std::uint8_t>(item));
 }
 
 PendingWrite CKTV_OutData::WriteNameItem()
@@ -449,10 +474,10 @@ PendingWrite CKTV_OutData::SyncCrossoverItem()
 {
     if (!hasBlock())
         return {};
-    for (CFilter* f : {GetHighPass(), GetLowPass()})
+    for (CFilter* f : { GetHighPass(), GetLowPass() })
         f->SetRefFreq(f->GetFreq());
     GetCrossover().ToBytes(slot(liveBlock(), kItemCrossover));
-    for (CFilter* f : {GetHighPass(), GetLowPass()})
+    for (CFilter* f : { GetHighPass(), GetLowPass() })
         f->SyncRefFreq(0);
     return frame(kItemCrossover);
 }
@@ -562,8 +587,7 @@ void CKTV_OutData::SetCurveRect(const curve::Rect& rect)
     m_plotHeight = rect.height();
     m_plotWidth = rect.width();
     for (int i = 0; i < kCurvePoints; ++i) {
-        m_points[i] = {FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft,
-                       m_plotHeight / 2};
+        m_points[i] = { FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2 };
         m_pointsF[i].x = FreqToGraphXF(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft;
     }
     m_eq.SetCurveRect(rect);
@@ -632,9 +656,15 @@ std::string CKTV_OutData::GetGainText() const
     return channeltext::fixed(m_gain * 0.1 - kGainDbOffset, 1) + "dB";
 }
 
-std::string CKTV_OutData::GetPolarityText() const { return channeltext::polarity(m_polarity != 0); }
+std::string CKTV_OutData::GetPolarityText() const
+{
+    return channeltext::polarity(m_polarity != 0);
+}
 
-std::string CKTV_OutData::GetEnableText() const { return channeltext::enable(m_on); }
+std::string CKTV_OutData::GetEnableText() const
+{
+    return channeltext::enable(m_on);
+}
 
 std::string CKTV_OutData::GetDelayText() const
 {
@@ -656,7 +686,7 @@ std::string CKTV_OutData::GetLimiterAttackText() const
 
 std::string CKTV_OutData::GetLimiterReleaseText() const
 {
-    static const char* const kTexts[] = {"Atk * 2", "Atk * 4", "Atk * 6", "Atk * 8", "Atk * 16", "Atk * 32"};
+    static const char* const kTexts[] = { "Atk * 2", "Atk * 4", "Atk * 6", "Atk * 8", "Atk * 16", "Atk * 32" };
     const int v = m_phaseFreq;
     if (v < 0 || v >= static_cast<int>(std::size(kTexts)))
         return {};
@@ -670,6 +700,15 @@ std::string sourceText(int off, int level)
 }
 } // namespace
 
-std::string CKTV_OutData::GetSourceLeftText() const { return sourceText(m_sourceLeftOff, m_sourceLeft); }
-std::string CKTV_OutData::GetSourceRightText() const { return sourceText(m_sourceRightOff, m_sourceRight); }
-std::string CKTV_OutData::GetSource3Text() const { return sourceText(m_source3Off, m_source3); }
+std::string CKTV_OutData::GetSourceLeftText() const
+{
+    return sourceText(m_sourceLeftOff, m_sourceLeft);
+}
+std::string CKTV_OutData::GetSourceRightText() const
+{
+    return sourceText(m_sourceRightOff, m_sourceRight);
+}
+std::string CKTV_OutData::GetSource3Text() const
+{
+    return sourceText(m_source3Off, m_source3);
+}

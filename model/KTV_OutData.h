@@ -65,7 +65,7 @@ public:
     void SetSpeakerType(int type);
     void SetSpeakerTypeAndCrossover(int type, const CrossoverRecord& crossover);
     void SetLimiterThreshold(int v);
-    void SetLimiterAttack(int v);  // the phase angle
+    void SetLimiterAttack(int v); // the phase angle
     void SetLimiterRelease(int v); // the phase frequency
     // input 1..16
     void SetMixLevel(int input, int level);
@@ -86,10 +86,10 @@ public:
     void SetMixLevel15(int v) { SetMixLevel(15, v); }
     void SetMixLevel16(int v) { SetMixLevel(16, v); }
     // The output keeps no compressor state.
-    void SetCompressorThreshold(int) {}
-    void SetCompressorAttack(int) {}
-    void SetCompressorRelease(int) {}
-    void SetCompressorRatio(int) {}
+    void SetCompressorThreshold(int) { }
+    void SetCompressorAttack(int) { }
+    void SetCompressorRelease(int) { }
+    void SetCompressorRatio(int) { }
     void SetChannelIndex(int index);
     void SetPenColor(std::uint32_t c) { m_penColor = c; }
     void SetCurveColor(std::uint32_t c) { m_curveColor = c; }
@@ -261,23 +261,23 @@ private:
     void applyEqModeToBands(int mode);
     template <typename Fn> void forEachLinked(Fn fn);
 
-    std::array<curve::Point, kCurvePoints> m_points{};
-    std::array<curve::PointF, kCurvePoints> m_pointsF{};
+    std::array<curve::Point, kCurvePoints> m_points {};
+    std::array<curve::PointF, kCurvePoints> m_pointsF {};
     int m_gainLineY = 0;
     int m_plotHeight = 0;
     int m_plotWidth = 0;
     std::string m_name;
     CKTVEQ m_eq;
-    SharedValue<int> m_polarity{0};
-    SharedValue<int> m_on{1};
-    SharedValue<int> m_gain{kGainMax};
-    SharedValue<int> m_gainZero{0};
-    SharedValue<int> m_delay{0};
-    SharedValue<int> m_eqMode{0};
-    SharedValue<int> m_speakerType{0};
-    SharedValue<int> m_limiterThreshold{420};
-    SharedValue<int> m_phaseAngle{20};
-    SharedValue<int> m_phaseFreq{20};
+    SharedValue<int> m_polarity { 0 };
+    SharedValue<int> m_on { 1 };
+    SharedValue<int> m_gain { kGainMax };
+    SharedValue<int> m_gainZero { 0 };
+    SharedValue<int> m_delay { 0 };
+    SharedValue<int> m_eqMode { 0 };
+    SharedValue<int> m_speakerType { 0 };
+    SharedValue<int> m_limiterThreshold { 420 };
+    SharedValue<int> m_phaseAngle { 20 };
+    SharedValue<int> m_phaseFreq { 20 };
     int m_sourceLeft = 50;
     int m_sourceRight = 50;
     int m_levelA = 50;

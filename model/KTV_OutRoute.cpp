@@ -26,13 +26,19 @@ constexpr std::array<std::uint32_t, CKTV_OutRoute::kOutputs> kPen = {
     0x00C82800u, // RGB(0,40,200)
     0x00960028u, // RGB(40,0,150)
 };
-constexpr std::array<const char*, CKTV_OutRoute::kOutputs> kNames = {"FL", "FR", "SL", "SR", "Center", "ULF",
-                                                      "",   "",   "",   "",   "",       ""};
-constexpr std::array<int, CKTV_OutRoute::kOutputs> kHighPassDragModes = {11, 10, 9, 11, 10, 9, 9, 9, 9, 9, 9, 9};
+constexpr std::array<const char*, CKTV_OutRoute::kOutputs> kNames
+    = { "FL", "FR", "SL", "SR", "Center", "ULF", "", "", "", "", "", "" };
+constexpr std::array<int, CKTV_OutRoute::kOutputs> kHighPassDragModes = { 11, 10, 9, 11, 10, 9, 9, 9, 9, 9, 9, 9 };
 } // namespace
 
-CKTV_OutRoute::CKTV_OutRoute() { CreateOutputs(); }
-CKTV_OutRoute::~CKTV_OutRoute() { DeleteAll(); }
+CKTV_OutRoute::CKTV_OutRoute()
+{
+    CreateOutputs();
+}
+CKTV_OutRoute::~CKTV_OutRoute()
+{
+    DeleteAll();
+}
 
 void CKTV_OutRoute::CreateOutputs()
 {
@@ -49,7 +55,10 @@ void CKTV_OutRoute::CreateOutputs()
     }
 }
 
-void CKTV_OutRoute::DeleteAll() { m_items.clear(); }
+void CKTV_OutRoute::DeleteAll()
+{
+    m_items.clear();
+}
 
 CKTV_OutData* CKTV_OutRoute::GetAt(int index) const
 {

@@ -50,7 +50,10 @@ void CMIC_InData::InitEq(int lastBand, int crossoverItem)
     m_eq.InitMicBands(lastBand, crossoverItem, kLowPassHz);
 }
 
-void CMIC_InData::markBasic() { m_basicChanged.set(g_deviceSynced); }
+void CMIC_InData::markBasic()
+{
+    m_basicChanged.set(g_deviceSynced);
+}
 
 // ---- Marking setters ------------------------------------------------------------------------
 
@@ -59,12 +62,36 @@ void CMIC_InData::SetName(const std::string& name)
     m_name = fitName(name, kNameSize);
     m_nameChanged.set(g_deviceSynced);
 }
-void CMIC_InData::SetLevel(int v) { m_level = v; markBasic(); }
-void CMIC_InData::SetEnable(int on) { m_on = on; markBasic(); }
-void CMIC_InData::SetBasicByte(int v) { m_basicByte = v; markBasic(); }
-void CMIC_InData::SetPolarity(int v) { m_polarity = v; markBasic(); }
-void CMIC_InData::SetDelay(int v) { m_delay = v; markBasic(); }
-void CMIC_InData::SetMute(int v) { m_mute = v; markBasic(); }
+void CMIC_InData::SetLevel(int v)
+{
+    m_level = v;
+    markBasic();
+}
+void CMIC_InData::SetEnable(int on)
+{
+    m_on = on;
+    markBasic();
+}
+void CMIC_InData::SetBasicByte(int v)
+{
+    m_basicByte = v;
+    markBasic();
+}
+void CMIC_InData::SetPolarity(int v)
+{
+    m_polarity = v;
+    markBasic();
+}
+void CMIC_InData::SetDelay(int v)
+{
+    m_delay = v;
+    markBasic();
+}
+void CMIC_InData::SetMute(int v)
+{
+    m_mute = v;
+    markBasic();
+}
 void CMIC_InData::SetGain(int gain)
 {
     m_gain = gain;
@@ -92,7 +119,10 @@ void CMIC_InData::SetItem12Byte2(int v)
     m_item12Changed.set(g_deviceSynced);
 }
 
-std::string CMIC_InData::GetName() const { return m_name; }
+std::string CMIC_InData::GetName() const
+{
+    return m_name;
+}
 
 // ---- Filters ----------------------------------------------------------------------------------
 
@@ -102,8 +132,14 @@ CFilter* CMIC_InData::GetBand(int i)
     DSP_ASSERT(f != nullptr);
     return f;
 }
-CFilter* CMIC_InData::GetHighPass() { return m_eq.GetHighPass(); }
-CFilter* CMIC_InData::GetLowPass() { return m_eq.GetLowPass(); }
+CFilter* CMIC_InData::GetHighPass()
+{
+    return m_eq.GetHighPass();
+}
+CFilter* CMIC_InData::GetLowPass()
+{
+    return m_eq.GetLowPass();
+}
 
 void CMIC_InData::SetAllChanged(int value)
 {
@@ -133,7 +169,7 @@ int CMIC_InData::AreAllBandsFlat()
 int CMIC_InData::IsCrossoverChanged()
 {
     int changed = 0;
-    for (CFilter* f : {GetHighPass(), GetLowPass()}) {
+    for (CFilter* f : { GetHighPass(), GetLowPass() }) {
         if (f->IsChanged()) {
             f->SyncRefFreq(0);
             changed = 1;
@@ -155,8 +191,7 @@ void CMIC_InData::SetCurveRect(const curve::Rect& rect)
     m_plotHeight = rect.height();
     m_plotWidth = rect.width();
     for (int i = 0; i < kCurvePoints; ++i) {
-        m_points[i] = {FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft,
-                       m_plotHeight / 2};
+        m_points[i] = { FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2 };
         m_pointsF[i].x = FreqToGraphXF(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft;
     }
     m_eq.SetCurveRect(rect);
@@ -177,14 +212,19 @@ void CMIC_InData::UpdateCurve()
 
 // ---- Image writers --------------------------------------------------------------------------------
 
-std::uint8_t* CMIC_InData::liveBlock() const { return chimage::liveBlock(kMicBlockOffset); }
+std::uint8_t* CMIC_InData::liveBlock() const
+{
+    return chimage::liveBlock(kMicBlockOffset);
+}
 
-bool CMIC_InData::slotInBlock(int item) const { return item >= 0 && item < kItemsInBlock; }
+bool CMIC_InData::slotInBlock(int item) const
+{
+    return item >= 0 && item < kItemsInBlock;
+}
 
 PendingWrite CMIC_InData::frame(int item) const
 {
-    return PendingWrite::itemWrite(kBlockMic, static_cast<std::uint8_t>(m_channel),
-                                   static_cast<std::uint8_t>(item));
+    return PendingWrite::itemWrite(kBlockMic, static_cast<std::uint8_t>(m_channel), static_cast<std::uint8_t>(item));
 }
 
 PendingWrite CMIC_InData::WriteBandItem(int band, int item)
@@ -286,10 +326,10 @@ void CMIC_InData::LoadFromImage(const std::uint8_t* block)
 void CMIC_InData::Serialize(plat::ArchiveWriter& ar)
 {
     channeltext::writeName(ar, m_name);
-    for (int v : {m_level, m_on, m_polarity, m_basicByte, m_gain, m_delay, m_threshold})
+    for (int v : { m_level, m_on, m_polarity, m_basicByte, m_gain, m_delay, m_threshold })
         ar.writeI32(v);
     ar.writeU16(static_cast<std::uint16_t>(m_item12Level));
-    for (int v : {m_item12Byte1, m_item12Byte2, m_allFlat})
+    for (int v : { m_item12Byte1, m_item12Byte2, m_allFlat })
         ar.writeI32(v);
     m_eq.Serialize(ar);
 }
@@ -297,10 +337,10 @@ void CMIC_InData::Serialize(plat::ArchiveWriter& ar)
 void CMIC_InData::Serialize(plat::ArchiveReader& ar)
 {
     m_name = fitName(channeltext::readName(ar), kNameSize);
-    for (int* v : {&m_level, &m_on, &m_polarity, &m_basicByte, &m_gain, &m_delay, &m_threshold})
+    for (int* v : { &m_level, &m_on, &m_polarity, &m_basicByte, &m_gain, &m_delay, &m_threshold })
         *v = ar.readI32();
     m_item12Level = static_cast<std::int16_t>(ar.readU16());
-    for (int* v : {&m_item12Byte1, &m_item12Byte2, &m_allFlat})
+    for (int* v : { &m_item12Byte1, &m_item12Byte2, &m_allFlat })
         *v = ar.readI32();
     m_eq.Serialize(ar);
     m_mute = m_gain == 0 ? 1 : 0;
@@ -314,10 +354,22 @@ std::string CMIC_InData::GetLevelText() const
         return g_chineseUi ? " 关 " : " OFF ";
     return " " + channeltext::integer(m_level) + (g_chineseUi ? "级" : "Level");
 }
-std::string CMIC_InData::GetGainText() const { return channeltext::inputGain(m_gain); }
-std::string CMIC_InData::GetPolarityText() const { return channeltext::polarity(m_polarity == 1); }
-std::string CMIC_InData::GetEnableText() const { return channeltext::enable(m_on); }
-std::string CMIC_InData::GetDelayText() const { return channeltext::inputDelay(m_delay); }
+std::string CMIC_InData::GetGainText() const
+{
+    return channeltext::inputGain(m_gain);
+}
+std::string CMIC_InData::GetPolarityText() const
+{
+    return channeltext::polarity(m_polarity == 1);
+}
+std::string CMIC_InData::GetEnableText() const
+{
+    return channeltext::enable(m_on);
+}
+std::string CMIC_InData::GetDelayText() const
+{
+    return channeltext::inputDelay(m_delay);
+}
 std::string CMIC_InData::GetItem12Text() const
 {
     return channeltext::fixed(m_item12Level * 0.1 - kItem12Offset, 1);

@@ -146,8 +146,8 @@ private:
     bool slotInBlock(int item) const;
     void markBasic();
 
-    std::array<curve::Point, kCurvePoints> m_points{};
-    std::array<curve::PointF, kCurvePoints> m_pointsF{};
+    std::array<curve::Point, kCurvePoints> m_points {};
+    std::array<curve::PointF, kCurvePoints> m_pointsF {};
     int m_zeroLine = 0;
     int m_plotHeight = 0;
     int m_plotWidth = 0;

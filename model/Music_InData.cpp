@@ -27,7 +27,10 @@ void CMusic_InData::InitEq(int lastBand, int crossoverItem)
     m_eq.InitMusicBands(lastBand, crossoverItem, kLowPassHz);
 }
 
-void CMusic_InData::markBasic() { m_basicChanged.set(g_deviceSynced); }
+void CMusic_InData::markBasic()
+{
+    m_basicChanged.set(g_deviceSynced);
+}
 
 // ---- Marking setters --------------------------------------------------------------------
 
@@ -36,10 +39,26 @@ void CMusic_InData::SetName(const std::string& name)
     m_name = name;
     m_nameChanged.set(g_deviceSynced);
 }
-void CMusic_InData::SetGain(int gain) { m_gain = gain; markBasic(); }
-void CMusic_InData::SetEnable(int on) { m_on = on; markBasic(); }
-void CMusic_InData::SetPolarity(int polarity) { m_polarity = polarity; markBasic(); }
-void CMusic_InData::SetDelay(int delay) { m_delay = delay; markBasic(); }
+void CMusic_InData::SetGain(int gain)
+{
+    m_gain = gain;
+    markBasic();
+}
+void CMusic_InData::SetEnable(int on)
+{
+    m_on = on;
+    markBasic();
+}
+void CMusic_InData::SetPolarity(int polarity)
+{
+    m_polarity = polarity;
+    markBasic();
+}
+void CMusic_InData::SetDelay(int delay)
+{
+    m_delay = delay;
+    markBasic();
+}
 
 void CMusic_InData::SetEqMode(int mode)
 {
@@ -78,8 +97,14 @@ CFilter* CMusic_InData::GetBand(int i)
     DSP_ASSERT(f != nullptr);
     return f;
 }
-CFilter* CMusic_InData::GetHighPass() { return m_eq.GetHighPass(); }
-CFilter* CMusic_InData::GetLowPass() { return m_eq.GetLowPass(); }
+CFilter* CMusic_InData::GetHighPass()
+{
+    return m_eq.GetHighPass();
+}
+CFilter* CMusic_InData::GetLowPass()
+{
+    return m_eq.GetLowPass();
+}
 
 void CMusic_InData::SetAllChanged(int value)
 {
@@ -110,7 +135,7 @@ int CMusic_InData::AreAllBandsFlat()
 int CMusic_InData::IsCrossoverChanged()
 {
     int changed = 0;
-    for (CFilter* f : {GetHighPass(), GetLowPass()}) {
+    for (CFilter* f : { GetHighPass(), GetLowPass() }) {
         if (f->IsChanged()) {
             f->SyncRefFreq(0);
             changed = 1;
@@ -137,8 +162,7 @@ void CMusic_InData::SetCurveRect(const curve::Rect& rect)
     m_plotHeight = rect.height();
     m_plotWidth = rect.width();
     for (int i = 0; i < kCurvePoints; ++i)
-        m_points[i] = {FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft,
-                       m_plotHeight / 2};
+        m_points[i] = { FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2 };
     m_eq.SetCurveRect(rect);
     UpdateCurve();
 }
@@ -151,7 +175,7 @@ void CMusic_InData::UpdateCurve()
     const auto& ptsF = m_eq.GetCurvePointsF();
     for (int i = 0; i < kCurvePoints; ++i) {
         m_points[i].y = pts[i].y;
-        m_pointsF[i] = {FreqToGraphXF(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft, ptsF[i].y};
+        m_pointsF[i] = { FreqToGraphXF(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft, ptsF[i].y };
     }
 }
 
@@ -169,8 +193,7 @@ bool CMusic_InData::slotInBlock(int item) const
 
 PendingWrite CMusic_InData::frame(int item) const
 {
-    return PendingWrite::itemWrite(kBlockMusic, static_cast<std::uint8_t>(m_channel),
-                                   static_cast<std::uint8_t>(item));
+    return PendingWrite::itemWrite(kBlockMusic, static_cast<std::uint8_t>(m_channel), static_cast<std::uint8_t>(item));
 }
 
 PendingWrite CMusic_InData::WriteBandItem(int band, int item)
@@ -268,8 +291,8 @@ void CMusic_InData::LoadFromImage(const std::uint8_t* block)
 void CMusic_InData::Serialize(plat::ArchiveWriter& ar)
 {
     channeltext::writeName(ar, m_name);
-    for (int v : {m_on.load(), m_polarity.load(), m_gain.load(), m_delay.load(), m_threshold.load(),
-                  m_item34Level.load(), m_item34Byte1.load(), m_item34Byte2.load()})
+    for (int v : { m_on.load(), m_polarity.load(), m_gain.load(), m_delay.load(), m_threshold.load(),
+             m_item34Level.load(), m_item34Byte1.load(), m_item34Byte2.load() })
         ar.writeI32(v);
     m_eq.Serialize(ar);
 }
@@ -277,8 +300,8 @@ void CMusic_InData::Serialize(plat::ArchiveWriter& ar)
 void CMusic_InData::Serialize(plat::ArchiveReader& ar)
 {
     m_name = channeltext::readName(ar);
-    for (SharedValue<int>* v : {&m_on, &m_polarity, &m_gain, &m_delay, &m_threshold,
-                                &m_item34Level, &m_item34Byte1, &m_item34Byte2})
+    for (SharedValue<int>* v :
+        { &m_on, &m_polarity, &m_gain, &m_delay, &m_threshold, &m_item34Level, &m_item34Byte1, &m_item34Byte2 })
         *v = ar.readI32();
     m_eq.Serialize(ar);
     m_mute = m_gain == 0 ? 1 : 0;
@@ -286,10 +309,22 @@ void CMusic_InData::Serialize(plat::ArchiveReader& ar)
 
 // ---- Report texts ------------------------------------------------------------------------------
 
-std::string CMusic_InData::GetGainText() const { return channeltext::inputGain(m_gain); }
-std::string CMusic_InData::GetPolarityText() const { return channeltext::polarity(m_polarity == 1); }
-std::string CMusic_InData::GetEnableText() const { return channeltext::enable(m_on); }
-std::string CMusic_InData::GetDelayText() const { return channeltext::inputDelay(m_delay); }
+std::string CMusic_InData::GetGainText() const
+{
+    return channeltext::inputGain(m_gain);
+}
+std::string CMusic_InData::GetPolarityText() const
+{
+    return channeltext::polarity(m_polarity == 1);
+}
+std::string CMusic_InData::GetEnableText() const
+{
+    return channeltext::enable(m_on);
+}
+std::string CMusic_InData::GetDelayText() const
+{
+    return channeltext::inputDelay(m_delay);
+}
 std::string CMusic_InData::GetItem34Text() const
 {
     return channeltext::fixed(m_item34Level * 0.1 - kItem34Offset, 1);

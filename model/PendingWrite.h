@@ -21,10 +21,10 @@
 #include <cstdint>
 
 enum class PendingKind : std::uint8_t {
-    None,          // nothing to send (only from a writer, never from the polling)
+    None, // nothing to send (only from a writer, never from the polling)
     StatusRequest, // nothing pending: ask the device for its status
-    ItemWrite,     // one 8-byte item of a channel block
-    SystemWrite,   // one system item (block type 9)
+    ItemWrite, // one 8-byte item of a channel block
+    SystemWrite, // one system item (block type 9)
 };
 
 // Block types of item writes.
@@ -44,18 +44,18 @@ constexpr std::uint8_t kSysItemSystemData = 5;
 struct PendingWrite {
     PendingKind kind = PendingKind::None;
     std::uint8_t blockType = 0; // ItemWrite: kBlockMusic, kBlockOutput, ...
-    std::uint8_t channel = 0;   // ItemWrite: music input 0..3, output 0..11, 0 for mic/effect
-    std::uint8_t item = 0;      // ItemWrite: item number; SystemWrite: system item number
-    std::uint8_t preset = 0;    // SystemWrite: 0 the live settings, 1..6 a stored preset
+    std::uint8_t channel = 0; // ItemWrite: music input 0..3, output 0..11, 0 for mic/effect
+    std::uint8_t item = 0; // ItemWrite: item number; SystemWrite: system item number
+    std::uint8_t preset = 0; // SystemWrite: 0 the live settings, 1..6 a stored preset
 
-    static PendingWrite status() { return {PendingKind::StatusRequest, 0, 0, 0, 0}; }
+    static PendingWrite status() { return { PendingKind::StatusRequest, 0, 0, 0, 0 }; }
     static PendingWrite itemWrite(std::uint8_t block, std::uint8_t ch, std::uint8_t it)
     {
-        return {PendingKind::ItemWrite, block, ch, it, 0};
+        return { PendingKind::ItemWrite, block, ch, it, 0 };
     }
     static PendingWrite systemWrite(std::uint8_t sysItem, std::uint8_t presetNo = 0)
     {
-        return {PendingKind::SystemWrite, kBlockSystem, 0, sysItem, presetNo};
+        return { PendingKind::SystemWrite, kBlockSystem, 0, sysItem, presetNo };
     }
 
     bool operator==(const PendingWrite&) const = default;

@@ -81,7 +81,7 @@ TEST_F(ChangePolling, SystemBlocksComeFirstThenTheName)
     g_systemDirty = 1;
     g_presetNameChanged = 1;
     g_currentPreset = 3;
-    const std::vector<PendingWrite> expected = {sysItem(5), sysItem(2), sysItem(0), outItem(0, 31)};
+    const std::vector<PendingWrite> expected = { sysItem(5), sysItem(2), sysItem(0), outItem(0, 31) };
     EXPECT_EQ(pollAll(), expected);
     EXPECT_EQ(g_currentPreset, 0); // the name write cleared it
 }
@@ -99,12 +99,12 @@ TEST_F(ChangePolling, FirstChangeAfterAFileLoadRenamesThePresetCustom)
         std::size_t nameResets; // WM_USER+162 posted so far
     };
     const Step steps[] = {
-        {outItem(1, 31), 0}, // the change itself; sets g_dataModified
-        {sysItem(0), 1},     // "Custom" written into the name field
-        {sysItem(0), 1},     // the view's g_presetNameChanged
-        {sysItem(0), 2},     // the title becomes "Custom"
-        {sysItem(0), 2},     // the view's g_presetNameChanged again
-        {PendingWrite::status(), 2},
+        { outItem(1, 31), 0 }, // the change itself; sets g_dataModified
+        { sysItem(0), 1 }, // "Custom" written into the name field
+        { sysItem(0), 1 }, // the view's g_presetNameChanged
+        { sysItem(0), 2 }, // the title becomes "Custom"
+        { sysItem(0), 2 }, // the view's g_presetNameChanged again
+        { PendingWrite::status(), 2 },
     };
     for (const Step& s : steps) {
         PendingWrite w;
@@ -117,7 +117,7 @@ TEST_F(ChangePolling, FirstChangeAfterAFileLoadRenamesThePresetCustom)
 
     // Later changes of the same period go out without a name item.
     data->GetOutData(1)->SetPolarity(0);
-    const std::vector<PendingWrite> later = {outItem(1, 31)};
+    const std::vector<PendingWrite> later = { outItem(1, 31) };
     EXPECT_EQ(pollAll(), later);
 }
 
@@ -127,7 +127,7 @@ TEST_F(ChangePolling, StoredPresetIsRenamedWhenChanged)
     g_currentPreset = 2;
     g_dataModified = 1;
     viewAnswersNameReset();
-    const std::vector<PendingWrite> expected = {sysItem(0), sysItem(0)};
+    const std::vector<PendingWrite> expected = { sysItem(0), sysItem(0) };
     EXPECT_EQ(pollAll(), expected);
     EXPECT_EQ(g_currentPreset, 0);
 }
@@ -152,10 +152,10 @@ TEST_F(ChangePolling, LowerOutputFirstAndAMovedBandInOctaveSteps)
         if (w.channel == 5)
             freqs.push_back(get16(outBlock(5) + 8 * w.item));
     }
-    const std::vector<PendingWrite> expected = {outItem(2, 12), outItem(5, 7), outItem(5, 7),
-                                                outItem(5, 7), outItem(5, 7), outItem(5, 7)};
+    const std::vector<PendingWrite> expected
+        = { outItem(2, 12), outItem(5, 7), outItem(5, 7), outItem(5, 7), outItem(5, 7), outItem(5, 7) };
     EXPECT_EQ(sent, expected);
-    EXPECT_EQ(freqs, (std::vector<int>{200, 400, 800, 1000, 1000}));
+    EXPECT_EQ(freqs, (std::vector<int> { 200, 400, 800, 1000, 1000 }));
     EXPECT_FALSE(moved->IsChanged());
 }
 
@@ -167,23 +167,22 @@ TEST_F(ChangePolling, OutputItemsInTheirFixedOrder)
     // Marked in the reverse of the polling order.
     out->GetBand(30)->SetGainIndex(150);
     out->GetBand(3)->SetGainIndex(250);
-    out->SetMixLevel2(40);      // item 33
-    out->SetLimiterAttack(60);  // item 35
-    out->SetMixLevel12(40);     // item 34
+    out->SetMixLevel2(40); // item 33
+    out->SetLimiterAttack(60); // item 35
+    out->SetMixLevel12(40); // item 34
     out->GetLowPass()->SetFreq(15000, 1); // item 32
-    out->SetEnable(0);          // item 31
-    out->SetName("Door");       // item 36
+    out->SetEnable(0); // item 31
+    out->SetName("Door"); // item 36
     // The crossover goes twice: one step to 15000 Hz, then the send that finds the
     // reference there and clears the mark.
-    const std::vector<PendingWrite> expected = {outItem(3, 36), outItem(3, 31), outItem(3, 32),
-                                                outItem(3, 32), outItem(3, 34), outItem(3, 35),
-                                                outItem(3, 33), outItem(3, 3),  outItem(3, 30)};
+    const std::vector<PendingWrite> expected = { outItem(3, 36), outItem(3, 31), outItem(3, 32), outItem(3, 32),
+        outItem(3, 34), outItem(3, 35), outItem(3, 33), outItem(3, 3), outItem(3, 30) };
     EXPECT_EQ(pollAll(), expected);
     EXPECT_EQ(FixedBufferToStringN(outBlock(3) + 288, 8), "Door");
-    EXPECT_EQ(outBlock(3)[248], 0);       // on/off of item 31
+    EXPECT_EQ(outBlock(3)[248], 0); // on/off of item 31
     EXPECT_EQ(get16(outBlock(3) + 260), 15000); // low-pass of item 32
-    EXPECT_EQ(outBlock(3)[264 + 1], 40);  // mix input 2
-    EXPECT_EQ(outBlock(3)[272 + 3], 40);  // mix input 12
+    EXPECT_EQ(outBlock(3)[264 + 1], 40); // mix input 2
+    EXPECT_EQ(outBlock(3)[272 + 3], 40); // mix input 12
     EXPECT_EQ(get16(outBlock(3) + 282), 60); // phase angle of item 35
 }
 
@@ -200,8 +199,7 @@ TEST_F(ChangePolling, MusicInputsBeforeOutputs)
     in->SetName("X");
     in->SetItem34Level(1);
     in->GetHighPass()->SetFreq(80, 1);
-    const std::vector<PendingWrite> expected = {musicItem(2, 31), musicItem(2, 33), musicItem(2, 5),
-                                                outItem(0, 31)};
+    const std::vector<PendingWrite> expected = { musicItem(2, 31), musicItem(2, 33), musicItem(2, 5), outItem(0, 31) };
     EXPECT_EQ(pollAll(), expected);
     EXPECT_EQ(get16(musicBlock(2) + 248 + 6), 100);
     EXPECT_EQ(musicBlock(2)[264], 7);
@@ -214,7 +212,7 @@ TEST_F(ChangePolling, BasicItemGoesBeforeTheBands)
     CKTV_OutData* out = data->GetOutData(0);
     out->GetBand(3)->SetGainIndex(210);
     out->SetGain(500);
-    const std::vector<PendingWrite> expected = {outItem(0, 31), outItem(0, 3)};
+    const std::vector<PendingWrite> expected = { outItem(0, 31), outItem(0, 3) };
     EXPECT_EQ(pollAll(), expected);
 }
 
@@ -226,7 +224,7 @@ TEST_F(ChangePolling, NameTooLongIsRefusedAndNotSent)
     std::memcpy(before, outBlock(6) + 288, 8);
     data->GetOutData(6)->SetName("ABCDEFGH"); // 8 characters, the field holds 7
     data->GetOutData(6)->SetDelay(48);
-    const std::vector<PendingWrite> expected = {outItem(6, 31)};
+    const std::vector<PendingWrite> expected = { outItem(6, 31) };
     EXPECT_EQ(pollAll(), expected);
     EXPECT_EQ(std::memcmp(before, outBlock(6) + 288, 8), 0);
     EXPECT_EQ(noticeCount(), 1u);
@@ -259,7 +257,7 @@ TEST_F(ChangePolling, ClearChangedFlagsDropsEverythingButUnfinishedFrequencyStep
     data->ClearChangedFlags(0);
     EXPECT_EQ(g_systemDirty, 0);
     // The band half way to its frequency still has to get there.
-    const std::vector<PendingWrite> expected = {outItem(8, 9), outItem(8, 9)};
+    const std::vector<PendingWrite> expected = { outItem(8, 9), outItem(8, 9) };
     EXPECT_EQ(pollAll(), expected);
     EXPECT_EQ(get16(outBlock(8) + 8 * 9), 400);
 }

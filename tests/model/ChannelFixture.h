@@ -63,14 +63,8 @@ protected:
         return m_notices->size();
     }
 
-    static std::uint8_t* outBlock(int j)
-    {
-        return g_deviceImage.data() + kOutputBlockOffset + kOutputBlockSize * j;
-    }
-    static std::uint8_t* musicBlock(int k)
-    {
-        return g_deviceImage.data() + kMusicBlockOffset + kMusicBlockSize * k;
-    }
+    static std::uint8_t* outBlock(int j) { return g_deviceImage.data() + kOutputBlockOffset + kOutputBlockSize * j; }
+    static std::uint8_t* musicBlock(int k) { return g_deviceImage.data() + kMusicBlockOffset + kMusicBlockSize * k; }
     static int get16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
     plat::RecordingTarget view;
@@ -83,18 +77,19 @@ private:
 
 inline PendingWrite outItem(int ch, int item)
 {
-    return PendingWrite::itemWrite(kBlockOutput, static_cast<std::uint8_t>(ch),
-                                   static_cast<std::uint8_t>(item));
+    return PendingWrite::itemWrite(kBlockOutput, static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(item));
 }
 inline PendingWrite musicItem(int ch, int item)
 {
-    return PendingWrite::itemWrite(kBlockMusic, static_cast<std::uint8_t>(ch),
-                                   static_cast<std::uint8_t>(item));
+    return PendingWrite::itemWrite(kBlockMusic, static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(item));
 }
-inline PendingWrite sysItem(int item) { return PendingWrite::systemWrite(static_cast<std::uint8_t>(item), 0); }
+inline PendingWrite sysItem(int item)
+{
+    return PendingWrite::systemWrite(static_cast<std::uint8_t>(item), 0);
+}
 
 inline std::ostream& operator<<(std::ostream& os, const PendingWrite& w)
 {
-    return os << "{kind " << static_cast<int>(w.kind) << " block " << int(w.blockType) << " ch "
-              << int(w.channel) << " item " << int(w.item) << " preset " << int(w.preset) << "}";
+    return os << "{kind " << static_cast<int>(w.kind) << " block " << int(w.blockType) << " ch " << int(w.channel)
+              << " item " << int(w.item) << " preset " << int(w.preset) << "}";
 }

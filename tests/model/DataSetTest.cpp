@@ -189,8 +189,8 @@ TEST_F(DataSet, FileBodyLayoutAndRoundTrip)
     EXPECT_EQ(bytes.size(), effect + mic + 4 * music + outputs);
 
     // The effect block opens the body: "Effect", balance 20, delay1 84, level1 50 ...
-    const std::vector<std::uint8_t> golden = {6,  'E', 'f', 'f', 'e', 'c', 't', 20, 0, 0, 0,
-                                              84, 0,   0,   0,   50,  0,   0,   0,  68, 0, 0, 0};
+    const std::vector<std::uint8_t> golden
+        = { 6, 'E', 'f', 'f', 'e', 'c', 't', 20, 0, 0, 0, 84, 0, 0, 0, 50, 0, 0, 0, 68, 0, 0, 0 };
     ASSERT_GE(bytes.size(), golden.size());
     EXPECT_TRUE(std::equal(golden.begin(), golden.end(), bytes.begin()));
 
@@ -199,8 +199,8 @@ TEST_F(DataSet, FileBodyLayoutAndRoundTrip)
     // threshold 420, phase frequency 20, all flat 0.
     const std::size_t at = effect + mic + 4 * music;
     const std::uint8_t type = static_cast<std::uint8_t>(data->GetOutData(0)->GetSpeakerType());
-    const std::vector<std::uint8_t> out0 = {2, 'F', 'L', 1, 0, 0x58, 0x02, 0, 0, type, 1, 50, 80, 50,
-                                            20, 0, 0xA4, 0x01, 20, 0, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> out0
+        = { 2, 'F', 'L', 1, 0, 0x58, 0x02, 0, 0, type, 1, 50, 80, 50, 20, 0, 0xA4, 0x01, 20, 0, 0, 0, 0, 0 };
     EXPECT_TRUE(std::equal(out0.begin(), out0.end(), bytes.begin() + static_cast<long>(at)));
 
     editEverything(*data);
@@ -220,7 +220,7 @@ TEST_F(DataSet, ShortFileChangesNothing)
     const auto full = serialize(*data);
     auto fresh = std::make_unique<CKTV_Data>();
     const auto freshBytes = serialize(*fresh);
-    for (std::size_t cut : {std::size_t{0}, std::size_t{10}, full.size() / 2, full.size() - 1}) {
+    for (std::size_t cut : { std::size_t { 0 }, std::size_t { 10 }, full.size() / 2, full.size() - 1 }) {
         std::vector<std::uint8_t> part(full.begin(), full.begin() + static_cast<long>(cut));
         plat::ArchiveReader r(part);
         EXPECT_THROW(fresh->Serialize(r), plat::ArchiveError) << cut;
@@ -259,7 +259,7 @@ TEST_F(DataSet, HostileImageBytesStayInTheirFields)
 
 TEST_F(DataSet, CurveRectsReachEveryChannel)
 {
-    const curve::Rect rect{0, 0, 600, 240};
+    const curve::Rect rect { 0, 0, 600, 240 };
     data->SetOutputCurveRect(rect);
     data->SetMusicCurveRect(rect);
     CKTV_OutData* o = data->GetOutData(11);

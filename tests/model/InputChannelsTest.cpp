@@ -34,7 +34,7 @@ TEST_F(InputChannels, MutedMusicInputSendsGainZeroButKeepsItsGain)
     in->SetPolarity(1);
     musicBlock(1)[248] = 0xAB; // byte 0 of item 31 is not the input's
     EXPECT_EQ(in->WriteBasicItem(), musicItem(1, 31));
-    const std::uint8_t expected[8] = {0xAB, 1, 0, 1, 0x02, 0x01, 0, 0};
+    const std::uint8_t expected[8] = { 0xAB, 1, 0, 1, 0x02, 0x01, 0, 0 };
     EXPECT_EQ(std::memcmp(musicBlock(1) + 248, expected, 8), 0);
     EXPECT_EQ(in->GetGain(), 321);
     EXPECT_EQ(in->GetEffectiveGain(), 0);
@@ -58,8 +58,8 @@ TEST_F(InputChannels, MusicLoaderSetsTheBandModeAndMarksNothing)
 TEST_F(InputChannels, InputTexts)
 {
     CMusic_InData* in = data->GetMusicIn(0);
-    for (auto [raw, text] : {std::pair{0, "0.0ms"}, std::pair{99, "9.9ms"}, std::pair{100, "10.0ms"},
-                             std::pair{150, "60.0ms"}}) {
+    for (auto [raw, text] : { std::pair { 0, "0.0ms" }, std::pair { 99, "9.9ms" }, std::pair { 100, "10.0ms" },
+             std::pair { 150, "60.0ms" } }) {
         in->SetDelay(raw);
         EXPECT_EQ(in->GetDelayText(), text);
     }
@@ -96,8 +96,8 @@ TEST_F(InputChannels, MicrophoneGainZeroMutesAndItem12Bytes)
 TEST_F(InputChannels, EffectTextsAndSlots)
 {
     CEffect_Data* e = data->GetEffect();
-    for (auto [balance, text] : {std::pair{20, "R_80%"}, std::pair{100, "OFF"}, std::pair{150, "L_50%"},
-                                 std::pair{196, ""}}) {
+    for (auto [balance, text] :
+        { std::pair { 20, "R_80%" }, std::pair { 100, "OFF" }, std::pair { 150, "L_50%" }, std::pair { 196, "" } }) {
         e->SetBalance(balance);
         EXPECT_EQ(e->GetBalanceText(), text);
     }

@@ -59,9 +59,9 @@ TEST_F(OutData, UnchangedValuesMarkNothing)
 TEST_F(OutData, GainRepeatsOnEveryOutputOfTheGroup)
 {
     g_deviceSynced = 1;
-    link({0, 3, 7}, 0);
+    link({ 0, 3, 7 }, 0);
     data->GetOutData(0)->SetGain(321);
-    for (int i : {3, 7}) {
+    for (int i : { 3, 7 }) {
         EXPECT_EQ(data->GetOutData(i)->GetGain(), 321) << i;
         EXPECT_TRUE(data->GetOutData(i)->IsBasicChanged()) << i;
     }
@@ -81,7 +81,7 @@ TEST_F(OutData, GainRepeatsOnEveryOutputOfTheGroup)
 TEST_F(OutData, EqModeRepeatsOnTheGroupAndReachesItsBands)
 {
     g_deviceSynced = 1;
-    link({2, 9}, 2);
+    link({ 2, 9 }, 2);
     data->GetOutData(2)->SetEqMode(1);
     CKTV_OutData* partner = data->GetOutData(9);
     EXPECT_EQ(partner->GetEqMode(), 1);
@@ -116,7 +116,7 @@ TEST_F(OutData, ItemBytesOfTheBasicLimiterAndMixItems)
     const std::uint8_t linkByte = outBlock(4)[287];
     out->FillImage();
     const std::uint8_t* b = outBlock(4);
-    const std::uint8_t basic[8] = {0, 1, 0x34, 0x00, 0xC0, 0x03, 1, 17};
+    const std::uint8_t basic[8] = { 0, 1, 0x34, 0x00, 0xC0, 0x03, 1, 17 };
     EXPECT_EQ(std::memcmp(b + 248, basic, 8), 0);
     EXPECT_EQ(get16(b + 280), 300);
     EXPECT_EQ(get16(b + 282), 200);
@@ -133,8 +133,8 @@ TEST_F(OutData, DefaultCrossoverBySpeakerType)
     struct Case {
         int type, family, slope, dragMode;
     };
-    const Case cases[] = {{0, 0, 3, 12}, {1, 2, 7, 11}, {2, 2, 7, 12}, {6, 0, 3, 12},
-                          {13, 2, 7, 11}, {15, 0, 3, 12}, {20, 2, 7, 12}, {24, 0, 3, 12}};
+    const Case cases[] = { { 0, 0, 3, 12 }, { 1, 2, 7, 11 }, { 2, 2, 7, 12 }, { 6, 0, 3, 12 }, { 13, 2, 7, 11 },
+        { 15, 0, 3, 12 }, { 20, 2, 7, 12 }, { 24, 0, 3, 12 } };
     CKTV_OutData* out = data->GetOutData(6);
     for (const Case& c : cases) {
         out->GetHighPass()->SetFreq(500, 0);
@@ -189,14 +189,14 @@ TEST_F(OutData, ReportTexts)
         int gain;
         const char* text;
     };
-    for (const GainCase& c : {GainCase{600, "0.0dB"}, GainCase{0, "-60.0dB"}, GainCase{599, "-0.1dB"},
-                              GainCase{1, "-59.9dB"}}) {
+    for (const GainCase& c : { GainCase { 600, "0.0dB" }, GainCase { 0, "-60.0dB" }, GainCase { 599, "-0.1dB" },
+             GainCase { 1, "-59.9dB" } }) {
         out->SetGain(c.gain);
         EXPECT_EQ(out->GetGainText(), c.text);
     }
     // The delay counts 1/48-ms steps.
-    for (auto [steps, text] : {std::pair{0, "0.0ms"}, std::pair{48, "1.0ms"}, std::pair{480, "10.0ms"},
-                               std::pair{960, "20.0ms"}}) {
+    for (auto [steps, text] : { std::pair { 0, "0.0ms" }, std::pair { 48, "1.0ms" }, std::pair { 480, "10.0ms" },
+             std::pair { 960, "20.0ms" } }) {
         out->SetDelay(steps);
         EXPECT_EQ(out->GetDelayText(), text);
     }
@@ -226,7 +226,7 @@ TEST_F(OutData, ReportTexts)
 
 TEST_F(OutData, ResetLinkGroupsUnlinksUiAndImage)
 {
-    link({0, 1, 2, 3}, 0);
+    link({ 0, 1, 2, 3 }, 0);
     for (int i = 0; i < 12; ++i)
         outBlock(i)[287] = 0;
     data->ResetLinkGroups();

@@ -15,7 +15,7 @@ TEST_F(PollingThreads, EditsWhileTheWorkerPollsAllArrive)
     CopyStringToFixedBuffer(g_deviceImage.data(), 16, "Custom");
     g_presetTitle = "Custom";
     g_deviceSynced = 1;
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread worker([&] {
         PendingWrite w;
         while (!done.load()) {
