@@ -143,9 +143,10 @@ GridWindow* CGridCtrl::GetWindow() const { return m_window.data(); }
 void CGridCtrl::SetRedraw(bool allow, bool resetScrollBars)
 {
     plat::trace("%s: Setting redraw to %s\n", "CGridCtrl", allow ? "TRUE" : "FALSE");
-    if (allow && !m_drawAllowed && IsWindow())
-        m_drawAllowed = true, Invalidate();
+    const bool wasAllowed = m_drawAllowed;
     m_drawAllowed = allow;
+    if (allow && !wasAllowed)
+        Invalidate();
     if (resetScrollBars)
         UpdateScrollBars();
 }

@@ -70,6 +70,8 @@ public:
     CGridCtrl(const CGridCtrl&) = delete;
     CGridCtrl& operator=(const CGridCtrl&) = delete;
     static CGridCtrl* CreateObject() { return new CGridCtrl(); }
+    // Qt needs no window class; kept for callers that register it first.
+    static bool RegisterWindowClass() { return true; }
 
     // ---- window ----
     bool Create(const QRect& rect, QWidget* parent, int id, unsigned style = 0);
