@@ -228,6 +228,28 @@ TEST_F(DataSet, ShortFileChangesNothing)
     }
 }
 
+TEST_F(DataSet, HostileFileBytesAreRefusedOrLimited)
+{
+    // A name that claims 2 GB is refused before anything is allocated or changed.
+    const auto freshBytes = serialize(*data);
+    const std::vector<std::uint8_t> huge = { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'x' };
+    plat::ArchiveReader r(huge);
+    EXPECT_THROW(data->Serialize(r), plat::ArchiveError);
+    EXPECT_EQ(serialize(*data), freshBytes);
+
+    // A speaker code beyond the table comes in as no speaker.
+    auto bytes = freshBytes;
+    const std::size_t filter = CFilter::kSerializedSize;
+    const std::size_t out0
+        = (1 + 6 + 11 * 4 + 5 * filter) + (1 + 5 + 7 * 4 + 2 + 3 * 4 + 11 * filter) + 4 * (1 + 7 + 8 * 4 + 33 * filter);
+    const std::size_t typeByte = out0 + 1 + 2 + 6; // "FL", on, polarity, gain, delay
+    ASSERT_EQ(bytes[typeByte], data->GetOutData(0)->GetSpeakerType());
+    bytes[typeByte] = 200;
+    plat::ArchiveReader r2(bytes);
+    data->Serialize(r2);
+    EXPECT_EQ(data->GetOutData(0)->GetSpeakerType(), 0);
+}
+
 TEST_F(DataSet, HostileImageBytesStayInTheirFields)
 {
     std::mt19937 rng(4711);
