@@ -103,7 +103,8 @@ void readBench(benchmark::State& state, bool all)
 void BM_ReadOnePreset(benchmark::State& state) { readBench(state, false); }
 void BM_ReadAllPresets(benchmark::State& state) { readBench(state, true); }
 
-// A model change to its frame at the device.
+// A model setter to its frame at the device: the output's gain, a real data set
+// and its change polling.
 void BM_ChangeToWire(benchmark::State& state)
 {
     LinkRig rig;
@@ -112,21 +113,24 @@ void BM_ChangeToWire(benchmark::State& state)
         return;
     }
     rig.settle();
+    CKTV_Data& data = rig.useDataSet();
+    rig.settle();
     std::vector<double> samples;
     int n = 0;
     for (auto _ : state) {
-        std::uint8_t bytes[8] = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), 1, 2, 3, 4, 5, 6};
         const int output = n % fr::kOutputChannels;
+        const int gain = 100 + (n % 400);
         ++n;
         rig.device.clearRecords();
         // Changes arrive at random moments of the worker's cycle.
         std::this_thread::sleep_for(std::chrono::microseconds(1000 + (n * 1237) % 5000));
         const auto t0 = std::chrono::steady_clock::now();
-        rig.changeOutputItem(output, 0, bytes);
+        data.GetOutData(output)->SetGain(gain);
         const auto rec = rig.waitForRequest(
             [&](const dsptest::FrameRecord& r) {
-                return r.header.command == fr::kCommandWrite && r.header.blockType == fr::kBlockOutput && r.header.channel == output &&
-                       r.payload.size() == 8 && r.payload[0] == bytes[0] && r.payload[1] == bytes[1];
+                return r.header.command == fr::kCommandWrite && r.header.blockType == fr::kBlockOutput &&
+                       r.header.channel == output && r.payload.size() == 8 &&
+                       (r.payload[2] | (r.payload[3] << 8)) == gain;
             },
             2s);
         if (!rec) {

@@ -83,6 +83,32 @@ TEST_P(LinkTest, ChangeReachesTheDeviceAndItsAnswerRetiresIt)
     EXPECT_EQ(rig.view.count(WM_LINK_LOST), 0u);
 }
 
+TEST_P(LinkTest, ModelSetterReachesTheWireAsTheBasicItem)
+{
+    ASSERT_TRUE(rig.view.waitFor(kMsgVersionReceived, 1, 5s));
+    rig.settle();
+    CKTV_Data& data = rig.useDataSet();
+    rig.device.clearRecords();
+    data.GetOutData(3)->SetGain(432);
+    const auto rec = rig.waitForRequest(
+        [](const dsptest::FrameRecord& r) {
+            return r.header.command == fr::kCommandWrite && r.header.blockType == fr::kBlockOutput &&
+                   r.header.channel == 3;
+        },
+        3s);
+    ASSERT_TRUE(rec.has_value());
+    EXPECT_EQ(rec->header.item, CKTV_OutData::kItemBasic);
+    ASSERT_EQ(rec->payload.size(), 8u);
+    EXPECT_EQ(rec->payload[2] | (rec->payload[3] << 8), 432);
+    // The device took it into its own image.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto img = rig.device.liveImage();
+            return (img[ImageOutputOffset(3) + 250] | (img[ImageOutputOffset(3) + 251] << 8)) == 432;
+        },
+        2s));
+}
+
 TEST_P(LinkTest, RejectedPacketIsSentAgain)
 {
     ASSERT_TRUE(rig.view.waitFor(kMsgVersionReceived, 1, 5s));
@@ -179,7 +205,38 @@ TEST_P(LinkTest, StopEndsPromptlyWhileATransactionWaits)
     EXPECT_EQ(static_cast<int>(g_usbOpen), 0);
 }
 
+TEST_P(LinkTest, LongCommandIsReportedAsTheDeviceAnsweredIt)
+{
+    ASSERT_TRUE(rig.view.waitFor(kMsgVersionReceived, 1, 5s));
+    rig.settle();
+    rig.bulk.SendSystemCommand(kSysItemFactoryDefaults, 0);
+    ASSERT_TRUE(rig.view.waitFor(kMsgLongCommandDone, 1, 5s));
+    EXPECT_EQ(rig.view.last(kMsgLongCommandDone)->lParam, 1); // acknowledged, not "rejected"
+
+    rig.device.injectFault(Fault::Reject, 1);
+    rig.bulk.SendSystemCommand(kSysItemFactoryDefaults, 0);
+    ASSERT_TRUE(rig.view.waitFor(kMsgLongCommandDone, 2, 5s));
+    EXPECT_EQ(rig.view.last(kMsgLongCommandDone)->lParam, 0);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(rig.countRequests(fr::kCommandWrite, fr::kBlockSystem, kSysItemFactoryDefaults), 2); // not resent
+    EXPECT_EQ(rig.view.count(WM_LINK_LOST), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Wires, LinkTest, ::testing::Values(Wire::Tcp, Wire::Usb), wireName);
+
+// An unplugged HID device: the link is reported lost and the worker does not spin
+// on the dead device; it can still be stopped at once.
+TEST(LinkUsb, UnpluggedDeviceIsReportedLost)
+{
+    LinkRig rig;
+    ASSERT_TRUE(rig.connect(Wire::Usb));
+    ASSERT_TRUE(rig.view.waitFor(kMsgVersionReceived, 1, 5s));
+    rig.hid.setPresent(false);
+    ASSERT_TRUE(rig.view.waitFor(WM_LINK_LOST, 1, 2s));
+    const auto t0 = std::chrono::steady_clock::now();
+    rig.link.StopIoThread(1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 300ms);
+}
 
 // The parser's one synchronous message (speaker types) reaches a user-interface
 // thread that is at that moment stopping the worker: neither may wait for ever.

@@ -3,6 +3,8 @@
 #include "link/FrameBuilders.h"
 #include "link/ReplyMessages.h"
 #include "model/Globals.h"
+#include "model/InitAllData.h"
+#include "model/DataDefine.h"
 
 #include <cstring>
 #include <thread>
@@ -113,6 +115,13 @@ LinkRig::LinkRig(bool blockingSends)
 LinkRig::~LinkRig()
 {
     disconnect();
+    if (data) {
+        data.reset();
+        for (auto& p : g_outputData)
+            p = nullptr;
+        g_linkView = nullptr;
+        g_deviceSynced = 0;
+    }
     net.StopWatch(0);
     server.stop();
     resetGlobals();
@@ -184,6 +193,26 @@ void LinkRig::changeOutputItem(int output, int item, const std::uint8_t bytes[8]
                 kItemBytes);
     m_pending.push_back(PendingWrite::itemWrite(kBlockOutput, static_cast<std::uint8_t>(output),
                                                 static_cast<std::uint8_t>(item)));
+}
+
+CKTV_Data& LinkRig::useDataSet()
+{
+    std::lock_guard lock(g_sendLock);
+    // The start-up defaults, but the link that is up stays up.
+    const int netOpen = g_netOpen;
+    InitAllData();
+    g_netOpen = netOpen;
+    g_linkView = target();
+    data = std::make_unique<CKTV_Data>();
+    data->ClearChangedFlags(0);
+    // The preset already carries the name "Custom": no renaming interleaves.
+    CopyStringToFixedBuffer(g_deviceImage.data(), kPresetNameSize, "Custom");
+    g_presetTitle = "Custom";
+    g_currentPreset = 0;
+    g_deviceSynced = 1;
+    CKTV_Data* d = data.get();
+    link.SetChangeSource([d](PendingWrite& next) { d->GetNextCommand(next); });
+    return *data;
 }
 
 void LinkRig::setStoredPreset(int preset, const dsptest::FakeImage& image)

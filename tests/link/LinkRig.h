@@ -14,6 +14,8 @@
 #include "tests/support/FakeHidBackend.h"
 #include "tests/support/FakeTcpServer.h"
 
+#include "model/KTV_Data.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -97,6 +99,10 @@ public:
     // The model side: an output item changed (bytes in the live image, then the
     // polling hands it to the worker).
     void changeOutputItem(int output, int item, const std::uint8_t bytes[8]);
+    // A real data set (start-up defaults) whose change polling feeds the worker
+    // from now on, its setters marking changes as for a synchronised device.
+    CKTV_Data& useDataSet();
+    std::unique_ptr<CKTV_Data> data;
     void setStoredPreset(int preset, const dsptest::FakeImage& image);
 
     std::string deviceVersion() const;
