@@ -32,6 +32,15 @@ CKTV_Data::CKTV_Data(Detached)
 {
 }
 
+CKTV_Data::~CKTV_Data()
+{
+    std::lock_guard lock(g_sendLock);
+    for (auto& p : g_outputData)
+        for (int j = 0; j < m_out.GetCount(); ++j)
+            if (p == m_out.GetAt(j))
+                p = nullptr;
+}
+
 void CKTV_Data::ResetLinkGroups()
 {
     std::lock_guard lock(g_sendLock);

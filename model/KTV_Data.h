@@ -32,6 +32,8 @@ public:
     static constexpr int kLoadKindFile = -1;
 
     CKTV_Data();
+    // Takes its outputs out of g_outputData, so no link-group change reaches them.
+    ~CKTV_Data();
     CKTV_Data(const CKTV_Data&) = delete;
     CKTV_Data& operator=(const CKTV_Data&) = delete;
 
