@@ -39,7 +39,8 @@ public:
         p->drawRect(r.adjusted(-1, -1, 0, 0));
         const QColor textColour = highlighted ? rec.selectedText : rec.text;
         p->setPen(textColour);
-        const QRect textRect = r.adjusted(kTextLeft, 0, -kTextRightGap, 0);
+        // One pixel up: the next item's frame covers this item's last row.
+        const QRect textRect = r.adjusted(kTextLeft, -1, -kTextRightGap, -1);
         const QString text = index.data(Qt::DisplayRole).toString();
         if (rec.header) {
             p->setFont(m_list->BoldFont());

@@ -245,3 +245,27 @@ TEST(DropBtn, DropsBelowAndPicksIntoTheCaption)
     EXPECT_EQ(rec.last(WM_USER_ITEM_PICKED)->lParam, 4);
     drop.Popup()->hide();
 }
+
+TEST_F(ComboFixture, HoverNoticeOnlyWhileClosedAndUnfocused)
+{
+    ctl::setControlId(combo, 2820);
+    combo->SetHoverNotify(true);
+    auto moveTo = [&](QPoint p) {
+        QMouseEvent move(QEvent::MouseMove, p, combo->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(combo, &move);
+    };
+    combo->setFocus();
+    moveTo(QPoint(3, 3));
+    EXPECT_EQ(rec.count(ctl::WM_USER_HOVER), 0u) << "no notice while the button has the focus";
+    combo->clearFocus();
+    moveTo(QPoint(4, 4));
+    moveTo(QPoint(4, 4));
+    ASSERT_EQ(rec.count(ctl::WM_USER_HOVER), 1u) << "one notice per new point";
+    EXPECT_EQ(rec.last(ctl::WM_USER_HOVER)->lParam, 2820);
+    EXPECT_TRUE(combo->IsHover());
+
+    combo->ShowDropDown();
+    moveTo(QPoint(6, 4));
+    EXPECT_EQ(rec.count(ctl::WM_USER_HOVER), 1u) << "the open list holds the focus: nothing to report";
+    combo->HideDropDown();
+}

@@ -130,6 +130,21 @@ TEST(XPButton, HoverNoticeOncePerEntry)
     EXPECT_EQ(rec.count(WM_USER_HOVER), 2u) << "an entry at the last reported point sends nothing";
 }
 
+TEST(XPButton, ClickIsAnOrdinaryCommandAndDoesNotToggle)
+{
+    QWidget parent;
+    plat::RecordingTarget rec;
+    CXPButton b(&parent);
+    ctl::setControlId(&b, 5686);
+    b.setMessageTarget(&rec);
+    b.SetBitmaps(744, 747, 747, 746, 745, 745);
+    b.SetCheck(0);
+    QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(rec.count(plat::WM_COMMAND), 1u);
+    EXPECT_EQ(ctl::loWord(rec.last(plat::WM_COMMAND)->wParam), 5686u);
+    EXPECT_EQ(b.GetCheck(), 0) << "the owner decides the state";
+}
+
 TEST(XPButton, RepeatTravelsOnTheControlChannelOnly)
 {
     // The main view uses WM_USER+301 for a message of its own: a repeat must not
