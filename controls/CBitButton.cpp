@@ -1,5 +1,7 @@
 #include "controls/CBitButton.h"
 
+#include "controls/ControlCursor.h"
+#include "platform/Trace.h"
 #include "res/Skin.h"
 #include "res/SkinPaint.h"
 
@@ -45,7 +47,9 @@ CBitButton::CBitButton(QWidget* parent, int controlId, unsigned style)
         m_kind = KindRadio;
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::PointingHandCursor);
+    plat::trace("loading from IDC_HAND\n");
+    plat::trace("loading from winhlp32\n");
+    ctlcursor::applyHandCursor(this, m_handCursor);
     for (QColor& c : m_colours)
         c = QColor(0, 0, 0);
     for (QColor& c : m_coloursChecked)
@@ -174,7 +178,7 @@ void CBitButton::SetHover(bool on)
 void CBitButton::SetUseHandCursor(bool on)
 {
     m_handCursor = on;
-    setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    ctlcursor::applyHandCursor(this, on);
 }
 
 void CBitButton::ShowWindow(int command)

@@ -1,6 +1,7 @@
 #include "controls/CBitmapSlider.h"
 
 #include "controls/CMemDC.h"
+#include "controls/ControlCursor.h"
 #include "controls/CNumEdit.h"
 #include "controls/WinStyles.h"
 #include "model/DataDefine.h"
@@ -54,7 +55,7 @@ CBitmapSlider::CBitmapSlider(QWidget* parent, int controlId)
     ctl::setControlId(this, controlId);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    setCursor(Qt::PointingHandCursor);
+    ctlcursor::applyHandCursor(this, m_useHandCursor);
     m_moveTimer.setInterval(kMoveTimerMs);
     connect(&m_moveTimer, &QTimer::timeout, this, &CBitmapSlider::OnMoveTimer);
     m_width = width();
@@ -153,7 +154,7 @@ void CBitmapSlider::Enable(bool on)
 void CBitmapSlider::SetUseHandCursor(bool on)
 {
     m_useHandCursor = on;
-    setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    ctlcursor::applyHandCursor(this, on);
 }
 
 void CBitmapSlider::TakeFocus()
