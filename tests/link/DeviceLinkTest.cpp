@@ -224,6 +224,53 @@ TEST_P(LinkTest, LongCommandIsReportedAsTheDeviceAnsweredIt)
 
 INSTANTIATE_TEST_SUITE_P(Wires, LinkTest, ::testing::Values(Wire::Tcp, Wire::Usb), wireName);
 
+// Over TCP an unanswered packet goes out twice; the third turn declares the link
+// lost. An adapter in the device's subnet makes each silence a silent reconnect.
+TEST(LinkTcp, UnansweredPacketIsSentTwiceThenTheLinkIsLost)
+{
+    LinkRig rig;
+    ASSERT_TRUE(rig.connect(Wire::Tcp));
+    ASSERT_TRUE(rig.view.waitFor(kMsgVersionReceived, 1, 5s));
+    rig.settle();
+    rig.device.setPermanentFault(Fault::Silence);
+    rig.device.clearRecords();
+    ASSERT_TRUE(rig.view.waitFor(WM_LINK_LOST, 1, 12s));
+    EXPECT_EQ(rig.view.last(WM_LINK_LOST)->lParam, 0);
+    EXPECT_EQ(static_cast<int>(g_netOpen), 0);
+    const auto requests = rig.device.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].bytes, requests[1].bytes);
+    EXPECT_GE(rig.server.connectionCount(), 2); // reconnected in between
+}
+
+// A device without valid firmware answers data reads empty: the view is told and
+// normal transfers stop until a new worker is started.
+TEST(LinkTcp, EmptyReplyStopsNormalTransfers)
+{
+    LinkRig rig;
+    rig.device.setFirmwareMissing(true);
+    ASSERT_TRUE(rig.connect(Wire::Tcp));
+    ASSERT_TRUE(rig.view.waitFor(kMsgFirmwareRequired, 1, 5s));
+    EXPECT_EQ(static_cast<int>(g_emptyReplySeen), 1);
+    std::this_thread::sleep_for(100ms);
+    const std::size_t settled = rig.device.requestCount();
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(rig.device.requestCount(), settled);
+
+    // StartIoThread on a running worker only clears the flag: still no traffic.
+    rig.link.StartIoThread();
+    EXPECT_EQ(static_cast<int>(g_emptyReplySeen), 0);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(rig.device.requestCount(), settled);
+
+    // A new worker talks again.
+    rig.device.setFirmwareMissing(false);
+    rig.link.StopIoThread(1);
+    rig.link.state().m_connected.store(1);
+    rig.link.StartIoThread();
+    EXPECT_TRUE(rig.device.waitForRequests(settled + 2, 2s));
+}
+
 // An unplugged HID device: the link is reported lost and the worker does not spin
 // on the dead device; it can still be stopped at once.
 TEST(LinkUsb, UnpluggedDeviceIsReportedLost)

@@ -200,3 +200,21 @@ TEST(NetAddress, EndpointSettingsAcceptOnlyAnAddressAndAPort)
     EXPECT_EQ(g_devicePort, kDefaultDevicePort);
     std::filesystem::remove_all(tmpl);
 }
+
+TEST(NetWatch, AfterAFirmwareUpdateTheFirstAnswerWaitsForTheRestart)
+{
+    ScriptedProbe probe;
+    probe.answer = true;
+    plat::RecordingTarget view;
+    std::atomic<int> firmwareDone{1};
+    CNet_Socket net(probe, &view, &firmwareDone);
+    net.SetDevice("127.0.0.1", 8899);
+    net.StartWatch();
+    ASSERT_TRUE(waitUntil([&] { return probe.pings.load() >= 1; }, 3s));
+    const auto firstPing = std::chrono::steady_clock::now();
+    ASSERT_TRUE(view.waitFor(WM_DEVICE_REACHABLE, 1, 8s));
+    EXPECT_GE(std::chrono::steady_clock::now() - firstPing, 4500ms);
+    EXPECT_EQ(firmwareDone.load(), 0);
+    EXPECT_EQ(net.IsReachable(), 1);
+    net.StopWatch(0);
+}
