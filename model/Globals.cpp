@@ -1,7 +1,7 @@
 #include "model/Globals.h"
 
 // ---- Language and windows ---------------------------------------------------------
-std::atomic<int> g_chineseUi{0};
+std::atomic<int> g_chineseUi { 0 };
 std::string g_languageName;
 plat::MessageTarget* g_view = nullptr;
 plat::MessageTarget* g_linkView = nullptr;
@@ -11,19 +11,23 @@ void* g_transferProgress = nullptr;
 void* g_advSettingsDlg = nullptr;
 
 // ---- Connection and link ---------------------------------------------------------
-std::atomic<int> g_connectionKind{kConnectionNone};
-std::atomic<int> g_deviceSynced{0};
-std::atomic<int> g_usbOpen{0};
-std::atomic<int> g_netOpen{0};
+std::atomic<int> g_connectionKind { kConnectionNone };
+std::atomic<int> g_deviceSynced { 0 };
+std::atomic<int> g_usbOpen { 0 };
+std::atomic<int> g_netOpen { 0 };
 std::string g_deviceIp = kDefaultDeviceIp;
 int g_devicePort = kDefaultDevicePort;
 std::string g_currentHidPath;
 std::vector<std::string> g_hidDevicePaths;
 std::vector<std::string> g_freeHidPaths;
 std::string g_comPortName = kNoComPortName;
-std::atomic<int> g_firmwareMode{0};
-std::atomic<int> g_transferActive{0};
-std::array<std::atomic<std::uint8_t>, kTransferFlagsSize> g_transferFlags{};
+std::atomic<int> g_firmwareMode { 0 };
+std::atomic<int> g_transferActive { 0 };
+std::array<std::atomic<std::uint8_t>, kTransferFlagsSize> g_transferFlags {};
+
+std::atomic<std::uint8_t>& g_rxSyncSeen = g_transferFlags[kTransferSyncSeen];
+std::atomic<std::uint8_t>& g_rxFrameComplete = g_transferFlags[kTransferReplyComplete];
+std::atomic<std::uint8_t>& g_rxFrameError = g_transferFlags[kTransferResend];
 
 void ResetTransferFlags()
 {
@@ -35,36 +39,36 @@ std::int64_t g_perfFrequency = 0;
 std::recursive_mutex g_sendLock;
 
 // ---- Link, serial and firmware state -----------------------------------------------
-std::uint8_t g_frameHeader[kFrameHeaderSize]{};
+std::uint8_t g_frameHeader[kFrameHeaderSize] {};
 std::uint8_t g_deviceAddress = 1;
-std::atomic<int> g_handshakeMode{0};
-std::atomic<int> g_emptyReplySeen{0};
+std::atomic<int> g_handshakeMode { 0 };
+std::atomic<int> g_emptyReplySeen { 0 };
 plat::EventSet* g_ioThreadEvents = nullptr;
-std::atomic<std::int64_t> g_transactionStart{0};
+std::atomic<std::int64_t> g_transactionStart { 0 };
 void* g_hidWriteHandle = nullptr;
 void* g_hidReadHandle = nullptr;
-std::uint8_t g_hidOutReport[kHidReportSize]{};
-std::uint8_t g_hidInReport[kHidReportSize]{};
-std::uint8_t g_netReceiveBuffer[kNetReceiveBufferSize]{};
+std::uint8_t g_hidOutReport[kHidReportSize] {};
+std::uint8_t g_hidInReport[kHidReportSize] {};
+std::uint8_t g_netReceiveBuffer[kNetReceiveBufferSize] {};
 std::map<std::uintptr_t, void*> g_pingTimerMap;
 std::map<std::uintptr_t, void*> g_updateTimerMap;
-std::atomic<int> g_firmwareUpdateDone{0};
-std::atomic<int> g_firmwareAborting{0};
-std::atomic<int> g_upgradeAwaitingReply{0};
-std::atomic<int> g_firmwareCommand{0};
-std::atomic<int> g_firmwarePacketCount{0};
+std::atomic<int> g_firmwareUpdateDone { 0 };
+std::atomic<int> g_firmwareAborting { 0 };
+std::atomic<int> g_upgradeAwaitingReply { 0 };
+std::atomic<int> g_firmwareCommand { 0 };
+std::atomic<int> g_firmwarePacketCount { 0 };
 void* g_upgradeProgress = nullptr;
 void* g_upgradeStatusText = nullptr;
 void* g_comCurrentPacket = nullptr;
-std::atomic<int> g_comEmptyPolls{0};
+std::atomic<int> g_comEmptyPolls { 0 };
 void* g_replyEvent = nullptr;
 void* g_serialEvents = nullptr;
 int g_connectionUnchanged = 0;
 void* g_commLogDlg = nullptr;
 std::string g_regKeyUsb = kRegKeyUsb;
-std::array<std::uint8_t, kFullReadItemCount> g_fullReadItems = {0, 52, 2, 5, 6, 7};
+std::array<std::uint8_t, kFullReadItemCount> g_fullReadItems = { 0, 52, 2, 5, 6, 7 };
 std::uint8_t g_versionItem = kSysItemVersion;
-std::atomic<int> g_modeTableChanged{0};
+std::atomic<int> g_modeTableChanged { 0 };
 int g_sourceHighlight = 0;
 
 // ---- Device and preset state ------------------------------------------------------
@@ -72,39 +76,39 @@ ParamImage g_deviceImage;
 std::array<ParamImage, kMachinePresets> g_machinePresets;
 constinit std::uint8_t* const g_imageEffect = g_deviceImage.effect();
 constinit std::uint8_t* const g_imageMic = g_deviceImage.mic();
-constinit std::uint8_t* const g_imageMusicInputs[kMusicInputs] = {
-    g_deviceImage.music(0), g_deviceImage.music(1), g_deviceImage.music(2), g_deviceImage.music(3)};
-constinit std::uint8_t* const g_imageOutputs[kOutputs] = {
-    g_deviceImage.output(0), g_deviceImage.output(1), g_deviceImage.output(2),  g_deviceImage.output(3),
-    g_deviceImage.output(4), g_deviceImage.output(5), g_deviceImage.output(6),  g_deviceImage.output(7),
-    g_deviceImage.output(8), g_deviceImage.output(9), g_deviceImage.output(10), g_deviceImage.output(11)};
+constinit std::uint8_t* const g_imageMusicInputs[kMusicInputs]
+    = { g_deviceImage.music(0), g_deviceImage.music(1), g_deviceImage.music(2), g_deviceImage.music(3) };
+constinit std::uint8_t* const g_imageOutputs[kOutputs]
+    = { g_deviceImage.output(0), g_deviceImage.output(1), g_deviceImage.output(2), g_deviceImage.output(3),
+          g_deviceImage.output(4), g_deviceImage.output(5), g_deviceImage.output(6), g_deviceImage.output(7),
+          g_deviceImage.output(8), g_deviceImage.output(9), g_deviceImage.output(10), g_deviceImage.output(11) };
 
-std::uint8_t g_deviceVersion[kDeviceVersionSize]{};
-std::array<std::atomic<int>, kDeviceStatusEntries> g_deviceStatus{};
-std::uint8_t g_pcSourceSet[kPcSourceSetSize]{};
-std::uint8_t g_systemData[kSystemDataSize]{};
-std::uint8_t g_systemSpkType[kSystemSpkTypeSize]{};
-std::uint8_t g_soundDelayField[kSoundDelayFieldSize]{};
+std::uint8_t g_deviceVersion[kDeviceVersionSize] {};
+std::array<std::atomic<int>, kDeviceStatusEntries> g_deviceStatus {};
+std::uint8_t g_pcSourceSet[kPcSourceSetSize] {};
+std::uint8_t g_systemData[kSystemDataSize] {};
+std::uint8_t g_systemSpkType[kSystemSpkTypeSize] {};
+std::uint8_t g_soundDelayField[kSoundDelayFieldSize] {};
 std::uint8_t& g_modeIndex = g_soundDelayField[kModeIndexByte];
-std::uint8_t g_advSettings[kAdvSettingsSize]{};
+std::uint8_t g_advSettings[kAdvSettingsSize] {};
 std::uint8_t& g_advByteB = g_advSettings[kAdvByteBIndex];
 std::uint8_t& g_advByteD = g_advSettings[kAdvByteDIndex];
-std::atomic<std::uint8_t> g_currentPreset{0};
+std::atomic<std::uint8_t> g_currentPreset { 0 };
 
-std::atomic<int> g_presetLocked{0};
-std::atomic<int> g_unlockPending{0};
+std::atomic<int> g_presetLocked { 0 };
+std::atomic<int> g_unlockPending { 0 };
 std::string g_presetPassword;
 // The unlock prompt always replaces this before comparing, so it starts empty:
 // an empty text never matches a stored password of six characters.
 std::string g_enteredPassword;
 std::string g_panelPassword;
-std::atomic<int> g_dataModified{0};
-std::atomic<int> g_presetNameChanged{0};
-std::atomic<int> g_masterDirty{0};
-std::atomic<int> g_systemDirty{0};
+std::atomic<int> g_dataModified { 0 };
+std::atomic<int> g_presetNameChanged { 0 };
+std::atomic<int> g_masterDirty { 0 };
+std::atomic<int> g_systemDirty { 0 };
 std::string g_textCustom = "Custom";
 std::string g_presetTitle;
-std::array<CrossoverRecord, kOutputs> g_savedCrossovers{};
+std::array<CrossoverRecord, kOutputs> g_savedCrossovers {};
 
 // ---- Editing context ------------------------------------------------------------
 int g_curPage = 1;
@@ -112,12 +116,12 @@ int g_curOutput = 0;
 int g_curInputSource = 0;
 int g_inputSubMode = 0;
 int g_workMode = 1;
-std::array<int, kOutputs> g_linkGroup = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-std::array<CKTV_OutData*, kOutputs> g_outputData{};
+std::array<int, kOutputs> g_linkGroup = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+std::array<CKTV_OutData*, kOutputs> g_outputData {};
 int g_linkAll = 0;
 int g_outputMapLocked = 0;
-std::array<int, kOutputs> g_showCurve{};
-std::array<int, kOutputs> g_outputEdited{};
+std::array<int, kOutputs> g_showCurve {};
+std::array<int, kOutputs> g_outputEdited {};
 int g_lineSetting = 1;
 int g_linkSourceChannel = -1;
 int g_linkSourcePending = 0;
@@ -136,30 +140,30 @@ void* g_fontArial108 = nullptr;
 void* g_dialogBrush = nullptr;
 void* g_speakerTypeMenu = nullptr;
 
-const std::array<Argb, kOutputs> g_outColours = {{
-    {255, 255, 0, 0},
-    {255, 0, 192, 0},
-    {255, 128, 128, 192},
-    {255, 255, 64, 255},
-    {255, 0, 192, 192},
-    {255, 192, 168, 0},
-    {255, 125, 128, 0},
-    {255, 0, 0, 255},
-    {255, 125, 128, 0},
-    {255, 0, 0, 255},
-    {150, 50, 0, 255},
-    {100, 0, 50, 255},
-}};
-const Argb g_colourCurrentCurve{255, 0, 192, 0};
-const Argb g_colourOtherCurves{255, 100, 100, 100};
-const Argb g_effectCurveColour{220, 255, 0, 0};
-const Argb g_micCurveColour{255, 255, 128, 51};
-const std::array<Argb, kMusicInputs> g_musicCurveColours = {{
-    {255, 0, 255, 255},
-    {255, 223, 18, 123},
-    {255, 2, 123, 192},
-    {255, 255, 255, 0},
-}};
+const std::array<Argb, kOutputs> g_outColours = { {
+    { 255, 255, 0, 0 },
+    { 255, 0, 192, 0 },
+    { 255, 128, 128, 192 },
+    { 255, 255, 64, 255 },
+    { 255, 0, 192, 192 },
+    { 255, 192, 168, 0 },
+    { 255, 125, 128, 0 },
+    { 255, 0, 0, 255 },
+    { 255, 125, 128, 0 },
+    { 255, 0, 0, 255 },
+    { 150, 50, 0, 255 },
+    { 100, 0, 50, 255 },
+} };
+const Argb g_colourCurrentCurve { 255, 0, 192, 0 };
+const Argb g_colourOtherCurves { 255, 100, 100, 100 };
+const Argb g_effectCurveColour { 220, 255, 0, 0 };
+const Argb g_micCurveColour { 255, 255, 128, 51 };
+const std::array<Argb, kMusicInputs> g_musicCurveColours = { {
+    { 255, 0, 255, 255 },
+    { 255, 223, 18, 123 },
+    { 255, 2, 123, 192 },
+    { 255, 255, 255, 0 },
+} };
 
 const Argb& g_outColour1 = g_outColours[0];
 const Argb& g_outColour2 = g_outColours[1];

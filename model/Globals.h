@@ -28,14 +28,14 @@ class CKTV_OutData;
 class CKTVCommand;
 
 // ---- Language and windows ---------------------------------------------------------
-extern std::atomic<int> g_chineseUi;     // 1 Chinese texts and bitmaps, 0 English
-extern std::string g_languageName;       // "Chinese" or "English" (setting "Language")
-extern plat::MessageTarget* g_view;      // the main view (main frame, pages, upgrade)
-extern plat::MessageTarget* g_linkView;  // the same view, as the model and link reach it
-extern CKTVCommand* g_commandQueue;      // the view's command queue and reply parser
-extern void* g_transferDlg;              // hidden data-transmission window
-extern void* g_transferProgress;         // its progress bar
-extern void* g_advSettingsDlg;           // advanced settings window while it exists
+extern std::atomic<int> g_chineseUi; // 1 Chinese texts and bitmaps, 0 English
+extern std::string g_languageName; // "Chinese" or "English" (setting "Language")
+extern plat::MessageTarget* g_view; // the main view (main frame, pages, upgrade)
+extern plat::MessageTarget* g_linkView; // the same view, as the model and link reach it
+extern CKTVCommand* g_commandQueue; // the view's command queue and reply parser
+extern void* g_transferDlg; // hidden data-transmission window
+extern void* g_transferProgress; // its progress bar
+extern void* g_advSettingsDlg; // advanced settings window while it exists
 
 // ---- Connection and link ---------------------------------------------------------
 constexpr int kConnectionNone = 0;
@@ -63,11 +63,14 @@ extern std::atomic<int> g_transferActive;
 constexpr int kTransferFlagsSize = 14;
 constexpr int kTransferSent = 0;
 constexpr int kTransferReplyComplete = 1; // g_rxFrameComplete
-constexpr int kTransferResend = 5;        // g_rxFrameError: resend request
-constexpr int kTransferSyncSeen = 10;     // g_rxSyncSeen, bytes 10..11
-constexpr int kTransferEmptyPolls = 12;   // bytes 12..13
+constexpr int kTransferResend = 5; // g_rxFrameError: resend request
+constexpr int kTransferSyncSeen = 10; // g_rxSyncSeen, bytes 10..11
+constexpr int kTransferEmptyPolls = 12; // bytes 12..13
 extern std::array<std::atomic<std::uint8_t>, kTransferFlagsSize> g_transferFlags;
 void ResetTransferFlags();
+extern std::atomic<std::uint8_t>& g_rxSyncSeen; // g_transferFlags[10]
+extern std::atomic<std::uint8_t>& g_rxFrameComplete; // g_transferFlags[1]
+extern std::atomic<std::uint8_t>& g_rxFrameError; // g_transferFlags[5]
 
 extern std::int64_t g_perfFrequency; // counter ticks per second
 extern std::recursive_mutex g_sendLock;
@@ -75,7 +78,7 @@ extern std::recursive_mutex g_sendLock;
 // ---- Link, serial and firmware state -----------------------------------------------
 constexpr int kFrameHeaderSize = 14;
 extern std::uint8_t g_frameHeader[kFrameHeaderSize]; // under g_sendLock
-extern std::uint8_t g_deviceAddress;                 // start 1
+extern std::uint8_t g_deviceAddress; // start 1
 extern std::atomic<int> g_handshakeMode;
 extern std::atomic<int> g_emptyReplySeen;
 extern plat::EventSet* g_ioThreadEvents; // the worker's four events, installed by it
@@ -107,7 +110,7 @@ constexpr const char* kRegKeyUsb = "USB";
 extern std::string g_regKeyUsb;
 constexpr int kFullReadItemCount = 6;
 extern std::array<std::uint8_t, kFullReadItemCount> g_fullReadItems; // 0, 52, 2, 5, 6, 7
-extern std::uint8_t g_versionItem;                                   // 4
+extern std::uint8_t g_versionItem; // 4
 extern std::atomic<int> g_modeTableChanged;
 extern int g_sourceHighlight;
 
@@ -137,7 +140,7 @@ extern std::atomic<int> g_unlockPending;
 constexpr int kPresetPasswordMax = 7;
 extern std::string g_presetPassword;
 extern std::string g_enteredPassword; // what the unlock prompt was given; starts empty
-extern std::string g_panelPassword;   // from the settings (app fills it), empty otherwise
+extern std::string g_panelPassword; // from the settings (app fills it), empty otherwise
 extern std::atomic<int> g_dataModified;
 extern std::atomic<int> g_presetNameChanged;
 extern std::atomic<int> g_masterDirty;
@@ -158,10 +161,10 @@ extern int g_linkAll;
 extern int g_outputMapLocked;
 extern std::array<int, kOutputs> g_showCurve;
 extern std::array<int, kOutputs> g_outputEdited;
-extern int g_lineSetting;        // auxiliary curve switch of the output page (setting "Line_Set"), 1
-extern int g_linkSourceChannel;  // link-source state of the strips' link button, -1
-extern int g_linkSourcePending;  // 0
-extern int g_lastLinkGroup;      // -1
+extern int g_lineSetting; // auxiliary curve switch of the output page (setting "Line_Set"), 1
+extern int g_linkSourceChannel; // link-source state of the strips' link button, -1
+extern int g_linkSourcePending; // 0
+extern int g_lastLinkGroup; // -1
 // g_outputSpeakerType, g_speakerMenuState, g_defaultSpeakerTypes, g_linkPairs,
 // g_mirrorPairs: SpeakerRules.h. g_speakerFamilyGroups, g_inputSourceState,
 // g_spareGroupRecord, g_defaultOutputRecords: InitAllData.h.
@@ -183,15 +186,15 @@ struct FontSpec {
     int height;
     int weight;
 };
-constexpr FontSpec kFontArial12{12, 400};
-constexpr FontSpec kFontArial14{14, 400};
-constexpr FontSpec kFontArial15{15, 400};
-constexpr FontSpec kFontArial16{16, 400};
-constexpr FontSpec kFontArial16Alt{16, 400};
-constexpr FontSpec kFontArial16Bold{16, 700};
-constexpr FontSpec kFontArial16Heavy{16, 1200};
-constexpr FontSpec kFontArial24Bold{24, 700};
-constexpr FontSpec kFontArial108{108, 400};
+constexpr FontSpec kFontArial12 { 12, 400 };
+constexpr FontSpec kFontArial14 { 14, 400 };
+constexpr FontSpec kFontArial15 { 15, 400 };
+constexpr FontSpec kFontArial16 { 16, 400 };
+constexpr FontSpec kFontArial16Alt { 16, 400 };
+constexpr FontSpec kFontArial16Bold { 16, 700 };
+constexpr FontSpec kFontArial16Heavy { 16, 1200 };
+constexpr FontSpec kFontArial24Bold { 24, 700 };
+constexpr FontSpec kFontArial108 { 108, 400 };
 constexpr std::uint32_t kDialogBrushRgb = 0xE3E4EE; // RGB(227,228,238)
 constexpr int kSpeakerMenuResource = 106;
 constexpr int kSpeakerMenuCommandBase = 4100;
@@ -257,7 +260,10 @@ extern const char* const g_appTitle;
 extern const char* const g_passwordDlgTitle;
 extern const char* const g_modelCaption;
 // The twin that g_chineseUi chooses.
-inline const char* UiText(const char* cn, const char* en) { return g_chineseUi != 0 ? cn : en; }
+inline const char* UiText(const char* cn, const char* en)
+{
+    return g_chineseUi != 0 ? cn : en;
+}
 
 // ---- File dialogs ----------------------------------------------------------------
 extern const char* const g_presetFileExt;

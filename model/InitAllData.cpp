@@ -11,9 +11,9 @@
 SpeakerFamilyGroups g_speakerFamilyGroups;
 GroupRecord g_spareGroupRecord;
 InputSourceState g_inputSourceState;
-std::array<std::atomic<int>, kLinkStatusWords> g_usbLinkStatus{};
-std::array<std::atomic<int>, kLinkStatusWords> g_netLinkStatus{};
-std::atomic<int> g_updateEndReported{0};
+std::array<std::atomic<int>, kLinkStatusWords> g_usbLinkStatus {};
+std::array<std::atomic<int>, kLinkStatusWords> g_netLinkStatus {};
+std::atomic<int> g_updateEndReported { 0 };
 
 namespace {
 
@@ -23,27 +23,27 @@ std::function<void()>& firmwareParseReset()
     return reset;
 }
 
-constexpr std::array<SourceRow, kSourceTableARows> kTableA = {{
-    {0, 1, 1, 1, 1, 1, 1},
-    {1, 0, 1, 1, 0, 0, 1},
-    {1, 1, 0, 0, 1, 1, 1},
-    {1, 1, 0, 0, 1, 1, 1},
-    {1, 0, 1, 1, 0, 1, 1},
-    {1, 0, 1, 1, 1, 0, 1},
-}};
-constexpr std::array<SourceRow, kSourceTableBRows> kTableB = {{
-    {0, 1, 1, 1, 1, 0, 1},
-    {1, 0, 1, 0, 0, 0, 1},
-    {1, 1, 0, 0, 1, 0, 1},
-    {1, 0, 0, 0, 1, 0, 1},
-    {1, 0, 1, 1, 0, 0, 1},
-}};
-constexpr std::array<SourceRow, kSourceTableCRows> kTableC = {{
-    {0, 1, 1, 1, 0, 0, 1},
-    {1, 0, 1, 0, 0, 0, 1},
-    {1, 1, 0, 0, 0, 0, 1},
-    {1, 0, 0, 0, 0, 0, 1},
-}};
+constexpr std::array<SourceRow, kSourceTableARows> kTableA = { {
+    { 0, 1, 1, 1, 1, 1, 1 },
+    { 1, 0, 1, 1, 0, 0, 1 },
+    { 1, 1, 0, 0, 1, 1, 1 },
+    { 1, 1, 0, 0, 1, 1, 1 },
+    { 1, 0, 1, 1, 0, 1, 1 },
+    { 1, 0, 1, 1, 1, 0, 1 },
+} };
+constexpr std::array<SourceRow, kSourceTableBRows> kTableB = { {
+    { 0, 1, 1, 1, 1, 0, 1 },
+    { 1, 0, 1, 0, 0, 0, 1 },
+    { 1, 1, 0, 0, 1, 0, 1 },
+    { 1, 0, 0, 0, 1, 0, 1 },
+    { 1, 0, 1, 1, 0, 0, 1 },
+} };
+constexpr std::array<SourceRow, kSourceTableCRows> kTableC = { {
+    { 0, 1, 1, 1, 0, 0, 1 },
+    { 1, 0, 1, 0, 0, 0, 1 },
+    { 1, 1, 0, 0, 0, 0, 1 },
+    { 1, 0, 0, 0, 0, 0, 1 },
+} };
 
 constexpr int kHighPassFloorHz = 20;
 constexpr int kLowPassTopHz = 20000;
@@ -51,16 +51,19 @@ constexpr int kHighUnitSlopeWhenOff = 7;
 constexpr int kDefaultBandwidthIndex = 52;
 constexpr int kDefaultCrossoverFamily = 1; // Butterworth
 constexpr int kDefaultCrossoverSlope = 6;
-constexpr int kDefaultGain = 600;          // 0 dB
+constexpr int kDefaultGain = 600; // 0 dB
 constexpr int kDefaultLimiterThreshold = 420;
 constexpr int kDefaultPhaseAngle = 20;
 constexpr int kDefaultPhaseFreq = 20;
 constexpr int kDefaultMasterVolume = 60;
 constexpr int kDefaultNoiseThreshold = 55;
 constexpr std::uint8_t kSourceTypeNone = 0xFF;
-constexpr std::uint8_t kFrameSync[4] = {0x84, 0x84, 0x84, 0xEE};
+constexpr std::uint8_t kFrameSync[4] = { 0x84, 0x84, 0x84, 0xEE };
 
-std::uint8_t* item(std::uint8_t* block, int n) { return block + n * kParamItemSize; }
+std::uint8_t* item(std::uint8_t* block, int n)
+{
+    return block + n * kParamItemSize;
+}
 
 void writeDefaultMix(std::uint8_t* block, int speakerType)
 {
@@ -71,7 +74,7 @@ void writeDefaultMix(std::uint8_t* block, int speakerType)
 
 OutputRecord makeDefaultRecord(int j)
 {
-    OutputRecord r{};
+    OutputRecord r {};
     std::uint8_t* b = r.data();
     for (int band = 0; band < kOutputBands; ++band)
         WriteFlatBand(item(b, band), g_iso31Freqs[static_cast<std::size_t>(band)], kDefaultBandwidthIndex);
@@ -96,7 +99,7 @@ OutputRecord makeDefaultRecord(int j)
         const bool evenRecord = j % 2 == 0;
         mix[n - 1] = oddInput == evenRecord ? kMixLevelFull : 0;
     }
-    LimiterRecord{kDefaultLimiterThreshold, kDefaultPhaseAngle, kDefaultPhaseFreq}.ToBytes(item(b, kOutItemLimiter));
+    LimiterRecord { kDefaultLimiterThreshold, kDefaultPhaseAngle, kDefaultPhaseFreq }.ToBytes(item(b, kOutItemLimiter));
     std::uint8_t* name = item(b, kOutItemName);
     std::memset(name, ' ', kOutNameSize - 1); // also an unlocked marker in record 0
     name[kOutNameSize - 1] = 0;
@@ -105,7 +108,7 @@ OutputRecord makeDefaultRecord(int j)
 
 std::array<OutputRecord, kOutputs> makeDefaultRecords()
 {
-    std::array<OutputRecord, kOutputs> all{};
+    std::array<OutputRecord, kOutputs> all {};
     for (int j = 0; j < kOutputs; ++j)
         all[static_cast<std::size_t>(j)] = makeDefaultRecord(j);
     return all;
@@ -144,7 +147,7 @@ void initImageDefaults()
     // there would read as "locked", so the start-up image carries the unlocked marker
     // (a space, which reads back as an empty name).
     g_imageOutputs[0][kLockMarkerInBlock] = kLockMarkerUnlocked;
-    for (int at : {130, 132, 133, 135, 140, 141, 142})
+    for (int at : { 130, 132, 133, 135, 140, 141, 142 })
         g_imageEffect[at] = 0;
     for (int r = 0; r < 8; ++r)
         WriteFlatBand(item(g_imageEffect, r));
@@ -169,8 +172,8 @@ void initSystemValues()
     std::memcpy(g_frameHeader, kFrameSync, sizeof kFrameSync);
     for (auto& s : g_deviceStatus)
         s.store(0, std::memory_order_relaxed);
-    g_fullReadItems = {kSysItemName, kSysItemCurrentPreset, kSysItemInputSource,
-                       kSysItemMaster, kSysItemSpeakerTypesLow, kSysItemSpeakerTypesHigh};
+    g_fullReadItems = { kSysItemName, kSysItemCurrentPreset, kSysItemInputSource, kSysItemMaster,
+        kSysItemSpeakerTypesLow, kSysItemSpeakerTypesHigh };
     g_versionItem = kSysItemVersion;
 }
 
@@ -232,7 +235,7 @@ int DefaultMixLevel(int speakerType, int input)
 bool IsHighUnitSpeakerType(int type)
 {
     return type == kSpFlTweeter || type == kSpFrTweeter || type == kSpRlTweeter || type == kSpRrTweeter
-           || type == kSpCTweeter;
+        || type == kSpCTweeter;
 }
 
 void FixHighUnitFilters()
@@ -256,11 +259,11 @@ void FixHighUnitFilters()
 
 void SpeakerFamilyGroups::Clear()
 {
-    for (SpeakerFamilyGroup* g : {&centre, &rearLeft, &rearRight, &subwoofers}) {
+    for (SpeakerFamilyGroup* g : { &centre, &rearLeft, &rearRight, &subwoofers }) {
         g->state = -1;
         g->members.fill(-1);
     }
-    for (FrontFamilyGroup* g : {&frontLeft, &frontRight}) {
+    for (FrontFamilyGroup* g : { &frontLeft, &frontRight }) {
         g->state = -1;
         g->frontMode = -1;
         g->memberTypes.fill(-1);
@@ -287,7 +290,7 @@ void SpeakerFamilyGroups::Rebuild(HideTarget* window)
         else if (t == 22 || t == 23)
             subwoofers.members[slot] = k;
     }
-    for (SpeakerFamilyGroup* g : {&centre, &rearLeft, &rearRight, &subwoofers})
+    for (SpeakerFamilyGroup* g : { &centre, &rearLeft, &rearRight, &subwoofers })
         settleGroup(*g);
     settleFront(frontLeft, kSpFlTweeter, kSpFlWoofer);
     settleFront(frontRight, kSpFrTweeter, kSpFrWoofer);
@@ -340,7 +343,10 @@ void ClearNetLinkState()
         w.store(0);
 }
 
-void SetFirmwareParseStateReset(std::function<void()> reset) { firmwareParseReset() = std::move(reset); }
+void SetFirmwareParseStateReset(std::function<void()> reset)
+{
+    firmwareParseReset() = std::move(reset);
+}
 
 void ResetFirmwareParseState()
 {
@@ -352,9 +358,9 @@ void InitAllData()
 {
     {
         std::lock_guard lock(g_sendLock);
-        g_deviceImage = ParamImage{};
+        g_deviceImage = ParamImage {};
         for (auto& preset : g_machinePresets)
-            preset = ParamImage{};
+            preset = ParamImage {};
         initImageDefaults();
         initSystemValues();
     }

@@ -32,13 +32,13 @@ public:
 
 struct SpeakerFamilyGroup {
     int state = -1; // -1 inactive, 0 active (1 delays linked, set by the pages)
-    std::array<int, kOutputs> members{}; // k when output k belongs to the group, else -1
+    std::array<int, kOutputs> members {}; // k when output k belongs to the group, else -1
 };
 struct FrontFamilyGroup {
     int state = -1;
     int frontMode = -1; // 1..4
-    std::array<int, 3> memberTypes{};
-    std::array<int, kOutputs> members{};
+    std::array<int, 3> memberTypes {};
+    std::array<int, kOutputs> members {};
 };
 
 class SpeakerFamilyGroups {
@@ -60,7 +60,7 @@ extern SpeakerFamilyGroups g_speakerFamilyGroups;
 // ---- Spare group record ------------------------------------------------------------
 struct GroupRecord {
     int state = -1;
-    std::array<int, kOutputs> members{};
+    std::array<int, kOutputs> members {};
     void Reset();
 };
 extern GroupRecord g_spareGroupRecord;
@@ -75,10 +75,10 @@ using SourceRow = std::array<int, kInputSources>;
 
 struct InputSourceState {
     int current = kInputSourceNone;
-    SourceRow flags{};
-    std::array<SourceRow, kSourceTableARows> tableA{};
-    std::array<SourceRow, kSourceTableBRows> tableB{};
-    std::array<SourceRow, kSourceTableCRows> tableC{};
+    SourceRow flags {};
+    std::array<SourceRow, kSourceTableARows> tableA {};
+    std::array<SourceRow, kSourceTableBRows> tableB {};
+    std::array<SourceRow, kSourceTableCRows> tableC {};
 
     // Current source 6, the three tables, flags := row 0 of table A.
     void Reset();
@@ -93,8 +93,8 @@ extern InputSourceState g_inputSourceState;
 using OutputRecord = std::array<std::uint8_t, kOutputBlockSize>;
 // What the preset-lock code copies into the twelve output blocks of the live image.
 extern const std::array<OutputRecord, kOutputs> g_defaultOutputRecords;
-constexpr std::array<int, kOutputs> kDefaultRecordSpeakerTypes = {1, 5, 7, 11, 15, 18, 21, 24, 1, 5, 7, 11};
-constexpr std::array<int, kOutputs> kDefaultOutputSpeakerTypes = {3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23};
+constexpr std::array<int, kOutputs> kDefaultRecordSpeakerTypes = { 1, 5, 7, 11, 15, 18, 21, 24, 1, 5, 7, 11 };
+constexpr std::array<int, kOutputs> kDefaultOutputSpeakerTypes = { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23 };
 
 // Mix level of input n (1..16) into an output of the given position by default.
 int DefaultMixLevel(int speakerType, int input);

@@ -15,15 +15,15 @@ BlockShape shapeOf(int blockType)
 {
     switch (blockType) {
     case kBlockTypeMic:
-        return {kMicBlockOffset, kMicBlockSize, 1};
+        return { kMicBlockOffset, kMicBlockSize, 1 };
     case kBlockTypeEffect:
-        return {kEffectBlockOffset, kEffectBlockSize, 1};
+        return { kEffectBlockOffset, kEffectBlockSize, 1 };
     case kBlockTypeMusic:
-        return {kMusicBlockOffset, kMusicBlockSize, kMusicInputs};
+        return { kMusicBlockOffset, kMusicBlockSize, kMusicInputs };
     case kBlockTypeOutput:
-        return {kOutputBlockOffset, kOutputBlockSize, kOutputs};
+        return { kOutputBlockOffset, kOutputBlockSize, kOutputs };
     default:
-        return {0, 0, 0};
+        return { 0, 0, 0 };
     }
 }
 
@@ -45,8 +45,14 @@ int itemOffset(int blockType, int channel, int item)
 
 } // namespace
 
-int BlockSizeOf(int blockType) { return shapeOf(blockType).size; }
-int BlockChannelsOf(int blockType) { return shapeOf(blockType).channels; }
+int BlockSizeOf(int blockType)
+{
+    return shapeOf(blockType).size;
+}
+int BlockChannelsOf(int blockType)
+{
+    return shapeOf(blockType).channels;
+}
 
 std::uint8_t* ParamImage::blockOf(int blockType, int channel)
 {
@@ -112,7 +118,10 @@ int BandGainCode(double dB, bool flat)
     return kBandGainCodeBase + std::clamp(index, 0, kBandGainIndexMax);
 }
 
-double BandGainCodeToDb(int code) { return code * 0.1 - 60.0; }
+double BandGainCodeToDb(int code)
+{
+    return code * 0.1 - 60.0;
+}
 
 int BandGainIndexOfCode(int code)
 {
@@ -185,7 +194,7 @@ CrossoverRecord CrossoverRecord::Checked() const
 // ---- Limiter record -------------------------------------------------------------
 LimiterRecord LimiterRecord::FromBytes(const std::uint8_t* p)
 {
-    return {ReadLe16(p), ReadLe16(p + 2), ReadLe16(p + 4)};
+    return { ReadLe16(p), ReadLe16(p + 2), ReadLe16(p + 4) };
 }
 
 void LimiterRecord::ToBytes(std::uint8_t* p) const
@@ -212,7 +221,7 @@ void WriteLockRecord(ParamImage& image, bool locked, const char* password)
     rec[0] = locked ? kLockMarkerLocked : kLockMarkerUnlocked;
     rec[1] = 0;
     std::uint8_t* pw = rec + 2;
-    std::fill(pw, pw + kLockPasswordSize, std::uint8_t{0});
+    std::fill(pw, pw + kLockPasswordSize, std::uint8_t { 0 });
     for (int i = 0; password != nullptr && i < kLockPasswordSize && password[i] != '\0'; ++i)
         pw[i] = static_cast<std::uint8_t>(password[i]);
 }

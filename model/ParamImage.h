@@ -37,8 +37,14 @@ constexpr int kOutputBlockOffset = 1448;
 constexpr int kOutputBlockSize = 296; // items 0..36
 constexpr int kMachinePresets = 6;
 
-constexpr int ImageMusicOffset(int k) { return kMusicBlockOffset + kMusicBlockSize * k; }
-constexpr int ImageOutputOffset(int j) { return kOutputBlockOffset + kOutputBlockSize * j; }
+constexpr int ImageMusicOffset(int k)
+{
+    return kMusicBlockOffset + kMusicBlockSize * k;
+}
+constexpr int ImageOutputOffset(int j)
+{
+    return kOutputBlockOffset + kOutputBlockSize * j;
+}
 
 static_assert(kEffectBlockOffset == kImageReservedOffset + kImageReservedSize);
 static_assert(kMicBlockOffset == kEffectBlockOffset + kEffectBlockSize);
@@ -49,16 +55,16 @@ static_assert(ImageOutputOffset(kOutputs) == kParamImageSize);
 // ---- Items of the blocks ------------------------------------------------------------
 // Output block.
 constexpr int kOutputBands = 31;
-constexpr int kOutItemBasic = 31;     // on, polarity, gain, delay, EQ mode, speaker type
+constexpr int kOutItemBasic = 31; // on, polarity, gain, delay, EQ mode, speaker type
 constexpr int kOutItemCrossover = 32;
 constexpr int kOutItemMix1To8 = 33;
 constexpr int kOutItemMix9To16 = 34;
-constexpr int kOutItemLimiter = 35;   // threshold, phase angle, phase frequency, -, link group
+constexpr int kOutItemLimiter = 35; // threshold, phase angle, phase frequency, -, link group
 constexpr int kOutItemName = 36;
-constexpr int kOutNameSize = 8;       // 7 characters and a 0 byte
-constexpr int kOutBasicEqModeByte = kOutItemBasic * kParamItemSize + 6;     // 254
+constexpr int kOutNameSize = 8; // 7 characters and a 0 byte
+constexpr int kOutBasicEqModeByte = kOutItemBasic * kParamItemSize + 6; // 254
 constexpr int kOutBasicSpeakerTypeByte = kOutItemBasic * kParamItemSize + 7; // 255
-constexpr int kOutLinkGroupByte = kOutItemLimiter * kParamItemSize + 7;      // 287
+constexpr int kOutLinkGroupByte = kOutItemLimiter * kParamItemSize + 7; // 287
 // Music input block.
 constexpr int kMusicBands = 31;
 constexpr int kMusicItemBasic = 31;
@@ -88,15 +94,15 @@ constexpr int kChannelNameSize = 8; // names of the inputs and the effect block
 // characters. The marker is the one byte of the output blocks that is never
 // scrambled, so a receiver can tell a locked preset before it unscrambles.
 constexpr int kLockRecordOffset = kOutputBlockOffset + kOutItemName * kParamItemSize; // 1736
-constexpr int kLockMarkerInBlock = kOutItemName * kParamItemSize;                     // 288
-constexpr int kLockPasswordInBlock = kLockMarkerInBlock + 2;                          // 290
+constexpr int kLockMarkerInBlock = kOutItemName * kParamItemSize; // 288
+constexpr int kLockPasswordInBlock = kLockMarkerInBlock + 2; // 290
 constexpr int kLockPasswordSize = 6;
 constexpr std::uint8_t kLockMarkerUnlocked = 0x20; // ' '
-constexpr std::uint8_t kLockMarkerLocked = 0x21;   // '!'
+constexpr std::uint8_t kLockMarkerLocked = 0x21; // '!'
 
 // ---- The image -----------------------------------------------------------------
 struct ParamImage {
-    std::uint8_t bytes[kParamImageSize]{};
+    std::uint8_t bytes[kParamImageSize] {};
 
     constexpr std::uint8_t* data() { return bytes; }
     constexpr const std::uint8_t* data() const { return bytes; }
@@ -143,16 +149,16 @@ inline void WriteLe16(std::uint8_t* p, int v)
 
 // ---- Band record (one equaliser band, 8 bytes) ---------------------------------------
 constexpr int kBandGainCodeFlat = 600;
-constexpr int kBandGainCodeBase = 400;   // gain index 0 = -20 dB
-constexpr int kBandGainIndexMax = 400;   // +20 dB
-constexpr int kBandwidthIndexMax = 295;  // 3.00 octaves
-constexpr int kBandTypeMax = 2;          // parametric, low shelf, high shelf
-constexpr int kFamilyCodeMax = 2;        // Linkwitz-Riley, Butterworth, Bessel
-constexpr int kSlopeCodeMax = 8;         // 8 switches a crossover filter off
+constexpr int kBandGainCodeBase = 400; // gain index 0 = -20 dB
+constexpr int kBandGainIndexMax = 400; // +20 dB
+constexpr int kBandwidthIndexMax = 295; // 3.00 octaves
+constexpr int kBandTypeMax = 2; // parametric, low shelf, high shelf
+constexpr int kFamilyCodeMax = 2; // Linkwitz-Riley, Butterworth, Bessel
+constexpr int kSlopeCodeMax = 8; // 8 switches a crossover filter off
 constexpr int kSlopeCodeOff = 8;
 
 struct BandRecord {
-    std::uint16_t freq = 0;           // reference (sent) frequency in Hz
+    std::uint16_t freq = 0; // reference (sent) frequency in Hz
     std::uint16_t gainCode = kBandGainCodeFlat;
     std::uint16_t bandwidthIndex = 0; // 0.05 + 0.01 * index octaves
     std::uint8_t slope = 0;
@@ -201,9 +207,9 @@ struct CrossoverRecord {
 
 // ---- Limiter record (first six bytes of output item 35) -------------------------------
 struct LimiterRecord {
-    std::uint16_t threshold = 0;  // 0..420, dBu = value * 0.1 - 30
+    std::uint16_t threshold = 0; // 0..420, dBu = value * 0.1 - 30
     std::uint16_t phaseAngle = 0; // 20..200
-    std::uint16_t phaseFreq = 0;  // 20..20000 Hz
+    std::uint16_t phaseFreq = 0; // 20..20000 Hz
 
     static LimiterRecord FromBytes(const std::uint8_t* p);
     void ToBytes(std::uint8_t* p) const;

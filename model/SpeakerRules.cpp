@@ -5,25 +5,67 @@
 #include <cstring>
 #include <mutex>
 
-SpeakerTable g_speakerTable{};
+SpeakerTable g_speakerTable {};
 SpeakerItemState (&g_speakerMenuState)[kSpeakerMenuItems] = g_speakerTable.menuState;
 std::uint8_t (&g_outputSpeakerType)[kOutputs] = g_speakerTable.outputType;
-SpeakerTable g_defaultSpeakerTable{};
+SpeakerTable g_defaultSpeakerTable {};
 std::uint8_t (&g_defaultSpeakerTypes)[kOutputs] = g_defaultSpeakerTable.outputType;
-std::array<LinkPair, kLinkPairCount> g_mirrorPairs{};
-std::array<LinkPair, kLinkPairCount> g_linkPairs{};
+std::array<LinkPair, kLinkPairCount> g_mirrorPairs {};
+std::array<LinkPair, kLinkPairCount> g_linkPairs {};
 
 const std::array<const char*, kSpeakerTypeCount> g_speakerTypeNamesEn = {
-    "NULL",        "FL-Tweeter",  "FL-Midrange", "FL-Woofer",   "FL-M && T",   "FL-M && WF", "FL-Full",
-    "FR-Tweeter",  "FR-Midrange", "FR-Woofer",   "FR-M && T",   "FR-M && WF",  "FR-Full",    "RL-Tweeter",
-    "RL-Woofer",   "RL-Full",     "RR-Tweeter",  "RR-Woofer",   "RR-Full",     "C-Tweeter",  "C-Woofer",
-    "C-Full",      "L-Subwoofer", "R-Subwoofer", "Subwoofer",
+    "NULL",
+    "FL-Tweeter",
+    "FL-Midrange",
+    "FL-Woofer",
+    "FL-M && T",
+    "FL-M && WF",
+    "FL-Full",
+    "FR-Tweeter",
+    "FR-Midrange",
+    "FR-Woofer",
+    "FR-M && T",
+    "FR-M && WF",
+    "FR-Full",
+    "RL-Tweeter",
+    "RL-Woofer",
+    "RL-Full",
+    "RR-Tweeter",
+    "RR-Woofer",
+    "RR-Full",
+    "C-Tweeter",
+    "C-Woofer",
+    "C-Full",
+    "L-Subwoofer",
+    "R-Subwoofer",
+    "Subwoofer",
 };
 const std::array<const char*, kSpeakerTypeCount> g_speakerTypeNamesCn = {
-    "空",         "前置左高频", "前置左中频", "前置左低频", "前置左中高频", "前置左中低频", "前置左全频",
-    "前置右高频", "前置右中频", "前置右低频", "前置右中高频", "前置右中低频", "前置右全频", "后置左高频",
-    "后置左低频", "后置左全频", "后置右高频", "后置右低频", "后置右全频",   "中置高频",     "中置低频",
-    "中置全频",   "左超低频",   "右超低频",   "超低频",
+    "空",
+    "前置左高频",
+    "前置左中频",
+    "前置左低频",
+    "前置左中高频",
+    "前置左中低频",
+    "前置左全频",
+    "前置右高频",
+    "前置右中频",
+    "前置右低频",
+    "前置右中高频",
+    "前置右中低频",
+    "前置右全频",
+    "后置左高频",
+    "后置左低频",
+    "后置左全频",
+    "后置右高频",
+    "后置右低频",
+    "后置右全频",
+    "中置高频",
+    "中置低频",
+    "中置全频",
+    "左超低频",
+    "右超低频",
+    "超低频",
 };
 
 namespace {
@@ -32,20 +74,26 @@ constexpr SpeakerItemState F = kSpeakerFree;
 constexpr SpeakerItemState B = kSpeakerBlocked;
 constexpr SpeakerItemState T = kSpeakerTaken;
 
-constexpr int kFrontLeftBase = 1;  // items 1..6
+constexpr int kFrontLeftBase = 1; // items 1..6
 constexpr int kFrontRightBase = 7; // items 7..12
-constexpr int kRearLeftBase = 13;  // items 13..15
+constexpr int kRearLeftBase = 13; // items 13..15
 constexpr int kRearRightBase = 16; // items 16..18
-constexpr int kCenterBase = 19;    // items 19..21
-constexpr int kSubBase = 22;       // items 22..24
+constexpr int kCenterBase = 19; // items 19..21
+constexpr int kSubBase = 22; // items 22..24
 constexpr int kFrontBands = 6;
 constexpr int kRearBands = 3;
 
 SpeakerItemState* const s = g_speakerTable.menuState;
 
-bool taken(int item) { return s[item] == T; }
+bool taken(int item)
+{
+    return s[item] == T;
+}
 // Neither side's item of front band k (1..6) is taken.
-bool noFront(int k) { return !taken(kFrontLeftBase + k - 1) && !taken(kFrontRightBase + k - 1); }
+bool noFront(int k)
+{
+    return !taken(kFrontLeftBase + k - 1) && !taken(kFrontRightBase + k - 1);
+}
 
 bool noSplit()
 {
@@ -57,8 +105,7 @@ bool noSplit()
 
 bool noRearSplit()
 {
-    return !taken(kRearLeftBase) && !taken(kRearLeftBase + 1) && !taken(kRearRightBase)
-           && !taken(kRearRightBase + 1);
+    return !taken(kRearLeftBase) && !taken(kRearLeftBase + 1) && !taken(kRearRightBase) && !taken(kRearRightBase + 1);
 }
 
 // The other side offers the same choices, with the band just taken on this side free.
@@ -83,9 +130,8 @@ void frontSelect(int type)
 
     // The tests read the table as it stands once the chosen item is taken.
     X[band] = T;
-    const bool noM = noFront(kM), noW = noFront(kW), noT = noFront(kT), noMT = noFront(kMT),
-               noMW = noFront(kMW);
-    SpeakerItemState n[7] = {0, X[1], X[2], X[3], X[4], X[5], X[6]};
+    const bool noM = noFront(kM), noW = noFront(kW), noT = noFront(kT), noMT = noFront(kMT), noMW = noFront(kMW);
+    SpeakerItemState n[7] = { 0, X[1], X[2], X[3], X[4], X[5], X[6] };
     switch (band) {
     case kT:
         n[kM] = noMW ? keep(kM) : B;
@@ -283,7 +329,10 @@ void trioRelease(int base, int type)
     }
 }
 
-bool validType(int type) { return type >= 0 && type <= kSpeakerTypeMax; }
+bool validType(int type)
+{
+    return type >= 0 && type <= kSpeakerTypeMax;
+}
 
 int outputType(int output)
 {
@@ -304,7 +353,7 @@ int scanMirrorPairs(std::array<LinkPair, kLinkPairCount>& pairs)
                 continue;
             for (auto& p : pairs) {
                 if (!p.used) {
-                    p = {i, j, 1};
+                    p = { i, j, 1 };
                     ++found;
                     break;
                 }
@@ -334,9 +383,15 @@ int SpeakerMirrorType(int type)
     return -1;
 }
 
-SpeakerItemState FreeUnlessTaken(SpeakerItemState state) { return state == T ? T : F; }
+SpeakerItemState FreeUnlessTaken(SpeakerItemState state)
+{
+    return state == T ? T : F;
+}
 
-void ResetSpeakerMenuStates() { std::memset(&g_speakerTable, kSpeakerFree, sizeof g_speakerTable); }
+void ResetSpeakerMenuStates()
+{
+    std::memset(&g_speakerTable, kSpeakerFree, sizeof g_speakerTable);
+}
 
 void SelectSpeakerType(int type, int /*output*/)
 {
@@ -407,7 +462,10 @@ int HasAssignedSpeakerType()
     return 0;
 }
 
-int FindMirrorPairs() { return scanMirrorPairs(g_mirrorPairs); }
+int FindMirrorPairs()
+{
+    return scanMirrorPairs(g_mirrorPairs);
+}
 
 int BuildLinkPairs()
 {

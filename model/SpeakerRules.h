@@ -17,10 +17,10 @@ constexpr int kSpeakerMenuIdBase = 4100;
 constexpr int kSpeakerNameEnStringBase = 6200;
 constexpr int kSpeakerNameCnStringBase = 6300;
 
-constexpr int kSpFlTweeter = 1, kSpFlMidrange = 2, kSpFlWoofer = 3, kSpFlMidTweeter = 4,
-              kSpFlMidWoofer = 5, kSpFlFull = 6;
-constexpr int kSpFrTweeter = 7, kSpFrMidrange = 8, kSpFrWoofer = 9, kSpFrMidTweeter = 10,
-              kSpFrMidWoofer = 11, kSpFrFull = 12;
+constexpr int kSpFlTweeter = 1, kSpFlMidrange = 2, kSpFlWoofer = 3, kSpFlMidTweeter = 4, kSpFlMidWoofer = 5,
+              kSpFlFull = 6;
+constexpr int kSpFrTweeter = 7, kSpFrMidrange = 8, kSpFrWoofer = 9, kSpFrMidTweeter = 10, kSpFrMidWoofer = 11,
+              kSpFrFull = 12;
 constexpr int kSpRlTweeter = 13, kSpRlWoofer = 14, kSpRlFull = 15;
 constexpr int kSpRrTweeter = 16, kSpRrWoofer = 17, kSpRrFull = 18;
 constexpr int kSpCTweeter = 19, kSpCWoofer = 20, kSpCFull = 21;
@@ -35,7 +35,7 @@ int SpeakerMirrorType(int type);
 // ---- Menu states -----------------------------------------------------------------
 using SpeakerItemState = std::uint8_t;
 constexpr SpeakerItemState kSpeakerBlocked = 1; // excluded by a type taken elsewhere
-constexpr SpeakerItemState kSpeakerTaken = 2;   // assigned to an output
+constexpr SpeakerItemState kSpeakerTaken = 2; // assigned to an output
 constexpr SpeakerItemState kSpeakerFree = 3;
 
 // Callers copy the 38 bytes whole (the strip's popup, the start-up defaults copy).

@@ -1,8 +1,8 @@
 // The byte layout of the parameter image and the codecs of its records.
 
+#include "model/ParamImage.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
-#include "model/ParamImage.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,13 @@ TEST(ParamImage, EveryBlockSitsAtItsOffsetAndTheLastEndsAt5000)
         int blockType, channel, offset, size;
     };
     const Case cases[] = {
-        {kBlockTypeEffect, 0, 32, 152}, {kBlockTypeMic, 0, 184, 112},
-        {kBlockTypeMusic, 0, 296, 288}, {kBlockTypeMusic, 3, 1160, 288},
-        {kBlockTypeOutput, 0, 1448, 296}, {kBlockTypeOutput, 5, 2928, 296},
-        {kBlockTypeOutput, 11, 4704, 296},
+        { kBlockTypeEffect, 0, 32, 152 },
+        { kBlockTypeMic, 0, 184, 112 },
+        { kBlockTypeMusic, 0, 296, 288 },
+        { kBlockTypeMusic, 3, 1160, 288 },
+        { kBlockTypeOutput, 0, 1448, 296 },
+        { kBlockTypeOutput, 5, 2928, 296 },
+        { kBlockTypeOutput, 11, 4704, 296 },
     };
     ParamImage image;
     for (const Case& c : cases) {
@@ -52,14 +55,21 @@ TEST(ParamImage, AddressesOutsideTheBlocksAreRefused)
         bool exists;
     };
     const Case cases[] = {
-        {kBlockTypeOutput, 11, 36, true},  {kBlockTypeOutput, 11, 37, false},
-        {kBlockTypeOutput, 12, 0, false},  {kBlockTypeOutput, -1, 0, false},
-        {kBlockTypeMusic, 3, 35, true},    {kBlockTypeMusic, 3, 36, false},
-        {kBlockTypeMusic, 4, 0, false},    {kBlockTypeMic, 0, 13, true},
-        {kBlockTypeMic, 0, 14, false},     {kBlockTypeMic, 1, 0, false},
-        {kBlockTypeEffect, 0, 18, true},   {kBlockTypeEffect, 0, 19, false},
-        {kBlockTypeSystem, 0, 0, false},   {7, 0, 0, false},
-        {kBlockTypeOutput, 0, -1, false},
+        { kBlockTypeOutput, 11, 36, true },
+        { kBlockTypeOutput, 11, 37, false },
+        { kBlockTypeOutput, 12, 0, false },
+        { kBlockTypeOutput, -1, 0, false },
+        { kBlockTypeMusic, 3, 35, true },
+        { kBlockTypeMusic, 3, 36, false },
+        { kBlockTypeMusic, 4, 0, false },
+        { kBlockTypeMic, 0, 13, true },
+        { kBlockTypeMic, 0, 14, false },
+        { kBlockTypeMic, 1, 0, false },
+        { kBlockTypeEffect, 0, 18, true },
+        { kBlockTypeEffect, 0, 19, false },
+        { kBlockTypeSystem, 0, 0, false },
+        { 7, 0, 0, false },
+        { kBlockTypeOutput, 0, -1, false },
     };
     ParamImage image;
     for (const Case& c : cases) {
@@ -81,10 +91,18 @@ TEST(BandRecordCodec, GainCodesAtTheirBoundaries)
         int code;
     };
     const Case cases[] = {
-        {20.0, false, 800},  {-20.0, false, 400}, {0.0, false, 600},  {0.0, true, 600},
-        {12.0, true, 600},   {0.1, false, 601},   {-0.1, false, 599}, {12.34, false, 723},
-        {19.96, false, 800}, {35.0, false, 800},  {-35.0, false, 400},
-        {std::numeric_limits<double>::quiet_NaN(), false, 600},
+        { 20.0, false, 800 },
+        { -20.0, false, 400 },
+        { 0.0, false, 600 },
+        { 0.0, true, 600 },
+        { 12.0, true, 600 },
+        { 0.1, false, 601 },
+        { -0.1, false, 599 },
+        { 12.34, false, 723 },
+        { 19.96, false, 800 },
+        { 35.0, false, 800 },
+        { -35.0, false, 400 },
+        { std::numeric_limits<double>::quiet_NaN(), false, 600 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(BandGainCode(c.dB, c.flat), c.code) << c.dB << (c.flat ? " flat" : "");
@@ -103,22 +121,22 @@ TEST(BandRecordCodec, BandwidthIndexAtTheEnds)
         double octaves;
         int index;
     };
-    const Case cases[] = {{3.00, 295}, {0.05, 0}, {1.17, 112}, {0.57, 52},
-                          {0.06, 1},   {5.0, 295}, {0.0, 0},   {-1.0, 0}};
+    const Case cases[] = { { 3.00, 295 }, { 0.05, 0 }, { 1.17, 112 }, { 0.57, 52 }, { 0.06, 1 }, { 5.0, 295 },
+        { 0.0, 0 }, { -1.0, 0 } };
     for (const Case& c : cases)
         EXPECT_EQ(BandwidthIndexOfOctaves(c.octaves), c.index) << c.octaves;
-    for (int i : {0, 1, 52, 112, 294, 295})
+    for (int i : { 0, 1, 52, 112, 294, 295 })
         EXPECT_EQ(BandwidthIndexOfOctaves(BandwidthOctavesOfIndex(i)), i) << "round trip " << i;
 }
 
 TEST(BandRecordCodec, BytesAreLittleEndianInFieldOrder)
 {
-    const BandRecord r{1000, 600, 52, 3, 2};
-    std::uint8_t bytes[8]{};
+    const BandRecord r { 1000, 600, 52, 3, 2 };
+    std::uint8_t bytes[8] {};
     r.ToBytes(bytes);
-    EXPECT_EQ(Bytes(bytes, bytes + 8), (Bytes{0xE8, 0x03, 0x58, 0x02, 0x34, 0x00, 0x03, 0x02}));
+    EXPECT_EQ(Bytes(bytes, bytes + 8), (Bytes { 0xE8, 0x03, 0x58, 0x02, 0x34, 0x00, 0x03, 0x02 }));
     EXPECT_EQ(BandRecord::FromBytes(bytes), r);
-    const BandRecord top{20000, 800, 295, 8, 2};
+    const BandRecord top { 20000, 800, 295, 8, 2 };
     top.ToBytes(bytes);
     EXPECT_EQ(BandRecord::FromBytes(bytes), top);
 }
@@ -129,11 +147,11 @@ TEST(BandRecordCodec, OutsideCodesAreBroughtIntoTheirTables)
         BandRecord in, out;
     };
     const Case cases[] = {
-        {{1000, 400, 295, 8, 2}, {1000, 400, 295, 8, 2}}, // every field at its top
-        {{1000, 800, 0, 0, 0}, {1000, 800, 0, 0, 0}},
-        {{1000, 399, 296, 9, 3}, {1000, 600, 295, 8, 0}},
-        {{1000, 801, 65535, 255, 255}, {1000, 600, 295, 8, 0}},
-        {{0, 0, 0, 0, 0}, {0, 600, 0, 0, 0}},
+        { { 1000, 400, 295, 8, 2 }, { 1000, 400, 295, 8, 2 } }, // every field at its top
+        { { 1000, 800, 0, 0, 0 }, { 1000, 800, 0, 0, 0 } },
+        { { 1000, 399, 296, 9, 3 }, { 1000, 600, 295, 8, 0 } },
+        { { 1000, 801, 65535, 255, 255 }, { 1000, 600, 295, 8, 0 } },
+        { { 0, 0, 0, 0, 0 }, { 0, 600, 0, 0, 0 } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.in.Checked(), c.out) << c.in.gainCode << "/" << c.in.bandwidthIndex;
@@ -141,14 +159,14 @@ TEST(BandRecordCodec, OutsideCodesAreBroughtIntoTheirTables)
 
 TEST(CrossoverRecordCodec, BytesAndBoundaryCodes)
 {
-    const CrossoverRecord r{20, 1, 6, 20000, 2, 8};
-    std::uint8_t bytes[8]{};
+    const CrossoverRecord r { 20, 1, 6, 20000, 2, 8 };
+    std::uint8_t bytes[8] {};
     r.ToBytes(bytes);
-    EXPECT_EQ(Bytes(bytes, bytes + 8), (Bytes{0x14, 0x00, 0x01, 0x06, 0x20, 0x4E, 0x02, 0x08}));
+    EXPECT_EQ(Bytes(bytes, bytes + 8), (Bytes { 0x14, 0x00, 0x01, 0x06, 0x20, 0x4E, 0x02, 0x08 }));
     EXPECT_EQ(CrossoverRecord::FromBytes(bytes), r);
     EXPECT_EQ(r.Checked(), r) << "family 2 and slope 8 are valid codes";
 
-    const CrossoverRecord bad{20, 3, 9, 20000, 255, 200};
+    const CrossoverRecord bad { 20, 3, 9, 20000, 255, 200 };
     const CrossoverRecord fixed = bad.Checked();
     EXPECT_EQ(fixed.highPassFamily, 0);
     EXPECT_EQ(fixed.highPassSlope, kSlopeCodeOff);
@@ -160,10 +178,10 @@ TEST(CrossoverRecordCodec, BytesAndBoundaryCodes)
 
 TEST(LimiterRecordCodec, ThreeWordsInOrder)
 {
-    const LimiterRecord r{420, 200, 20000};
-    std::uint8_t bytes[6]{};
+    const LimiterRecord r { 420, 200, 20000 };
+    std::uint8_t bytes[6] {};
     r.ToBytes(bytes);
-    EXPECT_EQ(Bytes(bytes, bytes + 6), (Bytes{0xA4, 0x01, 0xC8, 0x00, 0x20, 0x4E}));
+    EXPECT_EQ(Bytes(bytes, bytes + 6), (Bytes { 0xA4, 0x01, 0xC8, 0x00, 0x20, 0x4E }));
     EXPECT_EQ(LimiterRecord::FromBytes(bytes), r);
 }
 
@@ -173,14 +191,14 @@ TEST(LockRecord, MarkerAndPasswordInOutputZeroNameItem)
     std::memset(image.output(0) + 288, 0x77, 8);
     WriteLockRecord(image, true, "12345678");
     const std::uint8_t* rec = image.output(0) + 288;
-    EXPECT_EQ(Bytes(rec, rec + 8), (Bytes{0x21, 0, '1', '2', '3', '4', '5', '6'}));
+    EXPECT_EQ(Bytes(rec, rec + 8), (Bytes { 0x21, 0, '1', '2', '3', '4', '5', '6' }));
     EXPECT_TRUE(IsImageLocked(image));
-    char pw[6]{};
+    char pw[6] {};
     EXPECT_EQ(ReadLockPassword(image, pw), 6u);
     EXPECT_EQ(std::string(pw, 6), "123456");
 
     WriteLockRecord(image, false, "ab");
-    EXPECT_EQ(Bytes(rec, rec + 8), (Bytes{0x20, 0, 'a', 'b', 0, 0, 0, 0}));
+    EXPECT_EQ(Bytes(rec, rec + 8), (Bytes { 0x20, 0, 'a', 'b', 0, 0, 0, 0 }));
     EXPECT_FALSE(IsImageLocked(image));
     EXPECT_EQ(ReadLockPassword(image, pw), 2u);
 
@@ -191,7 +209,7 @@ TEST(LockRecord, MarkerAndPasswordInOutputZeroNameItem)
 TEST(LockRecord, AnyMarkerButASpaceIsLocked)
 {
     ParamImage image;
-    for (int marker : {0x00, 0x21, 0x41, 0xFF, 0x1F}) {
+    for (int marker : { 0x00, 0x21, 0x41, 0xFF, 0x1F }) {
         image.output(0)[288] = static_cast<std::uint8_t>(marker);
         EXPECT_TRUE(IsImageLocked(image)) << marker;
     }
@@ -230,8 +248,8 @@ TEST(SharedState, TransferFlagsResetAndStartValues)
     EXPECT_EQ(&g_modeIndex, &g_soundDelayField[96]);
     EXPECT_EQ(&g_advByteB, &g_advSettings[5]);
     EXPECT_EQ(&g_advByteD, &g_advSettings[7]);
-    EXPECT_EQ(g_outColour11, (Argb{150, 50, 0, 255}));
-    EXPECT_EQ(g_musicCurveColour2, (Argb{255, 223, 18, 123}));
+    EXPECT_EQ(g_outColour11, (Argb { 150, 50, 0, 255 }));
+    EXPECT_EQ(g_musicCurveColour2, (Argb { 255, 223, 18, 123 }));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The speaker-position menu states and the left/right pairs.
 
-#include "model/Globals.h"
 #include "model/SpeakerRules.h"
+#include "model/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::uint8_t kDefaults[kOutputs] = {3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23};
+constexpr std::uint8_t kDefaults[kOutputs] = { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23 };
 
 // Item states as a string, one letter per item 0..24: F free, B blocked, T taken.
 std::string states()
@@ -19,10 +19,18 @@ std::string states()
     std::string out;
     for (int i = 0; i < kSpeakerTypeCount; ++i) {
         switch (g_speakerMenuState[i]) {
-        case kSpeakerFree: out += 'F'; break;
-        case kSpeakerBlocked: out += 'B'; break;
-        case kSpeakerTaken: out += 'T'; break;
-        default: out += '?'; break;
+        case kSpeakerFree:
+            out += 'F';
+            break;
+        case kSpeakerBlocked:
+            out += 'B';
+            break;
+        case kSpeakerTaken:
+            out += 'T';
+            break;
+        default:
+            out += '?';
+            break;
         }
     }
     return out;
@@ -31,8 +39,8 @@ std::string states()
 // Items 0..24 as letters, grouped for reading: none | FL 1-6 | FR 7-12 | RL | RR | C | Sub.
 std::string grouped(const std::string& s)
 {
-    return s.substr(0, 1) + "|" + s.substr(1, 6) + "|" + s.substr(7, 6) + "|" + s.substr(13, 3) + "|"
-           + s.substr(16, 3) + "|" + s.substr(19, 3) + "|" + s.substr(22, 3);
+    return s.substr(0, 1) + "|" + s.substr(1, 6) + "|" + s.substr(7, 6) + "|" + s.substr(13, 3) + "|" + s.substr(16, 3)
+        + "|" + s.substr(19, 3) + "|" + s.substr(22, 3);
 }
 
 class SpeakerRules : public ::testing::Test {
@@ -42,7 +50,8 @@ protected:
     {
         ResetSpeakerMenuStates();
         for (int k = 0; k < kOutputs; ++k)
-            g_outputSpeakerType[k] = static_cast<std::uint8_t>(k < static_cast<int>(types.size()) ? types[static_cast<std::size_t>(k)] : 0);
+            g_outputSpeakerType[k] = static_cast<std::uint8_t>(
+                k < static_cast<int>(types.size()) ? types[static_cast<std::size_t>(k)] : 0);
         RecomputeSpeakerMenuStates();
     }
     // Order of a single assignment.
@@ -57,14 +66,14 @@ protected:
 
 TEST_F(SpeakerRules, DefaultPositionsTakeAndBlockTheirGroups)
 {
-    load({kDefaults, kDefaults + kOutputs});
+    load({ kDefaults, kDefaults + kOutputs });
     EXPECT_EQ(now(), "F|TTTBBB|TTTBBB|TTB|TTB|FFF|TTB");
     EXPECT_EQ(g_speakerMenuState[25], kSpeakerFree) << "the spare byte is touched by no rule";
 }
 
 TEST_F(SpeakerRules, ResetFillsTheWholeTableWithThree)
 {
-    load({kDefaults, kDefaults + kOutputs});
+    load({ kDefaults, kDefaults + kOutputs });
     ResetSpeakerMenuStates();
     const auto* raw = reinterpret_cast<const std::uint8_t*>(&g_speakerTable);
     for (int i = 0; i < 38; ++i)
@@ -82,12 +91,12 @@ TEST_F(SpeakerRules, FrontScenarios)
         // A tweeter while the other side's mid-woofer is taken: midrange and woofer
         // blocked on this side, and the mirror step blocks them on the other side;
         // this side's mid-woofer stays open beside the tweeter.
-        {"FL-T with FR-MW", {11, 1}, "T|TBBBFB|FBBBTB|FFF|FFF|FFF|FFF"},
-        {"FL-T alone", {1}, "T|TFFBFB|FFFBFB|FFF|FFF|FFF|FFF"},
-        {"FL-Full alone", {6}, "T|BBBBBT|BBBBBF|FFF|FFF|FFF|FFF"},
-        {"FL-MT then FL-W", {4, 3}, "T|BBTTBB|BBFFBB|FFF|FFF|FFF|FFF"},
-        {"FL-MW", {5}, "T|FBBBTB|FBBBFB|FFF|FFF|FFF|FFF"},
-        {"FR-M", {8}, "T|FFFBBB|FTFBBB|FFF|FFF|FFF|FFF"},
+        { "FL-T with FR-MW", { 11, 1 }, "T|TBBBFB|FBBBTB|FFF|FFF|FFF|FFF" },
+        { "FL-T alone", { 1 }, "T|TFFBFB|FFFBFB|FFF|FFF|FFF|FFF" },
+        { "FL-Full alone", { 6 }, "T|BBBBBT|BBBBBF|FFF|FFF|FFF|FFF" },
+        { "FL-MT then FL-W", { 4, 3 }, "T|BBTTBB|BBFFBB|FFF|FFF|FFF|FFF" },
+        { "FL-MW", { 5 }, "T|FBBBTB|FBBBFB|FFF|FFF|FFF|FFF" },
+        { "FR-M", { 8 }, "T|FFFBBB|FTFBBB|FFF|FFF|FFF|FFF" },
     };
     for (const Case& c : cases) {
         load(c.types);
@@ -97,7 +106,7 @@ TEST_F(SpeakerRules, FrontScenarios)
 
 TEST_F(SpeakerRules, ReleasingAFullRangeWhileTheOtherSideHoldsOneFreesOnlyItself)
 {
-    load({6, 12});
+    load({ 6, 12 });
     EXPECT_EQ(now(), "T|BBBBBT|BBBBBT|FFF|FFF|FFF|FFF");
     assign(0, 0);
     EXPECT_EQ(now(), "T|BBBBBF|BBBBBT|FFF|FFF|FFF|FFF");
@@ -107,12 +116,12 @@ TEST_F(SpeakerRules, ReleasingAFullRangeWhileTheOtherSideHoldsOneFreesOnlyItself
 
 TEST_F(SpeakerRules, GivingUpNoTypeKeepsItemZeroTakenWhileAnotherOutputHasNone)
 {
-    load({1, 7});
+    load({ 1, 7 });
     ASSERT_EQ(g_speakerMenuState[0], kSpeakerTaken);
     assign(2, 13); // outputs 4..12 are still without a type
     EXPECT_EQ(g_speakerMenuState[0], kSpeakerTaken);
 
-    load({1, 7, 2, 8, 3, 9, 13, 16, 14, 17, 22, 0});
+    load({ 1, 7, 2, 8, 3, 9, 13, 16, 14, 17, 22, 0 });
     ASSERT_EQ(g_speakerMenuState[0], kSpeakerTaken);
     assign(11, 23); // the last output without a type takes one
     EXPECT_EQ(g_speakerMenuState[0], kSpeakerFree);
@@ -120,26 +129,26 @@ TEST_F(SpeakerRules, GivingUpNoTypeKeepsItemZeroTakenWhileAnotherOutputHasNone)
 
 TEST_F(SpeakerRules, RearCentreAndSubwooferGroups)
 {
-    load({15});
+    load({ 15 });
     EXPECT_EQ(now(), "T|FFFFFF|FFFFFF|BBT|BBF|FFF|FFF") << "rear full blocks its split items on both sides";
-    load({22, 23});
+    load({ 22, 23 });
     EXPECT_EQ(now(), "T|FFFFFF|FFFFFF|FFF|FFF|FFF|TTB") << "left and right subwoofer together";
     assign(0, 0);
     EXPECT_EQ(now(), "T|FFFFFF|FFFFFF|FFF|FFF|FFF|FTB") << "mono stays blocked by the right one";
     assign(1, 24);
     EXPECT_EQ(now(), "T|FFFFFF|FFFFFF|FFF|FFF|FFF|BBT");
-    load({19, 20});
+    load({ 19, 20 });
     EXPECT_EQ(now(), "T|FFFFFF|FFFFFF|FFF|FFF|TTB|FFF");
     assign(1, 0);
     EXPECT_EQ(now(), "T|FFFFFF|FFFFFF|FFF|FFF|TFB|FFF");
-    load({13, 14});
+    load({ 13, 14 });
     assign(0, 0);
     EXPECT_EQ(now(), "T|FFFFFF|FFFFFF|FTB|FFB|FFF|FFF") << "rear full stays blocked while the woofer is taken";
 }
 
 TEST_F(SpeakerRules, ClearingTheWholeMapFreesEveryPosition)
 {
-    load({kDefaults, kDefaults + kOutputs});
+    load({ kDefaults, kDefaults + kOutputs });
     for (int k = 0; k < kOutputs; ++k)
         ReleaseSpeakerType(g_outputSpeakerType[k], k);
     for (int k = 0; k < kOutputs; ++k) {
@@ -151,7 +160,7 @@ TEST_F(SpeakerRules, ClearingTheWholeMapFreesEveryPosition)
 
 TEST_F(SpeakerRules, ThePopupSequenceShowsTheChoicesAsIfTheOutputHadNoType)
 {
-    load({kDefaults, kDefaults + kOutputs});
+    load({ kDefaults, kDefaults + kOutputs });
     const int o = 4; // FL-Tweeter
     const int old = g_outputSpeakerType[o];
     ReleaseSpeakerType(old, o);
@@ -173,14 +182,14 @@ TEST_F(SpeakerRules, ThePopupSequenceShowsTheChoicesAsIfTheOutputHadNoType)
 
 TEST_F(SpeakerRules, TypesAbove24ChangeNothing)
 {
-    load({1, 7});
+    load({ 1, 7 });
     const std::string before = states();
     SelectSpeakerType(25, 0);
     SelectSpeakerType(200, 0);
     ReleaseSpeakerType(25, 0);
     ReleaseSpeakerType(-1, 0);
     EXPECT_EQ(states(), before);
-    load({1, 200, 7});
+    load({ 1, 200, 7 });
     EXPECT_EQ(now(), "T|TFFBFB|TFFBFB|FFF|FFF|FFF|FFF") << "the unknown type is skipped";
     EXPECT_EQ(SpeakerSide(1), -1);
     EXPECT_EQ(SpeakerMirrorType(200), -1);
@@ -194,11 +203,11 @@ TEST_F(SpeakerRules, DuplicatesKeepTheLowerOutput)
         int changed;
     };
     const Case cases[] = {
-        {{1, 1}, {1, 0}, 1},
-        {{6, 1}, {6, 1}, 0}, // full range and tweeter of one side are no duplicates
-        {{0, 0, 5, 9, 5, 5, 9}, {0, 0, 5, 9, 0, 0, 0}, 1},
-        {{3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23}, {3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23}, 0},
-        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 24, 24}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 24, 0}, 1},
+        { { 1, 1 }, { 1, 0 }, 1 },
+        { { 6, 1 }, { 6, 1 }, 0 }, // full range and tweeter of one side are no duplicates
+        { { 0, 0, 5, 9, 5, 5, 9 }, { 0, 0, 5, 9, 0, 0, 0 }, 1 },
+        { { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23 }, { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23 }, 0 },
+        { { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 24, 24 }, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 24, 0 }, 1 },
     };
     for (const Case& c : cases) {
         std::memset(g_outputSpeakerType, 0, kOutputs);
@@ -223,30 +232,30 @@ TEST_F(SpeakerRules, AssignedTypeLooksAtOutputsOneToEight)
 
 TEST_F(SpeakerRules, MirrorPairsAndLinkPairs)
 {
-    load({7, 0, 1});
+    load({ 7, 0, 1 });
     EXPECT_EQ(FindMirrorPairs(), 1);
-    EXPECT_EQ(g_mirrorPairs[0], (LinkPair{0, 2, 1}));
+    EXPECT_EQ(g_mirrorPairs[0], (LinkPair { 0, 2, 1 }));
     EXPECT_EQ(g_mirrorPairs[1].used, 0) << "the later output is never paired back";
     EXPECT_EQ(BuildLinkPairs(), 1);
-    EXPECT_EQ(g_linkPairs[0], (LinkPair{2, 0, 1})) << "left output first";
+    EXPECT_EQ(g_linkPairs[0], (LinkPair { 2, 0, 1 })) << "left output first";
 
-    load({19, 20, 21, 24, 1, 14});
+    load({ 19, 20, 21, 24, 1, 14 });
     EXPECT_EQ(FindMirrorPairs(), 0) << "centre, mono subwoofer and lone types make no pair";
     EXPECT_EQ(BuildLinkPairs(), 0);
 
-    load({kDefaults, kDefaults + kOutputs});
+    load({ kDefaults, kDefaults + kOutputs });
     EXPECT_EQ(BuildLinkPairs(), 1);
-    const LinkPair expected[] = {{0, 1, 1}, {2, 3, 1}, {4, 5, 1}, {6, 7, 1}, {8, 9, 1}, {10, 11, 1}};
+    const LinkPair expected[] = { { 0, 1, 1 }, { 2, 3, 1 }, { 4, 5, 1 }, { 6, 7, 1 }, { 8, 9, 1 }, { 10, 11, 1 } };
     for (int i = 0; i < kLinkPairCount; ++i)
         EXPECT_EQ(g_linkPairs[static_cast<std::size_t>(i)], expected[i]) << i;
 }
 
 TEST_F(SpeakerRules, AFullPairTableDropsFurtherPairs)
 {
-    load({1, 7, 1, 7, 1, 7, 1, 7, 1, 7, 1, 7});
+    load({ 1, 7, 1, 7, 1, 7, 1, 7, 1, 7, 1, 7 });
     EXPECT_EQ(FindMirrorPairs(), 1);
     for (int i = 0; i < kLinkPairCount; ++i)
-        EXPECT_EQ(g_mirrorPairs[static_cast<std::size_t>(i)], (LinkPair{i, i + 1, 1})) << i;
+        EXPECT_EQ(g_mirrorPairs[static_cast<std::size_t>(i)], (LinkPair { i, i + 1, 1 })) << i;
     // A new scan starts from an empty table.
     load({});
     EXPECT_EQ(FindMirrorPairs(), 0);
@@ -256,29 +265,29 @@ TEST_F(SpeakerRules, AFullPairTableDropsFurtherPairs)
 
 TEST_F(SpeakerRules, SidesAndSplitFamilies)
 {
-    load({1, 6, 13, 22, 7, 12, 16, 23, 0, 19, 21, 24});
-    const int sides[kOutputs] = {0, 0, 0, 0, 1, 1, 1, 1, -1, -1, -1, -1};
+    load({ 1, 6, 13, 22, 7, 12, 16, 23, 0, 19, 21, 24 });
+    const int sides[kOutputs] = { 0, 0, 0, 0, 1, 1, 1, 1, -1, -1, -1, -1 };
     for (int k = 0; k < kOutputs; ++k)
         EXPECT_EQ(SpeakerSide(k), sides[k]) << k;
 
     struct Case {
         int a, b, same;
     };
-    const Case cases[] = {{1, 5, 1}, {1, 6, 0}, {7, 11, 1}, {1, 7, 0},   {13, 14, 1}, {13, 15, 0},
-                          {16, 17, 1}, {19, 20, 1}, {19, 21, 0}, {22, 23, 0}, {0, 0, 0}};
+    const Case cases[] = { { 1, 5, 1 }, { 1, 6, 0 }, { 7, 11, 1 }, { 1, 7, 0 }, { 13, 14, 1 }, { 13, 15, 0 },
+        { 16, 17, 1 }, { 19, 20, 1 }, { 19, 21, 0 }, { 22, 23, 0 }, { 0, 0, 0 } };
     for (const Case& c : cases) {
-        load({c.a, c.b});
+        load({ c.a, c.b });
         EXPECT_EQ(SameSplitFamily(0, 1), c.same) << c.a << "/" << c.b;
     }
 }
 
 TEST_F(SpeakerRules, TypesFromTheDeviceAreCheckedAndCleanedOnTheWayIn)
 {
-    const std::uint8_t arrived[kOutputs] = {1, 7, 1, 30, 255, 13, 16, 0, 0, 0, 22, 23};
+    const std::uint8_t arrived[kOutputs] = { 1, 7, 1, 30, 255, 13, 16, 0, 0, 0, 22, 23 };
     std::memcpy(g_systemSpkType, arrived, kOutputs);
     g_systemSpkType[12] = 0x5A; // reserved bytes of item 7 stay as they came
     EXPECT_EQ(LoadSpeakerTypesFromSystem(), 1);
-    const std::uint8_t cleaned[kOutputs] = {1, 7, 0, 0, 0, 13, 16, 0, 0, 0, 22, 23};
+    const std::uint8_t cleaned[kOutputs] = { 1, 7, 0, 0, 0, 13, 16, 0, 0, 0, 22, 23 };
     for (int k = 0; k < kOutputs; ++k) {
         EXPECT_EQ(g_outputSpeakerType[k], cleaned[k]) << k;
         EXPECT_EQ(g_systemSpkType[k], cleaned[k]) << "written back for the resend, " << k;
