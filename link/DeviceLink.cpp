@@ -233,11 +233,13 @@ ReadResult DeviceLink::ReadUsbReport(std::span<std::uint8_t> report, std::chrono
     Transport* usb = m_usb.load();
     if (usb == nullptr)
         return {ReadStatus::Closed, 0};
-    const auto end = m_clock.now() + timeout;
+    // Real waiting time (the injectable clock only measures the transaction limits).
+    const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (StopRequested())
             return {ReadStatus::Closed, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - m_clock.now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return {ReadStatus::Timeout, 0};
         const ReadResult r = usb->read(report, std::min(left, kWaitSlice));
@@ -413,8 +415,8 @@ int DeviceLink::NetWrite()
     if (longCommand) {
         // The device takes its time (load factory defaults); its real answer is
         // read and reported by the parser, never assumed.
-        const auto end = m_clock.now() + kNetLongCommandLimit;
-        while (m_clock.now() < end) {
+        const auto end = std::chrono::steady_clock::now() + kNetLongCommandLimit;
+        while (std::chrono::steady_clock::now() < end) {
             if (StopRequested())
                 return 0;
             int count = 0;
