@@ -3,6 +3,7 @@
 #include "ChannelFixture.h"
 
 #include "model/DataDefine.h"
+#include "platform/ByteArchive.h"
 
 namespace {
 
@@ -180,6 +181,25 @@ TEST_F(OutData, CopyEqFromTakesTheEqualiserAndLevelsButMarksNothing)
     EXPECT_EQ(b->GetEqMode(), 1);
     EXPECT_EQ(b->GetLimiterAttack(), 44);
     EXPECT_FALSE(b->IsBasicChanged());
+}
+
+TEST_F(OutData, ArchiveDerivesTheOffFlagsAndGainZero)
+{
+    CKTV_OutData* out = data->GetOutData(2);
+    out->SetSourceLeftOff(1); // left level 0
+    out->SetSourceRightLevel(30);
+    out->SetGain(0);
+    plat::ArchiveWriter w;
+    out->Serialize(w);
+    CKTV_OutData copy;
+    copy.InitEq(30, 32, 9, 20, 20000);
+    plat::ArchiveReader r(w.data());
+    copy.Serialize(r);
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_EQ(copy.GetSourceLeftOff(), 1);
+    EXPECT_EQ(copy.GetSourceRightOff(), 0);
+    EXPECT_TRUE(copy.IsGainZero());
+    EXPECT_EQ(copy.GetSourceRightText(), "30%");
 }
 
 TEST_F(OutData, ReportTexts)
