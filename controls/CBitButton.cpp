@@ -304,12 +304,19 @@ void CBitButton::mousePressEvent(QMouseEvent* e)
 
 void CBitButton::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    if (ctl::controlId(this) == ctl::kIdStripLinkButton && e->button() == Qt::LeftButton) {
+    if (e->button() != Qt::LeftButton) {
+        QAbstractButton::mouseDoubleClickEvent(e);
+        return;
+    }
+    if (ctl::controlId(this) == ctl::kIdStripLinkButton) {
         m_linkClickTimer.stop();
         m_notify.post(ctl::WM_USER_LINK_CLICK, ctl::kLinkClickDouble, 0);
     }
-    // A double click is a second press for the button itself.
-    mousePressEvent(e);
+    // The second press of a double click shows pressed but is no second click: an
+    // owner-drawn button reports it as a double click, which no owner handles.
+    m_pressedFlag = true;
+    update();
+    e->accept();
 }
 
 void CBitButton::mouseReleaseEvent(QMouseEvent* e)

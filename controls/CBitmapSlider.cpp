@@ -477,6 +477,16 @@ void CBitmapSlider::focusOutEvent(QFocusEvent* e)
     update();
 }
 
+void CBitmapSlider::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    // Without a channel picture the control's own size is the fader's size.
+    if (m_channel.isNull()) {
+        m_width = width();
+        m_height = height();
+    }
+}
+
 void CBitmapSlider::paintEvent(QPaintEvent*)
 {
     QPainter target(this);

@@ -91,6 +91,16 @@ TEST(BitButton, AClickIsAnOrdinaryCommand)
     QTest::mouseClick(&b, Qt::LeftButton);
     ASSERT_TRUE(target.last(plat::WM_COMMAND).has_value());
     EXPECT_EQ(target.last(plat::WM_COMMAND)->wParam, 2636u);
+    // A double click is one click, as it was for owner-drawn buttons.
+    // The system's order: press, release, double click, release.
+    target.clear();
+    QTest::mouseClick(&b, Qt::LeftButton);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), b.mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&b, &dbl);
+    QTest::mouseRelease(&b, Qt::LeftButton);
+    EXPECT_EQ(target.count(plat::WM_COMMAND), 1u);
+    EXPECT_FALSE(b.IsPressedFlag());
 }
 
 TEST(BitButton, TheLinkButtonReportsSingleDoubleAndRightClicks)
