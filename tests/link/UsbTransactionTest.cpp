@@ -111,3 +111,45 @@ TEST_F(UsbTransaction, EmptyQueueSendsTheNextChangeInTheSameTransaction)
     EXPECT_EQ(polled, 1);
     EXPECT_EQ(usb.writes(), 1u); // the status request went out at once
 }
+
+// The worker's life without a link: created waiting for its first resume, suspends
+// itself on the suspend event, resumes, and stops from either state.
+TEST(IoWorker, StartSuspendResumeAndStop)
+{
+    g_connectionKind = kConnectionNone;
+    plat::RecordingTarget view;
+    CKTVCommand command;
+    DeviceLink link(command, &view);
+    link.StartIoThread();
+    ASSERT_TRUE(link.HasWorker());
+    EXPECT_TRUE(link.events().isSet(kIoEventTransfer));
+    EXPECT_EQ(link.state().m_connected.load(), 1);
+
+    // A second start leaves the worker and its events alone.
+    link.events().reset(kIoEventTransfer);
+    link.StartIoThread();
+    EXPECT_FALSE(link.events().isSet(kIoEventTransfer));
+
+    link.events().set(kIoEventSuspend);
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (link.IoResumed() != 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(link.IoResumed(), 0);
+    link.events().reset(kIoEventSuspend);
+    link.ResumeIoThread();
+    const auto until2 = std::chrono::steady_clock::now() + 2s;
+    while (link.IoResumed() == 0 && std::chrono::steady_clock::now() < until2)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(link.IoResumed(), 1);
+
+    link.events().set(kIoEventSuspend); // stopping a suspended worker
+    std::this_thread::sleep_for(20ms);
+    const auto t0 = std::chrono::steady_clock::now();
+    link.StopIoThread(1);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+    EXPECT_FALSE(link.HasWorker());
+    for (std::size_t i = 0; i < kIoEventCount; ++i)
+        EXPECT_FALSE(link.events().isSet(i));
+    EXPECT_EQ(link.state().m_connected.load(), 0);
+    EXPECT_EQ(static_cast<int>(g_usbOpen), 0);
+}
