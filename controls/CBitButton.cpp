@@ -361,6 +361,13 @@ void CBitButton::leaveEvent(QEvent* e)
     QAbstractButton::leaveEvent(e);
 }
 
+void CBitButton::resizeEvent(QResizeEvent* e)
+{
+    QAbstractButton::resizeEvent(e);
+    // The picture decides the size, whatever rectangle the template gave.
+    syncSize();
+}
+
 void CBitButton::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::EnabledChange) {

@@ -29,6 +29,9 @@ TEST(BitButton, ChoosesThePictureOfItsStateAndTakesItsSize)
     b.SetBitmaps(526, 527, 528, 0, 0, 0); // no checked set: checked shows the unchecked pictures
     EXPECT_EQ(b.CurrentBitmapId(), 526);
     EXPECT_EQ(b.size(), res::Skin::instance().size(526));
+    b.setGeometry(5, 6, 80, 40); // a template rectangle of another size
+    parent.show();
+    EXPECT_EQ(b.geometry(), QRect(QPoint(5, 6), res::Skin::instance().size(526)));
     b.SetCheck(1);
     EXPECT_EQ(b.CurrentBitmapId(), 526);
     b.SetHover(true);
