@@ -6,6 +6,7 @@
 #include "grid/CTitleTip.h"
 #include "grid/GridWindow.h"
 #include "controls/ControlMessages.h"
+#include "model/Globals.h"
 #include "platform/Trace.h"
 
 #include <QCoreApplication>
@@ -14,12 +15,6 @@
 using namespace grid;
 
 namespace {
-
-std::function<bool()>& languageSource()
-{
-    static std::function<bool()> source;
-    return source;
-}
 
 // The grid font before the window gives it one (the stock system font).
 QFont systemFont()
@@ -32,13 +27,7 @@ QFont systemFont()
 
 } // namespace
 
-void CGridCtrl::SetLanguageSource(std::function<bool()> isChinese) { languageSource() = std::move(isChinese); }
-
-bool CGridCtrl::IsChineseUi()
-{
-    const auto& s = languageSource();
-    return s ? s() : false;
-}
+bool CGridCtrl::IsChineseUi() { return g_chineseUi != 0; }
 
 CGridCtrl::CGridCtrl(int rows, int cols, int fixedRows, int fixedCols)
 {

@@ -89,8 +89,7 @@ public:
     QRect GetClientRect() const { return QRect(QPoint(0, 0), m_clientSize); }
     void SetClientSize(QSize size) { m_clientSize = size; }
     void SetPopupRunner(PopupRunner runner) { m_popupRunner = std::move(runner); }
-    // Where the popup's language comes from (the program's language flag).
-    static void SetLanguageSource(std::function<bool()> isChinese);
+    // The popup's language: the program's language flag g_chineseUi.
     static bool IsChineseUi();
     void SetRedraw(bool allow, bool resetScrollBars = false);
 

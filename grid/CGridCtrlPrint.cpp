@@ -95,6 +95,7 @@ void CGridCtrl::OnBeginPrinting(QPainter* dc, GridPrintInfo* info)
 {
     if (!dc || !info)
         return;
+    m_printLogicalSize = QSize(); // nothing of an earlier job is used again
     if (m_rowCount == m_fixedRowCount)
         return;
     m_printerFont = QFont(QString::fromLatin1(kPrinterFace));

@@ -198,9 +198,5 @@ bool GridWindow::event(QEvent* e)
             return true;
         }
     }
-    if (e->type() == QEvent::PaletteChange && m_grid) {
-        // Nothing: the grid keeps its own colours; system colour changes come
-        // through CGridCtrl::OnSysColorChange.
-    }
     return QAbstractScrollArea::event(e);
 }

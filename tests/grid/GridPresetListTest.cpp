@@ -2,6 +2,7 @@
 // double clicks, the right-click menu, Delete, wrapping arrows, header clicks.
 
 #include "GridTestSupport.h"
+#include "model/Globals.h"
 
 #include <QTest>
 
@@ -131,11 +132,18 @@ TEST(GridPresetList, RightClickMenuFollowsTheLanguageAndSkipsTheHeading)
     EXPECT_EQ(shownCount, 0); // no menu on the heading row
     EXPECT_EQ(p.grid.GetMouseMode(), MouseIdle);
 
-    CGridCtrl::SetLanguageSource([] { return true; });
+    g_chineseUi = 1;
     p.grid.OnRButtonDown(0, p.centre(2, 1));
-    CGridCtrl::SetLanguageSource(nullptr);
+    g_chineseUi = 0;
     EXPECT_EQ(shownCount, 1);
     EXPECT_EQ(deleteText, QStringLiteral("删除 机器预置场景(&D)"));
+    // The first two items keep the language the grid was made in.
+    g_chineseUi = 1;
+    CGridCtrl chinese;
+    g_chineseUi = 0;
+    EXPECT_EQ(chinese.GetPopupMenu()[0].text, QStringLiteral("加载 机器预置场景(&E)"));
+    EXPECT_EQ(chinese.GetPopupMenu()[1].text, QStringLiteral("另存为 机器预置场景(&I)"));
+    EXPECT_EQ(p.grid.GetPopupMenu()[1].text, QStringLiteral("Save As Machine Preset(&I)"));
     pumpEvents();
     EXPECT_TRUE(p.owner.commands.empty()); // nothing chosen
 }
