@@ -3,6 +3,7 @@
 
 #include "link/HidDiscovery.h"
 #include "link/HidTransport.h"
+#include "link/HidapiBackend.h"
 #include "model/Globals.h"
 #include "tests/support/FakeHidBackend.h"
 
@@ -159,4 +160,12 @@ TEST_F(HidDiscoveryTest, TransportCarriesReportsAndCloseReleasesAWaitingRead)
     EXPECT_EQ(r.status, ReadStatus::Closed);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(1500));
     EXPECT_FALSE(t.isOpen());
+}
+
+TEST(HidapiBackend, EnumeratesTheSystemAndRefusesABogusPath)
+{
+    dsplink::HidapiBackend backend;
+    for (const dsplink::HidDeviceInfo& info : backend.enumerate())
+        EXPECT_FALSE(info.path.empty());
+    EXPECT_EQ(backend.open("/nonexistent/hidraw-none"), nullptr);
 }
