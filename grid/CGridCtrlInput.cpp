@@ -253,7 +253,9 @@ void CGridCtrl::OnLButtonDown(unsigned flags, QPoint pt)
     TakeFocus();
     SetFocusCell(-1, -1);
     SetFocusCellId(m_downCell);
-    MarkFocused(m_downCell);
+    // The clicked cell shows as selected; its read-only and modified marks stay.
+    SetItemState(m_downCell.row, m_downCell.col,
+                 CellSelected | (GetItemState(m_downCell.row, m_downCell.col) & (CellReadOnly | CellModified)));
     Invalidate();
     if (m_dragDropAllowed && hadFocus && (GetItemState(m_downCell.row, m_downCell.col) & CellSelected)) {
         m_mouseMode = MousePrepareDrag;

@@ -46,7 +46,9 @@ TEST(GridSelection, ShiftClickSpansFromTheOldFocusCell)
     EXPECT_EQ(p.grid.GetSelectedCellRange(), GridCellRange(2, 2, 4, 3));
     EXPECT_EQ(p.grid.GetSelectedCount(), 6);
     EXPECT_EQ(p.grid.GetFocusCell(), GridCellId(4, 3));
-    EXPECT_TRUE(p.grid.GetItemState(4, 3) & CellFocused); // editing on: the framed focus
+    EXPECT_EQ(p.grid.GetItemState(4, 3), CellSelected); // a clicked cell shows selected
+    p.grid.SetFocusCell(4, 3);
+    EXPECT_EQ(p.grid.GetItemState(4, 3), CellSelected | CellFocused); // editing on: the framed focus
 }
 
 TEST(GridSelection, CtrlClickKeepsTheEarlierCellsUnlessSingleSelection)
