@@ -107,7 +107,8 @@ void CChEnEdit::focusOutEvent(QFocusEvent* event)
         // Setting the text again clears the modified state and tells the owner.
         const QString current = text();
         setText(current);
-        emit textEdited(current);
+        setModified(false);
+        emit textChanged(current);
     }
 }
 

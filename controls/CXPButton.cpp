@@ -117,9 +117,15 @@ void CXPButton::paintEvent(QPaintEvent*)
         if (!pm.isNull())
             painter.drawPixmap(rect(), pm);
     }
-    painter.end();
-    if (!text().isEmpty() && m_overlay)
-        m_overlay->InvalidateParentArea();
+}
+
+void CXPButton::SetOverlayLabel(CFontStatic* label)
+{
+    // A label stacked above the button is painted again whenever the button is:
+    // asking it to repaint from the button's own paint would start a repaint loop.
+    m_overlay = label;
+    if (label && label->parentWidget() == parentWidget())
+        label->raise();
 }
 
 void CXPButton::OnMouseEnter(const QPoint& pos, ctl::WParam keyFlags)

@@ -36,7 +36,7 @@ public:
     void SetHoverSound(bool on) { m_hoverSound = on; }
     bool GetHoverSound() const { return m_hoverSound; }
     void SetSound(bool on, const QString& name);
-    void SetOverlayLabel(CFontStatic* label) { m_overlay = label; }
+    void SetOverlayLabel(CFontStatic* label);
     void SetAlternateBitmaps(int off, int on);
     void SetAlternate(bool on);
     bool GetAlternate() const { return m_alternate; }
