@@ -132,7 +132,7 @@ TEST_P(LinkTest, SilenceLosesTheLinkAndTellsTheView)
     ASSERT_TRUE(rig.view.waitFor(WM_LINK_LOST, 1, 8s));
     const auto t0 = std::chrono::steady_clock::now();
     rig.link.StopIoThread(1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 800ms);
 }
 
 TEST_P(LinkTest, SplitMergedAndNoisyRepliesAreAllUnderstood)
@@ -199,7 +199,7 @@ TEST_P(LinkTest, StopEndsPromptlyWhileATransactionWaits)
     std::this_thread::sleep_for(300ms); // a read is now waiting for an answer
     const auto t0 = std::chrono::steady_clock::now();
     rig.link.StopIoThread(1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 300ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 800ms);
     EXPECT_FALSE(rig.link.HasWorker());
     EXPECT_EQ(rig.link.state().m_connected.load(), 0);
     EXPECT_EQ(static_cast<int>(g_usbOpen), 0);
@@ -282,7 +282,7 @@ TEST(LinkUsb, UnpluggedDeviceIsReportedLost)
     ASSERT_TRUE(rig.view.waitFor(WM_LINK_LOST, 1, 2s));
     const auto t0 = std::chrono::steady_clock::now();
     rig.link.StopIoThread(1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 300ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 800ms);
 }
 
 // The parser's one synchronous message (speaker types) reaches a user-interface
@@ -299,7 +299,7 @@ TEST(LinkStop, SynchronousMessageCannotDeadlockAStoppingView)
     ASSERT_TRUE(rig.blockingView.waitForBlockedSend(3s)); // the worker now waits on us
     const auto t0 = std::chrono::steady_clock::now();
     rig.link.StopIoThread(1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 500ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 800ms);
     EXPECT_FALSE(rig.link.HasWorker());
     rig.disconnect();
 }

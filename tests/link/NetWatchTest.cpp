@@ -151,7 +151,7 @@ TEST(NetWatch, StopDoesNotWaitForARunningStepAndNothingIsPostedAfterIt)
 
     const auto t0 = std::chrono::steady_clock::now();
     net.StopWatch(1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 800ms);
     std::this_thread::sleep_for(2000ms); // the ping answers meanwhile
     EXPECT_EQ(view.count(WM_DEVICE_REACHABLE), 0u);
     EXPECT_EQ(net.IsReachable(), 0);

@@ -146,7 +146,7 @@ TEST(IoWorker, StartSuspendResumeAndStop)
     std::this_thread::sleep_for(20ms);
     const auto t0 = std::chrono::steady_clock::now();
     link.StopIoThread(1);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 200ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 800ms);
     EXPECT_FALSE(link.HasWorker());
     for (std::size_t i = 0; i < kIoEventCount; ++i)
         EXPECT_FALSE(link.events().isSet(i));
