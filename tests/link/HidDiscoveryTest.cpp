@@ -4,6 +4,8 @@
 #include "link/HidDiscovery.h"
 #include "link/HidTransport.h"
 #include "link/HidapiBackend.h"
+#include "link/HidArrivalWatch.h"
+#include "platform/RecordingTarget.h"
 #include "model/Globals.h"
 #include "tests/support/FakeHidBackend.h"
 
@@ -168,4 +170,24 @@ TEST(HidapiBackend, EnumeratesTheSystemAndRefusesABogusPath)
     for (const dsplink::HidDeviceInfo& info : backend.enumerate())
         EXPECT_FALSE(info.path.empty());
     EXPECT_EQ(backend.open("/nonexistent/hidraw-none"), nullptr);
+}
+
+TEST(HidArrivalWatch, ReportsArrivalsAndRemovalsWithTheirPaths)
+{
+    FakeDevice device;
+    FakeHidBackend backend(device); // one interface present from the start
+    plat::RecordingTarget view;
+    HidArrivalWatch watch(backend, &view, std::chrono::milliseconds(20));
+    backend.addInterface({"hid:new", 0x0483, 0x5750, 0x0200}, &device);
+    ASSERT_TRUE(view.waitFor(WM_DEVICECHANGE, 1, std::chrono::seconds(2)));
+    EXPECT_EQ(view.last(WM_DEVICECHANGE)->wParam, kDeviceArrival);
+    EXPECT_EQ(watch.TakeChanges(), (std::vector<HidChange>{{kDeviceArrival, "hid:new"}}));
+
+    backend.setPresent(false);
+    ASSERT_TRUE(view.waitFor(WM_DEVICECHANGE, 3, std::chrono::seconds(2)));
+    auto gone = watch.TakeChanges();
+    ASSERT_EQ(gone.size(), 2u);
+    for (const HidChange& c : gone)
+        EXPECT_EQ(c.event, kDeviceRemoveComplete);
+    EXPECT_TRUE(watch.TakeChanges().empty());
 }
