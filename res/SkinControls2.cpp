@@ -2,10 +2,13 @@
 // (XP) buttons of the pages and the PNG speaker-position icons.
 #include "res/Skin.h"
 
+#include "res/DialogUnits.h"
 #include "res/SkinPaint.h"
 
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace res {
 
@@ -134,6 +137,46 @@ void speakerIcon(QPainter& p, const SkinEntry& e)
     p.drawEllipse(c, rad, rad);
     p.setBrush(paint::edgeDark());
     p.drawEllipse(c, rad * 0.28, rad * 0.28);
+}
+
+// A family link button: two chain links, lit when checked.
+void linkIcon(QPainter& p, const SkinEntry& e)
+{
+    const QRectF r = QRectF(QPoint(0, 0), e.size).adjusted(1, 1, -1, -1);
+    const bool checked = e.state == SkinState::Checked || e.state == SkinState::CheckedHover ||
+                         e.state == SkinState::CheckedPressed;
+    QColor face = checked ? paint::accent() : paint::surfaceRaised();
+    if (e.state == SkinState::Hover || e.state == SkinState::CheckedHover)
+        face = face.lighter(125);
+    if (e.state == SkinState::Pressed || e.state == SkinState::CheckedPressed)
+        face = face.darker(125);
+    p.setPen(QPen(paint::edgeDark(), 1.0));
+    p.setBrush(face);
+    p.drawRoundedRect(r, 3, 3);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(paint::textNormal(), 1.4));
+    const qreal w = r.width() * 0.42, h = r.height() * 0.26;
+    p.drawRoundedRect(QRectF(r.center().x() - w * 0.9, r.center().y() - h * 1.1, w, h), h / 2, h / 2);
+    p.drawRoundedRect(QRectF(r.center().x() - w * 0.1, r.center().y() + h * 0.1, w, h), h / 2, h / 2);
+}
+
+// A connector of the input-mode strip: a jack panel with its words under it.
+void connectorFace(QPainter& p, const SkinEntry& e)
+{
+    const QRect r(QPoint(0, 0), e.size);
+    paint::buttonFace(p, r, e.state == SkinState::Checked ? SkinState::Checked : e.state);
+    const int jacks = std::max(1, r.width() / 24);
+    const qreal d = std::min<qreal>(r.height() * 0.38, 10.0);
+    for (int i = 0; i < jacks; ++i) {
+        const QPointF c(r.width() * (i + 0.5) / jacks, r.height() * 0.32);
+        p.setPen(QPen(paint::edgeDark(), 1.0));
+        p.setBrush(QColor(0xc8, 0xa0, 0x40));
+        p.drawEllipse(c, d / 2, d / 2);
+        p.setBrush(paint::edgeDark());
+        p.drawEllipse(c, d / 6, d / 6);
+    }
+    paint::caption(p, QRect(0, r.height() / 2, r.width(), r.height() / 2), e.text, e.lang, paint::textNormal(), 0,
+                   false);
 }
 
 void addFace(Skin& skin, int id, QSize size, const QString& role, SkinState state, SkinLang lang,
@@ -279,6 +322,53 @@ void registerSpeakerIcons(Skin& skin)
                     ResKind::Png);
 }
 
+void registerFamilyLinks(Skin& skin)
+{
+    // Six images per family: normal, hover, pressed, then the checked triple.
+    const QSize size(16, 20);
+    const QString role = QStringLiteral("family link button");
+    const SkinState states[] = {SkinState::Normal,  SkinState::Hover,        SkinState::Pressed,
+                                SkinState::Checked, SkinState::CheckedHover, SkinState::CheckedPressed};
+    for (int first = 7330; first <= 7440; first += 10)
+        for (int k = 0; k < 6; ++k)
+            addFace(skin, first + k, size, role, states[k], SkinLang::Any, {}, linkIcon, {}, ResKind::Png);
+}
+
+void registerModeStrip(Skin& skin)
+{
+    const DialogUnits du(QStringLiteral("Arial"), 8);
+    const int height = du.y(14);
+    // Background of the strip: the side panel of the device.
+    addFace(skin, 654, du.size(601, 112), QStringLiteral("input mode strip"), SkinState::Background, SkinLang::Any,
+            {}, {}, {}, ResKind::Png);
+    struct Connector {
+        int first;   // normal, hover, pressed
+        int cnFirst; // Chinese set, 0: none
+        int widthDu;
+        const char* en;
+        const char* cn;
+    };
+    const Connector connectors[] = {
+        {673, 4448, 50, "S/PDIF", "S/PDIF"},       {676, 4451, 50, "Hi.Level", "高电平"},
+        {688, 4454, 50, "Bluetooth", "蓝牙"},      {655, 4430, 30, "AUX1 CH1-CH2", "AUX1 CH1-CH2"},
+        {658, 4433, 50, "AUX2 CH3-CH4", "AUX2 CH3-CH4"}, {661, 4436, 50, "AUX3 CH5-CH6", "AUX3 CH5-CH6"},
+        {667, 4439, 50, "AUX1 CH1-CH4", "AUX1 CH1-CH4"}, {700, 4442, 50, "AUX2 CH5-CH6", "AUX2 CH5-CH6"},
+        {670, 4445, 66, "AUX1 CH1-CH6", "AUX1 CH1-CH6"}, {703, 0, 50, "AUX3 CH7-CH8", ""},
+        {710, 0, 50, "AUX2 CH7-CH8", ""},
+    };
+    const QString role = QStringLiteral("input connector button");
+    for (const Connector& c : connectors) {
+        const QSize size(du.x(c.widthDu), height);
+        for (int k = 0; k < 3; ++k) {
+            addFace(skin, c.first + k, size, role, stateOf(k), SkinLang::English, QString::fromUtf8(c.en),
+                    connectorFace, {}, ResKind::Png);
+            if (c.cnFirst)
+                addFace(skin, c.cnFirst + k, size, role, stateOf(k), SkinLang::Chinese, QString::fromUtf8(c.cn),
+                        connectorFace, {}, ResKind::Png);
+        }
+    }
+}
+
 } // namespace
 
 void registerControls2Skin(Skin& skin)
@@ -286,6 +376,8 @@ void registerControls2Skin(Skin& skin)
     registerDropLists(skin);
     registerXpButtons(skin);
     registerSpeakerIcons(skin);
+    registerFamilyLinks(skin);
+    registerModeStrip(skin);
 }
 
 } // namespace res

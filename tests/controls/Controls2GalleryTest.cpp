@@ -245,6 +245,23 @@ TEST(Controls2Gallery, EveryControlInEachState)
         uistate::setChineseOverride(1);
         g.shot(png, QStringLiteral("pngbutton-chinese-checked"));
         uistate::setChineseOverride(-1);
+
+        CBtnPng link(&page);
+        link.move(60, 200);
+        link.LoadImages(7400, 7401, 7402);
+        link.LoadCheckedImages(7403, 7404, 7405);
+        g.shot(link, QStringLiteral("pngbutton-family-link"));
+        link.SetCheck(1);
+        g.shot(link, QStringLiteral("pngbutton-family-link-checked"));
+
+        CBtnPng jack(&page);
+        jack.move(100, 200);
+        jack.LoadImages(676, 677, 678);
+        jack.LoadChineseImages(4451, 4452, 4453, 4453, 4453, 4453);
+        g.shot(jack, QStringLiteral("pngbutton-connector"));
+        uistate::setChineseOverride(1);
+        g.shot(jack, QStringLiteral("pngbutton-connector-chinese"));
+        uistate::setChineseOverride(-1);
     }
 
     // Progress bar: empty, partly filled with percent, full.
