@@ -318,6 +318,7 @@ public:
     bool GetCellRect(int row, int col, QRect* r) const;
     bool GetCellRectId(const GridCellId& c, QRect* r) const { return GetCellRect(c.row, c.col, r); }
     bool GetTextRect(int row, int col, QRect* r) const;
+    bool GetTextRectId(const GridCellId& c, QRect* r) const { return GetTextRect(c.row, c.col, r); }
     bool GetCellRangeRect(const GridCellRange& range, QRect* r) const;
     GridCellId GetCellFromPoint(QPoint pt, bool allowFixed = true) const;
     GridCellId GetFirstScrolledCell() const;

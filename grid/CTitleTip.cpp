@@ -21,6 +21,11 @@ CTitleTip::CTitleTip() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
+    // The program losing the keyboard focus takes the tip away.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now && isVisible())
+            Hide();
+    });
 }
 
 CTitleTip::~CTitleTip() = default;
