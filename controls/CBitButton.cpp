@@ -9,7 +9,10 @@
 #include <QPainter>
 
 namespace {
-QColor colourOrBlack(const QColor& c) { return c.isValid() ? c : QColor(0, 0, 0); }
+QColor colourOrBlack(const QColor& c)
+{
+    return c.isValid() ? c : QColor(0, 0, 0);
+}
 
 ctl::WParam keyFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
 {
@@ -29,7 +32,8 @@ ctl::WParam keyFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
 } // namespace
 
 CBitButton::CBitButton(QWidget* parent, int controlId, unsigned style)
-    : QAbstractButton(parent), m_notify(this)
+    : QAbstractButton(parent)
+    , m_notify(this)
 {
     ctl::setControlId(this, controlId);
     const unsigned horizontal = style & winstyle::BS_CENTER;
@@ -40,8 +44,8 @@ CBitButton::CBitButton(QWidget* parent, int controlId, unsigned style)
     else
         m_alignment = winstyle::DT_CENTER;
     const unsigned type = style & 0xF;
-    if ((type & winstyle::BS_AUTOCHECKBOX) == winstyle::BS_AUTOCHECKBOX && type != winstyle::BS_OWNERDRAW &&
-        type != winstyle::BS_AUTORADIOBUTTON)
+    if ((type & winstyle::BS_AUTOCHECKBOX) == winstyle::BS_AUTOCHECKBOX && type != winstyle::BS_OWNERDRAW
+        && type != winstyle::BS_AUTORADIOBUTTON)
         m_kind = KindCheckBox;
     else if (type == winstyle::BS_AUTORADIOBUTTON)
         m_kind = KindRadio;
@@ -58,7 +62,7 @@ CBitButton::CBitButton(QWidget* parent, int controlId, unsigned style)
     m_linkClickTimer.setSingleShot(true);
     m_linkClickTimer.setInterval(kLinkClickTimerMs);
     connect(&m_linkClickTimer, &QTimer::timeout, this,
-            [this] { m_notify.post(ctl::WM_USER_LINK_CLICK, ctl::kLinkClickSingle, 0); });
+        [this] { m_notify.post(ctl::WM_USER_LINK_CLICK, ctl::kLinkClickSingle, 0); });
     connect(this, &QAbstractButton::clicked, this, &CBitButton::onClicked);
 }
 
@@ -107,7 +111,7 @@ void CBitButton::SetHighlightBitmaps(int unchecked, int checked)
 }
 
 void CBitButton::SetTextColors(const QColor& normal, const QColor& hover, const QColor& pressed,
-                               const QColor& checkedNormal, const QColor& checkedHover, const QColor& checkedPressed)
+    const QColor& checkedNormal, const QColor& checkedHover, const QColor& checkedPressed)
 {
     m_colours[0] = colourOrBlack(normal);
     m_colours[1] = colourOrBlack(hover);
@@ -119,7 +123,7 @@ void CBitButton::SetTextColors(const QColor& normal, const QColor& hover, const 
 }
 
 void CBitButton::SetFonts(const QFont* normal, const QFont* hover, const QFont* pressed, const QFont* checkedNormal,
-                          const QFont* checkedHover, const QFont* checkedPressed)
+    const QFont* checkedHover, const QFont* checkedPressed)
 {
     m_fonts[0] = normal;
     m_fonts[1] = hover;
@@ -130,10 +134,26 @@ void CBitButton::SetFonts(const QFont* normal, const QFont* hover, const QFont* 
     redraw();
 }
 
-void CBitButton::SetDisabledTextColor(const QColor& c) { m_disabledColour = colourOrBlack(c); redraw(); }
-void CBitButton::SetDisabledFont(const QFont* f) { m_disabledFont = f; redraw(); }
-void CBitButton::SetDisabledTextFormat(unsigned dtFlags) { m_disabledFormat = dtFlags; redraw(); }
-void CBitButton::SetDisabledTextIndent(int pixels) { m_disabledIndent = pixels; redraw(); }
+void CBitButton::SetDisabledTextColor(const QColor& c)
+{
+    m_disabledColour = colourOrBlack(c);
+    redraw();
+}
+void CBitButton::SetDisabledFont(const QFont* f)
+{
+    m_disabledFont = f;
+    redraw();
+}
+void CBitButton::SetDisabledTextFormat(unsigned dtFlags)
+{
+    m_disabledFormat = dtFlags;
+    redraw();
+}
+void CBitButton::SetDisabledTextIndent(int pixels)
+{
+    m_disabledIndent = pixels;
+    redraw();
+}
 
 void CBitButton::SetTextOffset(bool on, int pixels)
 {
@@ -193,18 +213,21 @@ void CBitButton::ShowWindow(int command)
 CBitButton::StateLook CBitButton::currentLook() const
 {
     if (!isEnabled())
-        return {m_check ? m_disabledChecked : m_disabledUnchecked, m_disabledFont, m_disabledColour};
+        return { m_check ? m_disabledChecked : m_disabledUnchecked, m_disabledFont, m_disabledColour };
     // The pressed look shows only while the pointer is also over the button.
     const int state = m_hover ? (m_pressedFlag ? 2 : 1) : 0;
     if (m_check) {
         const int bmp = state == 0 && m_highlight ? m_bmpChecked[3] : m_bmpChecked[state];
-        return {bmp, m_fontsChecked[state], m_coloursChecked[state]};
+        return { bmp, m_fontsChecked[state], m_coloursChecked[state] };
     }
     const int bmp = state == 0 && m_highlight ? m_bmp[3] : m_bmp[state];
-    return {bmp, m_fonts[state], m_colours[state]};
+    return { bmp, m_fonts[state], m_colours[state] };
 }
 
-int CBitButton::CurrentBitmapId() const { return currentLook().bitmap; }
+int CBitButton::CurrentBitmapId() const
+{
+    return currentLook().bitmap;
+}
 
 void CBitButton::syncSize()
 {
@@ -218,7 +241,10 @@ void CBitButton::syncSize()
         resize(s);
 }
 
-bool CBitButton::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool CBitButton::hitButton(const QPoint& pos) const
+{
+    return rect().contains(pos);
+}
 
 void CBitButton::paintSystemKind(QPainter& p)
 {
@@ -256,8 +282,8 @@ void CBitButton::paintEvent(QPaintEvent*)
         if (m_cachedId != look.bitmap || m_cached.size() != size()) {
             const QPixmap pm = res::Skin::instance().pixmap(look.bitmap);
             m_cached = pm.isNull() || pm.size() == size()
-                           ? pm
-                           : pm.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                ? pm
+                : pm.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
             m_cachedId = look.bitmap;
         }
     }
@@ -271,7 +297,8 @@ void CBitButton::paintEvent(QPaintEvent*)
     if (!isEnabled()) {
         QRect r = rect();
         r.setLeft(r.left() + m_disabledIndent);
-        p.drawText(r, winstyle::qtTextFlags(m_disabledFormat | winstyle::DT_VCENTER | winstyle::DT_SINGLELINE), caption);
+        p.drawText(
+            r, winstyle::qtTextFlags(m_disabledFormat | winstyle::DT_VCENTER | winstyle::DT_SINGLELINE), caption);
         return;
     }
     if (caption.isEmpty())
@@ -282,7 +309,7 @@ void CBitButton::paintEvent(QPaintEvent*)
         p.drawText(r, winstyle::qtTextFlags(m_alignment | winstyle::DT_VCENTER | winstyle::DT_CENTER), caption);
     } else {
         p.drawText(rect(), winstyle::qtTextFlags(winstyle::DT_CENTER | winstyle::DT_VCENTER | winstyle::DT_SINGLELINE),
-                   caption);
+            caption);
     }
 }
 
@@ -343,8 +370,8 @@ void CBitButton::mouseMoveEvent(QMouseEvent* e)
     const QPoint p = e->position().toPoint();
     if (m_hoverNotify && rect().contains(p) && p != m_lastMouse) {
         m_lastMouse = p;
-        m_notify.send(ctl::WM_USER_HOVER, keyFlags(e->buttons(), e->modifiers()),
-                      static_cast<ctl::LParam>(ctl::controlId(this)));
+        m_notify.send(
+            ctl::WM_USER_HOVER, keyFlags(e->buttons(), e->modifiers()), static_cast<ctl::LParam>(ctl::controlId(this)));
     }
     QAbstractButton::mouseMoveEvent(e);
 }

@@ -28,15 +28,15 @@ public:
     void setMessageTarget(plat::MessageTarget* target) { m_notify.setMessageTarget(target); }
     int GetKind() const { return m_kind; }
 
-    void SetBitmaps(int normal, int hover, int pressed, int checkedNormal = 0, int checkedHover = 0,
-                    int checkedPressed = 0);
+    void SetBitmaps(
+        int normal, int hover, int pressed, int checkedNormal = 0, int checkedHover = 0, int checkedPressed = 0);
     void SetCheckedBitmaps(int id);
     void SetDisabledBitmaps(int unchecked, int checked);
     void SetHighlightBitmaps(int unchecked, int checked);
     void SetTextColors(const QColor& normal, const QColor& hover, const QColor& pressed, const QColor& checkedNormal,
-                       const QColor& checkedHover, const QColor& checkedPressed);
+        const QColor& checkedHover, const QColor& checkedPressed);
     void SetFonts(const QFont* normal, const QFont* hover, const QFont* pressed, const QFont* checkedNormal = nullptr,
-                  const QFont* checkedHover = nullptr, const QFont* checkedPressed = nullptr);
+        const QFont* checkedHover = nullptr, const QFont* checkedPressed = nullptr);
     void SetDisabledTextColor(const QColor& c);
     void SetDisabledFont(const QFont* f);
     void SetDisabledTextFormat(unsigned dtFlags);
@@ -84,12 +84,12 @@ private:
     ctl::ControlNotifier m_notify;
     int m_kind = KindOwnerDraw;
     // Unchecked: normal, hover, pressed, highlight; checked the same.
-    int m_bmp[4] = {0, 0, 0, 0};
-    int m_bmpChecked[4] = {0, 0, 0, 0};
+    int m_bmp[4] = { 0, 0, 0, 0 };
+    int m_bmpChecked[4] = { 0, 0, 0, 0 };
     QColor m_colours[3];
     QColor m_coloursChecked[3];
-    const QFont* m_fonts[3] = {nullptr, nullptr, nullptr};
-    const QFont* m_fontsChecked[3] = {nullptr, nullptr, nullptr};
+    const QFont* m_fonts[3] = { nullptr, nullptr, nullptr };
+    const QFont* m_fontsChecked[3] = { nullptr, nullptr, nullptr };
     int m_check = 0;
     const QFont* m_disabledFont = nullptr;
     int m_disabledChecked = 0;
@@ -106,8 +106,8 @@ private:
     int m_disabledIndent = 0;
     int m_tag = -1;
     bool m_hoverNotify = false;
-    QPoint m_lastMouse{-1, -1};
-    CBitButton* m_linked[2] = {nullptr, nullptr};
+    QPoint m_lastMouse { -1, -1 };
+    CBitButton* m_linked[2] = { nullptr, nullptr };
     QTimer m_linkClickTimer;
     // The stretched copy of the shown picture, kept until the picture or size changes.
     mutable int m_cachedId = 0;

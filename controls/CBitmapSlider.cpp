@@ -1,8 +1,8 @@
 #include "controls/CBitmapSlider.h"
 
 #include "controls/CMemDC.h"
-#include "controls/ControlCursor.h"
 #include "controls/CNumEdit.h"
+#include "controls/ControlCursor.h"
 #include "controls/WinStyles.h"
 #include "model/DataDefine.h"
 #include "res/Skin.h"
@@ -50,7 +50,8 @@ ctl::WParam keyFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
 } // namespace
 
 CBitmapSlider::CBitmapSlider(QWidget* parent, int controlId)
-    : QWidget(parent), m_notify(this)
+    : QWidget(parent)
+    , m_notify(this)
 {
     ctl::setControlId(this, controlId);
     setFocusPolicy(Qt::StrongFocus);
@@ -86,10 +87,18 @@ void CBitmapSlider::SetPos(int pos)
 void CBitmapSlider::SetValue(int value)
 {
     switch (m_valueMode) {
-    case kModeGain: m_pos = m_max - value + kGainModeOffset; break;
-    case kModeDirect: m_pos = value; break;
-    case kModePhase: m_pos = value - kPhaseModeOffset; break;
-    default: m_pos = m_max - value; break;
+    case kModeGain:
+        m_pos = m_max - value + kGainModeOffset;
+        break;
+    case kModeDirect:
+        m_pos = value;
+        break;
+    case kModePhase:
+        m_pos = value - kPhaseModeOffset;
+        break;
+    default:
+        m_pos = m_max - value;
+        break;
     }
     repaint();
 }
@@ -97,10 +106,14 @@ void CBitmapSlider::SetValue(int value)
 int CBitmapSlider::GetValue() const
 {
     switch (m_valueMode) {
-    case kModeGain: return m_max - m_pos + kGainModeOffset;
-    case kModeDirect: return m_pos;
-    case kModePhase: return m_pos + kPhaseModeOffset;
-    default: return m_max - m_pos;
+    case kModeGain:
+        return m_max - m_pos + kGainModeOffset;
+    case kModeDirect:
+        return m_pos;
+    case kModePhase:
+        return m_pos + kPhaseModeOffset;
+    default:
+        return m_max - m_pos;
     }
 }
 
@@ -127,10 +140,26 @@ void CBitmapSlider::SetMargin(int left, int top, int right, int bottom)
     m_marginBottom = bottom;
     update();
 }
-void CBitmapSlider::SetMarginLeft(int m) { m_marginLeft = m; update(); }
-void CBitmapSlider::SetMarginTop(int m) { m_marginTop = m; update(); }
-void CBitmapSlider::SetMarginRight(int m) { m_marginRight = m; update(); }
-void CBitmapSlider::SetMarginBottom(int m) { m_marginBottom = m; update(); }
+void CBitmapSlider::SetMarginLeft(int m)
+{
+    m_marginLeft = m;
+    update();
+}
+void CBitmapSlider::SetMarginTop(int m)
+{
+    m_marginTop = m;
+    update();
+}
+void CBitmapSlider::SetMarginRight(int m)
+{
+    m_marginRight = m;
+    update();
+}
+void CBitmapSlider::SetMarginBottom(int m)
+{
+    m_marginBottom = m;
+    update();
+}
 
 void CBitmapSlider::SetFocused(bool on)
 {
@@ -400,8 +429,8 @@ void CBitmapSlider::mouseMoveEvent(QMouseEvent* e)
         }
     } else if (!m_dragging && m_hoverNotify && p != m_lastMouse) {
         m_lastMouse = p;
-        m_notify.send(ctl::WM_USER_HOVER, keyFlags(e->buttons(), e->modifiers()),
-                      static_cast<ctl::LParam>(ctl::controlId(this)));
+        m_notify.send(
+            ctl::WM_USER_HOVER, keyFlags(e->buttons(), e->modifiers()), static_cast<ctl::LParam>(ctl::controlId(this)));
     }
     QWidget::mouseMoveEvent(e);
 }
@@ -444,15 +473,29 @@ void CBitmapSlider::keyPressEvent(QKeyEvent* e)
         return;
     }
     switch (e->key()) {
-    case Qt::Key_PageUp: SetPos(m_pos - m_page); break;
-    case Qt::Key_PageDown: SetPos(m_pos + m_page); break;
-    case Qt::Key_End: SetPos(m_max); break;
-    case Qt::Key_Home: SetPos(m_min); break;
+    case Qt::Key_PageUp:
+        SetPos(m_pos - m_page);
+        break;
+    case Qt::Key_PageDown:
+        SetPos(m_pos + m_page);
+        break;
+    case Qt::Key_End:
+        SetPos(m_max);
+        break;
+    case Qt::Key_Home:
+        SetPos(m_min);
+        break;
     case Qt::Key_Left:
-    case Qt::Key_Up: SetPos(m_pos - 1); break;
+    case Qt::Key_Up:
+        SetPos(m_pos - 1);
+        break;
     case Qt::Key_Right:
-    case Qt::Key_Down: SetPos(m_pos + 1); break;
-    default: QWidget::keyPressEvent(e); return;
+    case Qt::Key_Down:
+        SetPos(m_pos + 1);
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
     }
     postMoved();
     e->accept();

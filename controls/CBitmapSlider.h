@@ -66,10 +66,10 @@ public:
     void TakeFocus();
 
     // Pictures by resource id; return false when a picture cannot be had.
-    bool SetBitmapChannel(int channelId, int activeId = 0, bool transparent = false,
-                          unsigned colour = kColourFromPixel, int x = 0, int y = 0);
-    bool SetBitmapThumb(int thumbId, int activeId = 0, bool transparent = false,
-                        unsigned colour = kColourFromPixel, int x = 0, int y = 0);
+    bool SetBitmapChannel(int channelId, int activeId = 0, bool transparent = false, unsigned colour = kColourFromPixel,
+        int x = 0, int y = 0);
+    bool SetBitmapThumb(int thumbId, int activeId = 0, bool transparent = false, unsigned colour = kColourFromPixel,
+        int x = 0, int y = 0);
     bool SetThumbMaskBitmap(int id);
     int ThumbBitmapId() const { return m_thumbId; }
 
@@ -111,7 +111,7 @@ private:
     int m_valueMode = 0;
     bool m_useHandCursor = true;
     bool m_hoverNotify = false;
-    QPoint m_lastMouse{-1, -1};
+    QPoint m_lastMouse { -1, -1 };
     int m_max = 100;
     int m_min = 0;
     int m_pos = 0;

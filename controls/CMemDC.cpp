@@ -24,7 +24,10 @@ CMemDC::CMemDC(QPainter* target, const QRect& rect, bool copyBackground, const Q
     m_painter->setPen(target->pen());
 }
 
-CMemDC::~CMemDC() { blit(); }
+CMemDC::~CMemDC()
+{
+    blit();
+}
 
 void CMemDC::blit()
 {

@@ -17,7 +17,7 @@ public:
     // copyBackground: start transparent so the target's pixels show through
     // (the parent's background under a child widget); otherwise fill with `background`.
     CMemDC(QPainter* target, const QRect& rect = QRect(), bool copyBackground = false,
-           const QColor& background = Qt::black);
+        const QColor& background = Qt::black);
     ~CMemDC();
     CMemDC(const CMemDC&) = delete;
     CMemDC& operator=(const CMemDC&) = delete;

@@ -29,7 +29,9 @@ bool hasDoubleByteCharacter(const QString& text)
 } // namespace
 
 CNumEdit::CNumEdit(QWidget* parent, int controlId)
-    : QLineEdit(parent), m_notify(this), m_spinBtn(this)
+    : QLineEdit(parent)
+    , m_notify(this)
+    , m_spinBtn(this)
 {
     ctl::setControlId(this, controlId);
     m_spinBtn.hide();
@@ -169,14 +171,17 @@ int CNumEdit::ShowWindow(int command)
     } else if (!m_shown && command == winstyle::SW_SHOW) {
         m_shown = true;
         show();
-    } else if ((m_shown && !isVisible() && command == winstyle::SW_SHOW) ||
-               (!m_shown && isVisible() && command == winstyle::SW_HIDE)) {
+    } else if ((m_shown && !isVisible() && command == winstyle::SW_SHOW)
+        || (!m_shown && isVisible() && command == winstyle::SW_HIDE)) {
         setVisible(command != winstyle::SW_HIDE);
     }
     return m_shown ? 1 : 0;
 }
 
-void CNumEdit::EnableWindow(bool enable) { setEnabled(enable); }
+void CNumEdit::EnableWindow(bool enable)
+{
+    setEnabled(enable);
+}
 
 void CNumEdit::SetReadOnly(bool readOnly)
 {
@@ -248,7 +253,10 @@ void CNumEdit::paintEvent(QPaintEvent* e)
     QLineEdit::paintEvent(e);
 }
 
-void CNumEdit::resizeEvent(QResizeEvent* e) { QLineEdit::resizeEvent(e); }
+void CNumEdit::resizeEvent(QResizeEvent* e)
+{
+    QLineEdit::resizeEvent(e);
+}
 
 void CNumEdit::focusInEvent(QFocusEvent* e)
 {

@@ -27,12 +27,19 @@ constexpr const char* kSetPosErrorEn = "Set Pos Error!";
 constexpr int kNoticePromptCn = -2; // prompt caption, waits for OK
 constexpr int kNoticePromptEn = -3;
 
-bool isFrequencyKind(int kind) { return kind == kFreqKindPlain || kind == kFreqKind || kind == kFreqKindTop; }
-int gridHz(int index) { return static_cast<int>(g_curveFreqs[static_cast<std::size_t>(std::clamp(index, 0, kCurveLastIndex))]); }
+bool isFrequencyKind(int kind)
+{
+    return kind == kFreqKindPlain || kind == kFreqKind || kind == kFreqKindTop;
+}
+int gridHz(int index)
+{
+    return static_cast<int>(g_curveFreqs[static_cast<std::size_t>(std::clamp(index, 0, kCurveLastIndex))]);
+}
 } // namespace
 
 CNumSpin::CNumSpin(QWidget* parent, int controlId)
-    : QWidget(parent), m_notify(this)
+    : QWidget(parent)
+    , m_notify(this)
 {
     ctl::setControlId(this, controlId);
     setFocusPolicy(Qt::NoFocus);
@@ -50,7 +57,10 @@ void CNumSpin::SetRange32(int min, int max)
     }
 }
 
-int CNumSpin::clampPos(int p) const { return std::clamp(p, std::min(m_min, m_max), std::max(m_min, m_max)); }
+int CNumSpin::clampPos(int p) const
+{
+    return std::clamp(p, std::min(m_min, m_max), std::max(m_min, m_max));
+}
 
 int CNumSpin::GetPos()
 {
@@ -66,8 +76,14 @@ int CNumSpin::GetDelayPos()
     return m_pos;
 }
 
-int CNumSpin::GetBuddyMode() const { return m_buddy ? m_buddy->GetMode() : -1; }
-int CNumSpin::GetBuddyModified() const { return m_buddy ? m_buddy->GetModified() : 0; }
+int CNumSpin::GetBuddyMode() const
+{
+    return m_buddy ? m_buddy->GetMode() : -1;
+}
+int CNumSpin::GetBuddyModified() const
+{
+    return m_buddy ? m_buddy->GetModified() : 0;
+}
 
 void CNumSpin::SetPos(int pos)
 {
@@ -76,7 +92,8 @@ void CNumSpin::SetPos(int pos)
         // replies arrive every few milliseconds and must not stack up boxes.
         if (!m_lastPosBad) {
             const bool cn = ctl::chineseUi();
-            plat::requestNotice(cn ? kSetPosErrorCn : kSetPosErrorEn, plat::MB_OK, cn ? kNoticePromptCn : kNoticePromptEn);
+            plat::requestNotice(
+                cn ? kSetPosErrorCn : kSetPosErrorEn, plat::MB_OK, cn ? kNoticePromptCn : kNoticePromptEn);
         }
         m_lastPosBad = true;
         pos = clampPos(pos);
@@ -123,10 +140,19 @@ void CNumSpin::StepFrequency()
 void CNumSpin::delayStep(int a, int delta)
 {
     switch (GetBuddyMode()) {
-    case kBuddyModeMs: setBuddyValue(); break;
-    case kBuddyModeCm: m_pos = clampPos(StepDelayByCentimetre(a, delta)); setBuddyValue(); break;
-    case kBuddyModeInch: m_pos = clampPos(StepDelayByInch(a, delta)); setBuddyValue(); break;
-    default: break;
+    case kBuddyModeMs:
+        setBuddyValue();
+        break;
+    case kBuddyModeCm:
+        m_pos = clampPos(StepDelayByCentimetre(a, delta));
+        setBuddyValue();
+        break;
+    case kBuddyModeInch:
+        m_pos = clampPos(StepDelayByInch(a, delta));
+        setBuddyValue();
+        break;
+    default:
+        break;
     }
 }
 

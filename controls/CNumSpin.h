@@ -25,9 +25,9 @@ public:
     static constexpr int kKindReversed = 50;
     static constexpr int kCoarseThreshold = 10;
     static constexpr int kCoarseStep = 5;
-    static constexpr std::chrono::milliseconds kRepeatInterval{400};   // timer 550: thinning
-    static constexpr std::chrono::milliseconds kAutoRepeatDelay{500};  // held arrow: first repeat
-    static constexpr std::chrono::milliseconds kAutoRepeatPeriod{100}; // held arrow: later repeats
+    static constexpr std::chrono::milliseconds kRepeatInterval { 400 }; // timer 550: thinning
+    static constexpr std::chrono::milliseconds kAutoRepeatDelay { 500 }; // held arrow: first repeat
+    static constexpr std::chrono::milliseconds kAutoRepeatPeriod { 100 }; // held arrow: later repeats
 
     explicit CNumSpin(QWidget* parent = nullptr, int controlId = -1);
 
@@ -38,7 +38,11 @@ public:
     void SetBuddy(CNumEdit* buddy) { m_buddy = buddy; }
     CNumEdit* GetBuddy() const { return m_buddy; }
     virtual void SetRange32(int min, int max);
-    virtual void GetRange32(int& min, int& max) const { min = m_min; max = m_max; }
+    virtual void GetRange32(int& min, int& max) const
+    {
+        min = m_min;
+        max = m_max;
+    }
     void SetSpinKind(int kind) { m_kind = kind; }
     int GetSpinKind() const { return m_kind; }
     virtual int GetPos();
@@ -91,7 +95,7 @@ private:
     int m_channelIndex = -1;
     bool m_lastPosBad = false;
     int m_heldDelta = 0;
-    plat::Clock::time_point m_nextRepeat{};
-    plat::Clock::time_point m_nextThin{};
+    plat::Clock::time_point m_nextRepeat {};
+    plat::Clock::time_point m_nextThin {};
     QTimer m_tick;
 };

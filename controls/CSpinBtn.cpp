@@ -5,10 +5,10 @@
 #include "res/Skin.h"
 #include "res/SkinPaint.h"
 
-#include <QPointer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -98,10 +98,14 @@ int CSpinBtn::ZoneAt(const QPoint& p) const
 int CSpinBtn::BitmapOfZone(int zone) const
 {
     switch (zone) {
-    case ZoneMinus: return m_minusId;
-    case ZoneMiddle: return m_middleId;
-    case ZonePlus: return m_plusId;
-    default: return m_noneId;
+    case ZoneMinus:
+        return m_minusId;
+    case ZoneMiddle:
+        return m_middleId;
+    case ZonePlus:
+        return m_plusId;
+    default:
+        return m_noneId;
     }
 }
 
@@ -129,7 +133,10 @@ void CSpinBtn::OnHover()
         m_repeatTimer.start();
 }
 
-void CSpinBtn::OnRepeatTimer() { step(); }
+void CSpinBtn::OnRepeatTimer()
+{
+    step();
+}
 
 void CSpinBtn::mouseMoveEvent(QMouseEvent* e)
 {

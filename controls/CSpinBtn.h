@@ -22,15 +22,19 @@ class CSpinBtn : public QWidget {
     Q_OBJECT
 public:
     enum Zone { ZoneNone = 0, ZoneMinus = 1, ZoneMiddle = 2, ZonePlus = 3 };
-    static constexpr int kRepeatMs = 100;       // repeat timer 2
-    static constexpr int kPressHoverMs = 1000;  // hover time asked for on a press
-    static constexpr int kMoveHoverMs = 1;      // hover time asked for on a move
+    static constexpr int kRepeatMs = 100; // repeat timer 2
+    static constexpr int kPressHoverMs = 1000; // hover time asked for on a press
+    static constexpr int kMoveHoverMs = 1; // hover time asked for on a move
     static constexpr int kWheelLimit = 120;
 
     explicit CSpinBtn(QWidget* parent = nullptr, int controlId = -1);
 
     void SetBitmaps(int none, int minus, int middle, int plus);
-    void SetDisabledBitmap(int id) { m_disabledId = id; update(); }
+    void SetDisabledBitmap(int id)
+    {
+        m_disabledId = id;
+        update();
+    }
     void SetActive(bool on);
     bool IsActive() const { return m_active; }
     void SetTarget(int notifyId, CNumSpin* spin);
@@ -65,8 +69,8 @@ private:
     void setZone(int zone);
 
     int m_noneId = 0, m_minusId = 0, m_middleId = 0, m_plusId = 0, m_disabledId = 0;
-    QColor m_captionColour{255, 255, 255};
-    QColor m_disabledColour{155, 155, 155};
+    QColor m_captionColour { 255, 255, 255 };
+    QColor m_disabledColour { 155, 155, 155 };
     QString m_caption;
     bool m_focused = false;
     bool m_active = false;

@@ -12,7 +12,8 @@ constexpr const char* kIdProperty = "dspControlId";
 
 bool isMixerLevelFieldId(int id)
 {
-    return std::find(std::begin(kMixerLevelFieldIds), std::end(kMixerLevelFieldIds), id) != std::end(kMixerLevelFieldIds);
+    return std::find(std::begin(kMixerLevelFieldIds), std::end(kMixerLevelFieldIds), id)
+        != std::end(kMixerLevelFieldIds);
 }
 
 void setControlId(QWidget* w, int id)

@@ -21,21 +21,21 @@ using plat::LParam;
 using plat::WParam;
 
 // Messages of the control kit.
-constexpr unsigned WM_USER_UNCHECK_GROUP = plat::WM_USER + 16;   // skin radio: uncheck yourself
-constexpr unsigned WM_USER_FOCUS_FADER = plat::WM_USER + 201;    // fader: take the focus
-constexpr unsigned WM_USER_LINK_CLICK = plat::WM_USER + 220;     // link button clicks
-constexpr unsigned WM_USER_AUTO_REPEAT = plat::WM_USER + 300;    // skin / XP button repeat
+constexpr unsigned WM_USER_UNCHECK_GROUP = plat::WM_USER + 16; // skin radio: uncheck yourself
+constexpr unsigned WM_USER_FOCUS_FADER = plat::WM_USER + 201; // fader: take the focus
+constexpr unsigned WM_USER_LINK_CLICK = plat::WM_USER + 220; // link button clicks
+constexpr unsigned WM_USER_AUTO_REPEAT = plat::WM_USER + 300; // skin / XP button repeat
 constexpr unsigned WM_USER_AUTO_REPEAT_END = plat::WM_USER + 301;
-constexpr unsigned WM_USER_HOVER = plat::WM_USER + 602;          // hover notify (sent)
-constexpr unsigned WM_USER_ITEM_PICKED = plat::WM_USER + 802;    // drop list item picked
-constexpr unsigned WM_USER_DELAY_STEP = plat::WM_USER + 1100;    // delay spin step for linked outputs
-constexpr unsigned WM_USER_FADER_MOVING = plat::WM_USER + 9425;  // fader position while dragging
-constexpr unsigned WM_USER_FADER_MOVED = plat::WM_USER + 9426;   // fader position settled
+constexpr unsigned WM_USER_HOVER = plat::WM_USER + 602; // hover notify (sent)
+constexpr unsigned WM_USER_ITEM_PICKED = plat::WM_USER + 802; // drop list item picked
+constexpr unsigned WM_USER_DELAY_STEP = plat::WM_USER + 1100; // delay spin step for linked outputs
+constexpr unsigned WM_USER_FADER_MOVING = plat::WM_USER + 9425; // fader position while dragging
+constexpr unsigned WM_USER_FADER_MOVED = plat::WM_USER + 9426; // fader position settled
 
 // Mouse-message codes carried by the link button's WM_USER+220.
 constexpr WParam kLinkClickSingle = 513; // WM_LBUTTONDOWN
 constexpr WParam kLinkClickDouble = 515; // WM_LBUTTONDBLCLK
-constexpr WParam kLinkClickRight = 516;  // WM_RBUTTONDOWN
+constexpr WParam kLinkClickRight = 516; // WM_RBUTTONDOWN
 
 // Mouse key flags of the hover notification's wParam.
 constexpr WParam MK_LBUTTON = 0x0001;
@@ -45,21 +45,36 @@ constexpr WParam MK_CONTROL = 0x0008;
 constexpr WParam MK_MBUTTON = 0x0010;
 
 // Control ids with behaviour of their own.
-constexpr int kIdStripLinkButton = 2830;    // reports clicks with WM_USER+220
+constexpr int kIdStripLinkButton = 2830; // reports clicks with WM_USER+220
 constexpr int kIdThresholdDbuField = 28180; // noise-threshold dBu field: always white text
 // The sixteen level fields of a mixer column (grey unless the column is the current output).
-constexpr int kMixerLevelFieldIds[16] = {2818, 2820, 2822, 2824, 2826, 2828, 2830, 2832,
-                                         2834, 2836, 2860, 2864, 2868, 2872, 2876, 2880};
+constexpr int kMixerLevelFieldIds[16]
+    = { 2818, 2820, 2822, 2824, 2826, 2828, 2830, 2832, 2834, 2836, 2860, 2864, 2868, 2872, 2876, 2880 };
 bool isMixerLevelFieldId(int id);
 
 // wParam of WM_COMMAND: control id in the low word, notification code in the high word.
-constexpr WParam makeWParam(unsigned low, unsigned high) { return (WParam(high & 0xFFFF) << 16) | (low & 0xFFFF); }
-constexpr unsigned loWord(WParam w) { return unsigned(w & 0xFFFF); }
-constexpr unsigned hiWord(WParam w) { return unsigned((w >> 16) & 0xFFFF); }
+constexpr WParam makeWParam(unsigned low, unsigned high)
+{
+    return (WParam(high & 0xFFFF) << 16) | (low & 0xFFFF);
+}
+constexpr unsigned loWord(WParam w)
+{
+    return unsigned(w & 0xFFFF);
+}
+constexpr unsigned hiWord(WParam w)
+{
+    return unsigned((w >> 16) & 0xFFFF);
+}
 
 // A widget travels as lParam ("window handle") where the messages carry one.
-inline LParam handleOf(const QWidget* w) { return reinterpret_cast<LParam>(w); }
-inline QWidget* widgetOf(LParam l) { return reinterpret_cast<QWidget*>(l); }
+inline LParam handleOf(const QWidget* w)
+{
+    return reinterpret_cast<LParam>(w);
+}
+inline QWidget* widgetOf(LParam l)
+{
+    return reinterpret_cast<QWidget*>(l);
+}
 
 // The control id of a widget (a template control's id); -1 when none was given.
 void setControlId(QWidget* w, int id);
@@ -81,7 +96,10 @@ private:
 // Per-control routing to the receiver (used by the controls as a member).
 class ControlNotifier {
 public:
-    explicit ControlNotifier(QWidget* control) : m_control(control) {}
+    explicit ControlNotifier(QWidget* control)
+        : m_control(control)
+    {
+    }
 
     void setMessageTarget(plat::MessageTarget* target) { m_target = target; }
     plat::MessageTarget* target() const;

@@ -34,9 +34,18 @@ int currentOutput()
 #endif
 }
 
-void overrideChineseUi(int chinese) { g_chineseOverride = chinese < 0 ? -1 : (chinese != 0 ? 1 : 0); }
-void overrideCurrentOutput(int output) { g_outputOverride = output < 0 ? -1 : output; }
+void overrideChineseUi(int chinese)
+{
+    g_chineseOverride = chinese < 0 ? -1 : (chinese != 0 ? 1 : 0);
+}
+void overrideCurrentOutput(int output)
+{
+    g_outputOverride = output < 0 ? -1 : output;
+}
 
-const char* promptCaption(bool chinese) { return chinese ? "提示" : "Prompting"; }
+const char* promptCaption(bool chinese)
+{
+    return chinese ? "提示" : "Prompting";
+}
 
 } // namespace ctl

@@ -39,14 +39,17 @@ int truncTolerant(double v)
 
 std::string fixed(double v, int decimals)
 {
-    std::array<char, 64> buf{};
+    std::array<char, 64> buf {};
     auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, decimals);
     if (r.ec != std::errc())
         return "0";
     return std::string(buf.data(), r.ptr);
 }
 
-std::string integer(long long v) { return std::to_string(v); }
+std::string integer(long long v)
+{
+    return std::to_string(v);
+}
 
 std::string trimmed(std::string_view t)
 {
@@ -57,7 +60,10 @@ std::string trimmed(std::string_view t)
     return std::string(t.substr(b, e - b + 1));
 }
 
-int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int clampInt(int v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 double clampReal(double v, double lo, double hi)
 {
     if (lo > hi)
@@ -78,21 +84,33 @@ double delayMs(const NumFieldState& f)
     return f.raw == f.max ? NumUnitModes::kDelayLimitMs : f.raw * NumUnitModes::kStepMs;
 }
 
-double c331(const NumFieldState& f) { return NumUnitModes::soundSpeed(f.temperature, 331.0); }
-double c3314(const NumFieldState& f) { return NumUnitModes::soundSpeed(f.temperature, 331.4); }
+double c331(const NumFieldState& f)
+{
+    return NumUnitModes::soundSpeed(f.temperature, 331.0);
+}
+double c3314(const NumFieldState& f)
+{
+    return NumUnitModes::soundSpeed(f.temperature, 331.4);
+}
 
 // The OFF word of a level-family mode typed by the user stands for this value.
 std::optional<double> offValue(int mode)
 {
     switch (mode) {
-    case 23: return NumUnitModes::kOffLevelDb;
-    case 24: return 20.0;
-    case 25: return -60.0;
-    case 30: return 12.0;
+    case 23:
+        return NumUnitModes::kOffLevelDb;
+    case 24:
+        return 20.0;
+    case 25:
+        return -60.0;
+    case 30:
+        return 12.0;
     case 10:
     case 26:
-    case 38: return 0.0;
-    default: return std::nullopt;
+    case 38:
+        return 0.0;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -150,16 +168,25 @@ double distanceMs(int mode, const NumFieldState& f, double x, bool& inside)
     return 1000.0 * m / c3314(f);
 }
 
-constexpr double kWideStepMs = 0.021;  // modes 16, 17, 18
+constexpr double kWideStepMs = 0.021; // modes 16, 17, 18
 constexpr double kWideLimitMs = 8400.0;
 
 } // namespace
 
-double NumUnitModes::soundSpeed(int temperature, double base) { return (temperature - 50) * 0.6 + base; }
+double NumUnitModes::soundSpeed(int temperature, double base)
+{
+    return (temperature - 50) * 0.6 + base;
+}
 
-std::string NumUnitModes::offWord(bool chinese) { return chinese ? kOffCn : kOffEn; }
+std::string NumUnitModes::offWord(bool chinese)
+{
+    return chinese ? kOffCn : kOffEn;
+}
 
-bool NumUnitModes::isOffWord(std::string_view text) { return text == kOffEn || text == kOffCn; }
+bool NumUnitModes::isOffWord(std::string_view text)
+{
+    return text == kOffEn || text == kOffCn;
+}
 
 double NumUnitModes::typedNumber(std::string_view text)
 {

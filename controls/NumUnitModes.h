@@ -21,7 +21,7 @@ struct NumFieldState {
     double scale = 0.0;
     double offset = 0.0;
     int temperature = 75; // degrees Celsius + 50
-    std::string suffix;   // unit text given with the mode
+    std::string suffix; // unit text given with the mode
     bool chinese = false; // language of the texts
 };
 
@@ -30,11 +30,11 @@ public:
     static constexpr int kModeCount = 41;
     // One delay step: a sample at 48 kHz, in ms.
     static constexpr double kStepMs = 1.0 / 48.0;
-    static constexpr double kDelayLimitMs = 20.0;       // mode 0
-    static constexpr double kWideDelayLimitMs = 60.0;   // mode 19, quiet parse
+    static constexpr double kDelayLimitMs = 20.0; // mode 0
+    static constexpr double kWideDelayLimitMs = 60.0; // mode 19, quiet parse
     static constexpr double kMetresToInches = 3.2808 * 12.0;
     static constexpr double kMetresToFeet = 3.2808;
-    static constexpr double kOffLevelDb = -100.0;       // what OFF stands for in mode 23
+    static constexpr double kOffLevelDb = -100.0; // what OFF stands for in mode 23
 
     // The text of the field, or nothing for the modes that leave the text alone
     // (35, 36, 37, 39 and any mode outside 0..40). Modes 26, 32, 33, 34 and 38 first

@@ -31,8 +31,14 @@ DialogUnits::DialogUnits(const QString& face, int pointSize)
         m_baseY = 1;
 }
 
-int DialogUnits::x(int dlu) const { return mulDiv(dlu, m_baseX, 4); }
-int DialogUnits::y(int dlu) const { return mulDiv(dlu, m_baseY, 8); }
+int DialogUnits::x(int dlu) const
+{
+    return mulDiv(dlu, m_baseX, 4);
+}
+int DialogUnits::y(int dlu) const
+{
+    return mulDiv(dlu, m_baseY, 8);
+}
 
 QRect DialogUnits::rect(int left, int top, int width, int height) const
 {

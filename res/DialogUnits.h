@@ -17,14 +17,18 @@ public:
     // The template font, e.g. ("Arial", 7) for the output page.
     DialogUnits(const QString& face, int pointSize);
     // Base units given directly (tests, templates measured elsewhere).
-    DialogUnits(int baseX, int baseY) : m_baseX(baseX), m_baseY(baseY) {}
+    DialogUnits(int baseX, int baseY)
+        : m_baseX(baseX)
+        , m_baseY(baseY)
+    {
+    }
 
     int baseX() const { return m_baseX; }
     int baseY() const { return m_baseY; }
     int x(int dlu) const;
     int y(int dlu) const;
-    QPoint point(int x, int y) const { return {this->x(x), this->y(y)}; }
-    QSize size(int w, int h) const { return {x(w), y(h)}; }
+    QPoint point(int x, int y) const { return { this->x(x), this->y(y) }; }
+    QSize size(int w, int h) const { return { x(w), y(h) }; }
     // A template rectangle (left, top, width, height in dialog units).
     QRect rect(int left, int top, int width, int height) const;
 

@@ -54,7 +54,8 @@ QSize Skin::size(int id, ResKind kind) const
 QImage Skin::build(const SkinEntry& e) const
 {
     if (!m_overrideDir.isEmpty()) {
-        const QString name = (e.kind == ResKind::Png ? QStringLiteral("png-%1.png") : QStringLiteral("%1.png")).arg(e.id);
+        const QString name
+            = (e.kind == ResKind::Png ? QStringLiteral("png-%1.png") : QStringLiteral("%1.png")).arg(e.id);
         const QString path = QDir(m_overrideDir).filePath(name);
         if (QFileInfo::exists(path)) {
             QImage img(path);

@@ -42,10 +42,10 @@ enum class SkinState {
     Disabled,
     DisabledChecked,
     Highlight,
-    Active,     // fader thumb or channel while focused / dragged
-    Mask,       // a picture used only for its transparent-colour shape
+    Active, // fader thumb or channel while focused / dragged
+    Mask, // a picture used only for its transparent-colour shape
     Background, // panels, pages, strips
-    ZoneNone,   // step button: pointer over no zone
+    ZoneNone, // step button: pointer over no zone
     ZoneMinus,
     ZoneMiddle,
     ZonePlus,
@@ -59,12 +59,12 @@ struct SkinEntry {
     ResKind kind = ResKind::Bitmap;
     int id = 0;
     QSize size;
-    QString role;         // what the picture shows, e.g. "strip mute button"
+    QString role; // what the picture shows, e.g. "strip mute button"
     SkinState state = SkinState::Normal;
     SkinLang lang = SkinLang::Any;
-    QString text;         // words baked into the picture (in `lang`), may be empty
-    QColor accent;        // family colour the painter may use; invalid = skin default
-    SkinPainter paint;    // empty: a neutral face of the state
+    QString text; // words baked into the picture (in `lang`), may be empty
+    QColor accent; // family colour the painter may use; invalid = skin default
+    SkinPainter paint; // empty: a neutral face of the state
 };
 
 class Skin {
@@ -83,8 +83,7 @@ public:
     QImage image(int id, ResKind kind = ResKind::Bitmap);
     QSize size(int id, ResKind kind = ResKind::Bitmap) const;
     // The first id whose role, state and language match (Any matches only Any); -1 if none.
-    int find(const QString& role, SkinState state, SkinLang lang = SkinLang::Any,
-             ResKind kind = ResKind::Bitmap) const;
+    int find(const QString& role, SkinState state, SkinLang lang = SkinLang::Any, ResKind kind = ResKind::Bitmap) const;
     std::vector<int> ids(ResKind kind = ResKind::Bitmap) const;
 
     // Folder of override PNGs; the default is $DSP_SKIN_DIR (empty: none). Clears the cache.
@@ -97,7 +96,7 @@ public:
 private:
     Skin();
     using Key = std::pair<int, int>; // kind, id
-    static Key key(int id, ResKind kind) { return {static_cast<int>(kind), id}; }
+    static Key key(int id, ResKind kind) { return { static_cast<int>(kind), id }; }
     QImage build(const SkinEntry& e) const;
 
     mutable std::recursive_mutex m_mutex;
@@ -109,11 +108,17 @@ private:
 };
 
 // Shorthands on the shared skin.
-inline QPixmap skinPixmap(int id) { return Skin::instance().pixmap(id); }
-inline QPixmap skinPng(int id) { return Skin::instance().pixmap(id, ResKind::Png); }
+inline QPixmap skinPixmap(int id)
+{
+    return Skin::instance().pixmap(id);
+}
+inline QPixmap skinPng(int id)
+{
+    return Skin::instance().pixmap(id, ResKind::Png);
+}
 
 // Registration groups, one per skin source file. Add a line here for a new file.
-void registerKitSkin(Skin& skin);       // res/SkinKit.cpp: buttons, faders, fields, spins, strips
+void registerKitSkin(Skin& skin); // res/SkinKit.cpp: buttons, faders, fields, spins, strips
 void registerControls2Skin(Skin& skin); // res/SkinControls2.cpp: combo, tabs, PNG/XP/skin buttons, lamps...
 
 } // namespace res

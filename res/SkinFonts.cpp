@@ -12,18 +12,18 @@ namespace res {
 QString substituteFace(const QString& face)
 {
     const QString f = face.trimmed();
-    if (f.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 ||
-        f.compare(QLatin1String("MS Shell Dlg"), Qt::CaseInsensitive) == 0 ||
-        f.compare(QLatin1String("MS Shell Dlg 2"), Qt::CaseInsensitive) == 0 ||
-        f.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0 ||
-        f.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0 || f.isEmpty())
+    if (f.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0
+        || f.compare(QLatin1String("MS Shell Dlg"), Qt::CaseInsensitive) == 0
+        || f.compare(QLatin1String("MS Shell Dlg 2"), Qt::CaseInsensitive) == 0
+        || f.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0
+        || f.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0 || f.isEmpty())
         return QString::fromLatin1(kSansFace);
     if (f.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0)
         return QString::fromLatin1(kSerifFace);
-    if (f == QStringLiteral("宋体") || f == QStringLiteral("黑体") || f == QStringLiteral("微软雅黑") ||
-        f.compare(QLatin1String("SimSun"), Qt::CaseInsensitive) == 0 ||
-        f.compare(QLatin1String("SimHei"), Qt::CaseInsensitive) == 0 ||
-        f.compare(QLatin1String("Microsoft YaHei"), Qt::CaseInsensitive) == 0)
+    if (f == QStringLiteral("宋体") || f == QStringLiteral("黑体") || f == QStringLiteral("微软雅黑")
+        || f.compare(QLatin1String("SimSun"), Qt::CaseInsensitive) == 0
+        || f.compare(QLatin1String("SimHei"), Qt::CaseInsensitive) == 0
+        || f.compare(QLatin1String("Microsoft YaHei"), Qt::CaseInsensitive) == 0)
         return QString::fromLatin1(kChineseFace);
     return f;
 }
@@ -33,11 +33,11 @@ void installFontSubstitutions()
     static std::once_flag once;
     std::call_once(once, [] {
         const QString chinese = QString::fromLatin1(kChineseFace);
-        for (const char* face : {"Arial", "MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "Tahoma"})
-            QFont::insertSubstitutions(QString::fromLatin1(face), {QString::fromLatin1(kSansFace), chinese});
-        QFont::insertSubstitutions(QStringLiteral("Times New Roman"), {QString::fromLatin1(kSerifFace), chinese});
-        for (const QString& face : {QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("微软雅黑"),
-                                    QStringLiteral("SimSun"), QStringLiteral("SimHei"), QStringLiteral("Microsoft YaHei")})
+        for (const char* face : { "Arial", "MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "Tahoma" })
+            QFont::insertSubstitutions(QString::fromLatin1(face), { QString::fromLatin1(kSansFace), chinese });
+        QFont::insertSubstitutions(QStringLiteral("Times New Roman"), { QString::fromLatin1(kSerifFace), chinese });
+        for (const QString& face : { QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("微软雅黑"),
+                 QStringLiteral("SimSun"), QStringLiteral("SimHei"), QStringLiteral("Microsoft YaHei") })
             QFont::insertSubstitution(face, chinese);
     });
 }
@@ -45,7 +45,7 @@ void installFontSubstitutions()
 QFont skinFont(const QString& face, int pixelHeight, int weight, bool italic)
 {
     QFont f;
-    f.setFamilies({substituteFace(face), QString::fromLatin1(kChineseFace)});
+    f.setFamilies({ substituteFace(face), QString::fromLatin1(kChineseFace) });
     f.setPixelSize(std::max(1, std::abs(pixelHeight)));
     f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
     f.setItalic(italic);

@@ -8,9 +8,9 @@
 
 namespace res {
 
-inline constexpr const char* kSansFace = "Liberation Sans";         // for Arial
-inline constexpr const char* kSerifFace = "Liberation Serif";       // for Times New Roman
-inline constexpr const char* kChineseFace = "WenQuanYi Micro Hei";  // for the Chinese faces
+inline constexpr const char* kSansFace = "Liberation Sans"; // for Arial
+inline constexpr const char* kSerifFace = "Liberation Serif"; // for Times New Roman
+inline constexpr const char* kChineseFace = "WenQuanYi Micro Hei"; // for the Chinese faces
 
 // The installed face that stands in for `face` (unknown faces are returned as given).
 QString substituteFace(const QString& face);

@@ -27,9 +27,15 @@ const DialogUnits kArial9(7, 14);
 const DialogUnits kPanelUnits(6, 12);
 const QSize kPageSize(1280, 466);
 
-QRect full(const SkinEntry& e) { return QRect(QPoint(0, 0), e.size); }
+QRect full(const SkinEntry& e)
+{
+    return QRect(QPoint(0, 0), e.size);
+}
 
-bool checkedState(S s) { return s == S::Checked || s == S::CheckedHover || s == S::CheckedPressed; }
+bool checkedState(S s)
+{
+    return s == S::Checked || s == S::CheckedHover || s == S::CheckedPressed;
+}
 
 struct Screens {
     Skin& skin;
@@ -50,7 +56,7 @@ struct Screens {
             p.fillRect(r, sp::surface());
             sp::buttonFace(p, r, en.state);
             const QColor ink = en.state == S::Disabled || en.state == S::DisabledChecked ? sp::textDim()
-                               : checkedState(en.state)                                  ? QColor(Qt::white)
+                : checkedState(en.state)                                                 ? QColor(Qt::white)
                                                                                          : sp::textNormal();
             sp::caption(p, r.adjusted(3, 0, arrow ? -14 : -3, 0), en.text, en.lang, ink);
             if (arrow) {
@@ -68,7 +74,7 @@ struct Screens {
     // normal, hover, pressed ids; `checked` marks the pressed picture as the checked look.
     void triple(std::initializer_list<int> ids, QSize size, const char* role, L lang, const QString& text)
     {
-        const S states[3] = {S::Normal, S::Hover, S::Checked};
+        const S states[3] = { S::Normal, S::Hover, S::Checked };
         int i = 0;
         for (int id : ids)
             face(id, size, role, states[i++], lang, text);
@@ -86,36 +92,34 @@ struct Screens {
     }
 };
 
-const char* const kSpeakerEn[25] = {"NULL",        "FL-Tweeter", "FL-Midrange", "FL-Woofer",  "FL-M & T",
-                                    "FL-M & WF",   "FL-Full",    "FR-Tweeter",  "FR-Midrange", "FR-Woofer",
-                                    "FR-M & T",    "FR-M & WF",  "FR-Full",     "RL-Tweeter", "RL-Woofer",
-                                    "RL-Full",     "RR-Tweeter", "RR-Woofer",   "RR-Full",    "C-Tweeter",
-                                    "C-Woofer",    "C-Full",     "L-Subwoofer", "R-Subwoofer", "Subwoofer"};
-const char* const kSpeakerCn[25] = {"空",         "前置左高频", "前置左中频", "前置左低频", "前置左中高频",
-                                    "前置左中低频", "前置左全频", "前置右高频", "前置右中频", "前置右低频",
-                                    "前置右中高频", "前置右中低频", "前置右全频", "后置左高频", "后置左低频",
-                                    "后置左全频", "后置右高频", "后置右低频", "后置右全频", "中置高频",
-                                    "中置低频",   "中置全频",   "左超低频",   "右超低频",   "超低频"};
-const char* const kInputs[6] = {"S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3"};
-const char* const kSourcesCn[7] = {"数字", "高电平", "蓝牙", "AUX1", "AUX2", "AUX3", "关闭"};
-const char* const kSourcesEn[7] = {"S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "OFF"};
+const char* const kSpeakerEn[25] = { "NULL", "FL-Tweeter", "FL-Midrange", "FL-Woofer", "FL-M & T", "FL-M & WF",
+    "FL-Full", "FR-Tweeter", "FR-Midrange", "FR-Woofer", "FR-M & T", "FR-M & WF", "FR-Full", "RL-Tweeter", "RL-Woofer",
+    "RL-Full", "RR-Tweeter", "RR-Woofer", "RR-Full", "C-Tweeter", "C-Woofer", "C-Full", "L-Subwoofer", "R-Subwoofer",
+    "Subwoofer" };
+const char* const kSpeakerCn[25] = { "空", "前置左高频", "前置左中频", "前置左低频", "前置左中高频", "前置左中低频",
+    "前置左全频", "前置右高频", "前置右中频", "前置右低频", "前置右中高频", "前置右中低频", "前置右全频", "后置左高频",
+    "后置左低频", "后置左全频", "后置右高频", "后置右低频", "后置右全频", "中置高频", "中置低频", "中置全频",
+    "左超低频", "右超低频", "超低频" };
+const char* const kInputs[6] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3" };
+const char* const kSourcesCn[7] = { "数字", "高电平", "蓝牙", "AUX1", "AUX2", "AUX3", "关闭" };
+const char* const kSourcesEn[7] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "OFF" };
 
 void registerInputPage(Screens& s)
 {
     s.background(389, kPageSize, "input page background", L::Chinese, QString());
     s.background(383, kPageSize, "input page background", L::English, QString());
     const QSize wide = kArial7.size(40, 12);
-    const char* arrangement[3] = {"2 CH", "4CH 2CH", "6 CH"};
+    const char* arrangement[3] = { "2 CH", "4CH 2CH", "6 CH" };
     for (int m = 0; m < 3; ++m) {
-        s.triple({4420 + 3 * m, 4421 + 3 * m, 4422 + 3 * m}, wide, "input arrangement", L::Chinese,
-                 QString::fromLatin1(arrangement[m]));
-        s.triple({679 + 3 * m, 680 + 3 * m, 681 + 3 * m}, wide, "input arrangement", L::English,
-                 QString::fromLatin1(arrangement[m]));
+        s.triple({ 4420 + 3 * m, 4421 + 3 * m, 4422 + 3 * m }, wide, "input arrangement", L::Chinese,
+            QString::fromLatin1(arrangement[m]));
+        s.triple({ 679 + 3 * m, 680 + 3 * m, 681 + 3 * m }, wide, "input arrangement", L::English,
+            QString::fromLatin1(arrangement[m]));
     }
-    s.triple({3140, 3141, 3142}, wide, "one-way mode", L::Chinese, QStringLiteral("全频模式"));
-    s.triple({3143, 3144, 3145}, wide, "two-way mode", L::Chinese, QStringLiteral("二分频"));
-    s.triple({3150, 3151, 3152}, wide, "one-way mode", L::English, QStringLiteral("1-Way"));
-    s.triple({3153, 3154, 3155}, wide, "two-way mode", L::English, QStringLiteral("2-Way"));
+    s.triple({ 3140, 3141, 3142 }, wide, "one-way mode", L::Chinese, QStringLiteral("全频模式"));
+    s.triple({ 3143, 3144, 3145 }, wide, "two-way mode", L::Chinese, QStringLiteral("二分频"));
+    s.triple({ 3150, 3151, 3152 }, wide, "one-way mode", L::English, QStringLiteral("1-Way"));
+    s.triple({ 3153, 3154, 3155 }, wide, "two-way mode", L::English, QStringLiteral("2-Way"));
     s.face(749, wide, "EQ mode", S::Disabled, L::English, QStringLiteral("PEQ"));
     s.face(751, wide, "EQ mode", S::DisabledChecked, L::English, QStringLiteral("GEQ"));
     s.face(753, wide, "EQ mode", S::Disabled, L::Chinese, QStringLiteral("PEQ"));
@@ -147,8 +151,8 @@ void registerInputPage(Screens& s)
     const QSize input = kArial7.size(40, 12);
     for (int k = 0; k < 6; ++k) {
         const QString name = QString::fromLatin1(kInputs[k]);
-        s.triple({8100 + k, 8110 + k, 8120 + k}, input, "input", L::English, name);
-        s.triple({8130 + k, 8140 + k, 8150 + k}, input, "input", L::Chinese, name);
+        s.triple({ 8100 + k, 8110 + k, 8120 + k }, input, "input", L::English, name);
+        s.triple({ 8130 + k, 8140 + k, 8150 + k }, input, "input", L::Chinese, name);
         s.face(8210 + k, input, "input, mixing", S::Pressed, L::English, name);
         s.face(8200 + k, input, "input, mixing", S::Pressed, L::Chinese, name);
     }
@@ -159,9 +163,9 @@ void registerLevelPageButtons(Screens& s)
     const QSize input = kArial8.size(42, 10);
     for (int k = 0; k < 4; ++k) {
         const QString name = QString::fromLatin1(kInputs[k]);
-        s.triple({4810 + k, 4820 + k, 4830 + k}, input, "level page input", L::English, name);
+        s.triple({ 4810 + k, 4820 + k, 4830 + k }, input, "level page input", L::English, name);
         s.face(4840 + k, input, "level page input, mixing", S::Pressed, L::English, name);
-        s.triple({4850 + k, 4860 + k, 4870 + k}, input, "level page input", L::Chinese, name);
+        s.triple({ 4850 + k, 4860 + k, 4870 + k }, input, "level page input", L::Chinese, name);
         s.face(4880 + k, input, "level page input, mixing", S::Pressed, L::Chinese, name);
     }
     for (int id = 4896; id <= 4899; ++id)
@@ -177,24 +181,25 @@ void registerLevelPageButtons(Screens& s)
 void registerAdvanced(Screens& s)
 {
     const QSize dlg = kArial8.size(592, 207);
-    s.background(789, dlg, "advanced settings", L::Chinese, QStringLiteral("网络 · 输入选项 · 辅助显示曲线 · 输出电平限制"));
+    s.background(
+        789, dlg, "advanced settings", L::Chinese, QStringLiteral("网络 · 输入选项 · 辅助显示曲线 · 输出电平限制"));
     s.background(788, dlg, "advanced settings", L::English,
-                 QStringLiteral("Network · Input Option · EQ Curve of auxiliary display · Output Level Limit"));
+        QStringLiteral("Network · Input Option · EQ Curve of auxiliary display · Output Level Limit"));
     const QSize btn = kArial8.size(50, 14);
     s.face(704, btn, "auxiliary display", S::Normal, L::English, QStringLiteral("The auxiliary display"));
     s.face(705, btn, "auxiliary display", S::Checked, L::English, QStringLiteral("The auxiliary display"));
     s.face(706, btn, "auxiliary display", S::Normal, L::Chinese, QStringLiteral("辅助显示"));
     s.face(707, btn, "auxiliary display", S::Checked, L::Chinese, QStringLiteral("辅助显示"));
-    s.triple({7200, 7201, 7202}, btn, "apply", L::English, QStringLiteral("Apply"));
+    s.triple({ 7200, 7201, 7202 }, btn, "apply", L::English, QStringLiteral("Apply"));
     s.face(7203, btn, "apply", S::Disabled, L::English, QStringLiteral("Apply"));
-    s.triple({7204, 7205, 7206}, btn, "apply", L::Chinese, QStringLiteral("应用"));
+    s.triple({ 7204, 7205, 7206 }, btn, "apply", L::Chinese, QStringLiteral("应用"));
     s.face(7207, btn, "apply", S::Disabled, L::Chinese, QStringLiteral("应用"));
-    s.triple({7210, 7211, 7212}, btn, "load default", L::English, QStringLiteral("Load Default"));
+    s.triple({ 7210, 7211, 7212 }, btn, "load default", L::English, QStringLiteral("Load Default"));
     s.face(7213, btn, "load default", S::Disabled, L::English, QStringLiteral("Load Default"));
-    s.triple({7214, 7215, 7216}, btn, "load default", L::Chinese, QStringLiteral("恢复出厂设置"));
+    s.triple({ 7214, 7215, 7216 }, btn, "load default", L::Chinese, QStringLiteral("恢复出厂设置"));
     s.face(7217, btn, "load default", S::Disabled, L::Chinese, QStringLiteral("恢复出厂设置"));
-    s.triple({790, 792, 791}, btn, "quit", L::English, QStringLiteral("Quit"));
-    s.triple({793, 795, 794}, btn, "quit", L::Chinese, QStringLiteral("退出"));
+    s.triple({ 790, 792, 791 }, btn, "quit", L::English, QStringLiteral("Quit"));
+    s.triple({ 793, 795, 794 }, btn, "quit", L::Chinese, QStringLiteral("退出"));
 }
 
 void registerMiniPanel(Screens& s)
@@ -204,18 +209,18 @@ void registerMiniPanel(Screens& s)
     s.background(876, panel, "preset panel", L::English, QStringLiteral("PRESETS"));
     s.background(877, panel, "preset panel, basic", L::Any, QString());
     const QSize btn = kPanelUnits.size(37, 15);
-    s.triple({878, 879, 880}, btn, "panel language", L::Any, QStringLiteral("中/EN"));
+    s.triple({ 878, 879, 880 }, btn, "panel language", L::Any, QStringLiteral("中/EN"));
     for (int id = 881; id <= 883; ++id)
         s.face(id, btn, "panel language", S::Checked, L::Any, QStringLiteral("中/EN"));
     const QSize connect = kPanelUnits.size(20, 15);
-    s.triple({884, 885, 885}, connect, "panel connect", L::Chinese, QStringLiteral("连接"));
+    s.triple({ 884, 885, 885 }, connect, "panel connect", L::Chinese, QStringLiteral("连接"));
     s.face(886, connect, "panel connect", S::Checked, L::Chinese, QStringLiteral("连接"));
     s.face(887, connect, "panel connect", S::CheckedHover, L::Chinese, QStringLiteral("连接"));
-    s.triple({890, 891, 891}, connect, "panel connect", L::English, QStringLiteral("LINK"));
+    s.triple({ 890, 891, 891 }, connect, "panel connect", L::English, QStringLiteral("LINK"));
     s.face(892, connect, "panel connect", S::Checked, L::English, QStringLiteral("LINK"));
     s.face(893, connect, "panel connect", S::CheckedHover, L::English, QStringLiteral("LINK"));
-    s.triple({888, 889, 889}, btn, "panel basic mode", L::Chinese, QStringLiteral("简洁"));
-    s.triple({894, 895, 895}, btn, "panel basic mode", L::English, QStringLiteral("BASIC"));
+    s.triple({ 888, 889, 889 }, btn, "panel basic mode", L::Chinese, QStringLiteral("简洁"));
+    s.triple({ 894, 895, 895 }, btn, "panel basic mode", L::English, QStringLiteral("BASIC"));
     for (int i = 0; i < 4; ++i) {
         const QString n = QString::number(i + 1);
         s.face(896 + i, btn, "panel preset", S::Normal, L::Chinese, QStringLiteral("预置") + n);
@@ -227,15 +232,15 @@ void registerMiniPanel(Screens& s)
     s.face(901, btn, "panel preset", S::Normal, L::Any, QStringLiteral("6"));
     s.face(910, btn, "panel preset", S::Checked, L::Any, QStringLiteral("5"));
     s.face(911, btn, "panel preset", S::Checked, L::Any, QStringLiteral("6"));
-    s.triple({924, 925, 926}, btn, "panel password", L::Chinese, QStringLiteral("密码"));
-    s.triple({927, 928, 929}, btn, "panel password", L::English, QStringLiteral("PASSWORD"));
-    s.triple({930, 931, 931}, btn, "panel full mode", L::Chinese, QStringLiteral("完整"));
-    s.triple({932, 933, 933}, btn, "panel full mode", L::English, QStringLiteral("FULL"));
-    s.triple({934, 935, 935}, kPanelUnits.size(8, 10), "panel minimise", L::Any, QStringLiteral("–"));
-    s.triple({936, 937, 937}, kPanelUnits.size(11, 11), "panel return", L::Any, QStringLiteral("↩"));
+    s.triple({ 924, 925, 926 }, btn, "panel password", L::Chinese, QStringLiteral("密码"));
+    s.triple({ 927, 928, 929 }, btn, "panel password", L::English, QStringLiteral("PASSWORD"));
+    s.triple({ 930, 931, 931 }, btn, "panel full mode", L::Chinese, QStringLiteral("完整"));
+    s.triple({ 932, 933, 933 }, btn, "panel full mode", L::English, QStringLiteral("FULL"));
+    s.triple({ 934, 935, 935 }, kPanelUnits.size(8, 10), "panel minimise", L::Any, QStringLiteral("–"));
+    s.triple({ 936, 937, 937 }, kPanelUnits.size(11, 11), "panel return", L::Any, QStringLiteral("↩"));
     s.background(939, QSize(270, 161), "panel password prompt", L::Any, QString());
-    s.triple({940, 941, 941}, btn, "panel password OK", L::Chinese, QStringLiteral("确定"));
-    s.triple({942, 943, 943}, btn, "panel password OK", L::English, QStringLiteral("OK"));
+    s.triple({ 940, 941, 941 }, btn, "panel password OK", L::Chinese, QStringLiteral("确定"));
+    s.triple({ 942, 943, 943 }, btn, "panel password OK", L::English, QStringLiteral("OK"));
     s.face(944, kPanelUnits.size(11, 11), "panel close", S::Normal, L::Any, QStringLiteral("×"));
 }
 
@@ -272,7 +277,7 @@ void registerVersionPicture(Screens& s)
 
 void registerKitScreens(Skin& skin)
 {
-    Screens s{skin};
+    Screens s { skin };
     registerInputPage(s);
     registerLevelPageButtons(s);
     registerAdvanced(s);

@@ -19,19 +19,19 @@ using S = SkinState;
 using L = SkinLang;
 
 // Dialog-unit bases of the template fonts (Liberation stand-ins at 96 DPI).
-const DialogUnits kArial7(5, 10);      // output strip, output page, phase dialog
-const DialogUnits kSansSerif8(6, 12);  // master strip, delay-unit selector
-const DialogUnits kViewUnits(6, 14);   // main view form (its 852 x 255 page frame is 1280 x 466 px)
-const DialogUnits kSystem10(8, 16);    // channel curve toggles
-const DialogUnits kArial8(6, 12);      // level page
+const DialogUnits kArial7(5, 10); // output strip, output page, phase dialog
+const DialogUnits kSansSerif8(6, 12); // master strip, delay-unit selector
+const DialogUnits kViewUnits(6, 14); // main view form (its 852 x 255 page frame is 1280 x 466 px)
+const DialogUnits kSystem10(8, 16); // channel curve toggles
+const DialogUnits kArial8(6, 12); // level page
 
 // ---- sizes -------------------------------------------------------------------
 const QSize kStripSize(91, 210);
 const QSize kMasterSize(94, 203);
 const QSize kPageSize(1280, 466);
 const QSize kViewSize(1282, 732);
-const QSize kStripFaderChannel(50, 81);  // 40 x 65 DU
-const QSize kFaderThumb(40, 14);          // strip and master thumb (margins 5 and 30 from the left)
+const QSize kStripFaderChannel(50, 81); // 40 x 65 DU
+const QSize kFaderThumb(40, 14); // strip and master thumb (margins 5 and 30 from the left)
 const QSize kMasterFaderChannel(76, 112);
 const QSize kBandFaderChannel(22, 120);
 const QSize kBandThumb(18, 10);
@@ -40,25 +40,31 @@ const QSize kMixerChannel(62, 14);
 const QSize kMixerThumb(9, 12);
 const QSize kPhaseChannel(200, 130);
 const QSize kPhaseThumb(40, 60);
-const QSize kLevelPageChannel(50, 105);   // 40 x 84 DU at Arial 8
-const QSize kSpinSize(110, 22);           // output page delay fields
-const QSize kLevelPageSpinSize(66, 15);   // 44 x 10 DU at Arial 8
+const QSize kLevelPageChannel(50, 105); // 40 x 84 DU at Arial 8
+const QSize kSpinSize(110, 22); // output page delay fields
+const QSize kLevelPageSpinSize(66, 15); // 44 x 10 DU at Arial 8
 
 // ---- painters ----------------------------------------------------------------
 
 // Twelve distinct, calm colours: link groups and channel curves.
 QColor groupColour(int i)
 {
-    static const std::array<QColor, 12> c = {
-        QColor(0x3d, 0x9b, 0xe9), QColor(0xe9, 0x5d, 0x4f), QColor(0x4c, 0xc3, 0x6a), QColor(0xf0, 0xa0, 0x30),
-        QColor(0xa8, 0x6c, 0xe0), QColor(0x2e, 0xc4, 0xc4), QColor(0xe0, 0x6c, 0xb4), QColor(0xc8, 0xc8, 0x50),
-        QColor(0x70, 0x90, 0xff), QColor(0xff, 0x8a, 0x65), QColor(0x8b, 0xc3, 0x4a), QColor(0xb0, 0xb0, 0xb0)};
+    static const std::array<QColor, 12> c
+        = { QColor(0x3d, 0x9b, 0xe9), QColor(0xe9, 0x5d, 0x4f), QColor(0x4c, 0xc3, 0x6a), QColor(0xf0, 0xa0, 0x30),
+              QColor(0xa8, 0x6c, 0xe0), QColor(0x2e, 0xc4, 0xc4), QColor(0xe0, 0x6c, 0xb4), QColor(0xc8, 0xc8, 0x50),
+              QColor(0x70, 0x90, 0xff), QColor(0xff, 0x8a, 0x65), QColor(0x8b, 0xc3, 0x4a), QColor(0xb0, 0xb0, 0xb0) };
     return c[static_cast<std::size_t>(((i % 12) + 12) % 12)];
 }
 
-QRect full(const SkinEntry& e) { return QRect(QPoint(0, 0), e.size); }
+QRect full(const SkinEntry& e)
+{
+    return QRect(QPoint(0, 0), e.size);
+}
 
-bool isChecked(S s) { return s == S::Checked || s == S::CheckedHover || s == S::CheckedPressed || s == S::DisabledChecked; }
+bool isChecked(S s)
+{
+    return s == S::Checked || s == S::CheckedHover || s == S::CheckedPressed || s == S::DisabledChecked;
+}
 
 QColor captionColour(S s)
 {
@@ -124,8 +130,8 @@ void paintMute(QPainter& p, const SkinEntry& e, bool muted)
 {
     const QRect r = full(e);
     sp::buttonFace(p, r, e.state, muted ? QColor(0xa0, 0x30, 0x28) : QColor());
-    speakerIcon(p, r, muted ? QColor(0xff, 0xd0, 0xc8) : sp::accentGreen().lighter(e.state == S::Hover ? 120 : 100),
-                muted);
+    speakerIcon(
+        p, r, muted ? QColor(0xff, 0xd0, 0xc8) : sp::accentGreen().lighter(e.state == S::Hover ? 120 : 100), muted);
 }
 
 // Thumbs stand on the channels' own background colour, so an opaque thumb shows no
@@ -256,7 +262,7 @@ void paintChannelToggle(QPainter& p, const SkinEntry& e, int output)
     p.setPen(QPen(groupColour(output), 2));
     p.drawLine(QPointF(4, r.height() - 4), QPointF(10, r.height() - 4));
     sp::caption(p, r.adjusted(10, 0, 0, 0), QStringLiteral("CH%1").arg(output + 1), L::Any,
-                lit ? QColor(Qt::white) : sp::textNormal(), 10);
+        lit ? QColor(Qt::white) : sp::textNormal(), 10);
 }
 
 // Backgrounds: one frame for strips, panels and pages.
@@ -292,7 +298,7 @@ void paintPhaseDialog(QPainter& p, const SkinEntry& e, const std::array<QString,
         p.setBrush(QColor(0, 0, 0, 40));
         p.drawRoundedRect(sec, 4, 4);
         sp::caption(p, QRect(sec.left(), sec.top() + 2, sec.width(), 18), t[static_cast<std::size_t>(i)], e.lang,
-                    sp::accent().lighter(130), 13);
+            sp::accent().lighter(130), 13);
     }
     p.setFont(sp::captionFont(e.lang, 11, false));
     p.setPen(sp::textDim());
@@ -305,7 +311,7 @@ struct Reg {
     Skin& skin;
 
     void add(int id, QSize size, const char* role, S state, L lang, const QString& text, SkinPainter paint,
-             QColor accent = QColor())
+        QColor accent = QColor())
     {
         SkinEntry e;
         e.id = id;
@@ -333,9 +339,9 @@ struct Reg {
     }
     // Six ids in the button order (normal, hover, pressed, checked normal/hover/pressed).
     void six(std::initializer_list<int> ids, QSize size, const char* role, L lang, const QString& off,
-             const QString& on, bool lampStyle = false)
+        const QString& on, bool lampStyle = false)
     {
-        static const S states[6] = {S::Normal, S::Hover, S::Pressed, S::Checked, S::CheckedHover, S::CheckedPressed};
+        static const S states[6] = { S::Normal, S::Hover, S::Pressed, S::Checked, S::CheckedHover, S::CheckedPressed };
         int i = 0;
         for (int id : ids) {
             const S st = states[i];
@@ -363,18 +369,18 @@ void registerView(Reg& r)
     r.background(284, kViewSize, "view background", L::English, QString());
     r.background(1208, kViewSize, "view background, locked", L::Chinese, QStringLiteral("预置已锁定"));
     r.background(1209, kViewSize, "view background, locked", L::English, QStringLiteral("Preset locked"));
-    r.six({1011, 1010, 1012, 1012, 1016, 1011}, toggle, "mixer page toggle", L::Chinese, QStringLiteral("混音"),
-          QStringLiteral("混音"), true);
-    r.six({1013, 1014, 1015, 1015, 1017, 1013}, toggle, "mixer page toggle", L::English, QStringLiteral("MIXER"),
-          QStringLiteral("MIXER"), true);
-    r.six({1138, 1139, 1140, 1140, 1141, 1138}, toggle, "left/right link toggle", L::Chinese,
-          QStringLiteral("左右联调"), QStringLiteral("左右联调"), true);
-    r.six({1142, 1143, 1144, 1144, 1145, 1142}, toggle, "left/right link toggle", L::English, QStringLiteral("L/R LINK"),
-          QStringLiteral("L/R LINK"), true);
-    r.six({1125, 1126, 1126, 1127, 1128, 1128}, toggle, "preset lock", L::Chinese, QStringLiteral("锁定"),
-          QStringLiteral("已锁定"), true);
-    r.six({1129, 1130, 1130, 1131, 1210, 1210}, toggle, "preset lock", L::English, QStringLiteral("LOCK"),
-          QStringLiteral("LOCKED"), true);
+    r.six({ 1011, 1010, 1012, 1012, 1016, 1011 }, toggle, "mixer page toggle", L::Chinese, QStringLiteral("混音"),
+        QStringLiteral("混音"), true);
+    r.six({ 1013, 1014, 1015, 1015, 1017, 1013 }, toggle, "mixer page toggle", L::English, QStringLiteral("MIXER"),
+        QStringLiteral("MIXER"), true);
+    r.six({ 1138, 1139, 1140, 1140, 1141, 1138 }, toggle, "left/right link toggle", L::Chinese,
+        QStringLiteral("左右联调"), QStringLiteral("左右联调"), true);
+    r.six({ 1142, 1143, 1144, 1144, 1145, 1142 }, toggle, "left/right link toggle", L::English,
+        QStringLiteral("L/R LINK"), QStringLiteral("L/R LINK"), true);
+    r.six({ 1125, 1126, 1126, 1127, 1128, 1128 }, toggle, "preset lock", L::Chinese, QStringLiteral("锁定"),
+        QStringLiteral("已锁定"), true);
+    r.six({ 1129, 1130, 1130, 1131, 1210, 1210 }, toggle, "preset lock", L::English, QStringLiteral("LOCK"),
+        QStringLiteral("LOCKED"), true);
     const QSize small = kViewUnits.size(13, 10);
     r.add(4946, small, "minimise", S::Normal, L::Any, QString(), [](QPainter& p, const SkinEntry& e) {
         sp::buttonFace(p, full(e), e.state);
@@ -386,8 +392,8 @@ void registerView(Reg& r)
     });
     auto closeGlyph = [](QPainter& p, const SkinEntry& e) {
         sp::buttonFace(p, full(e), e.state, QColor(0xc0, 0x3a, 0x2b));
-        const QRectF c = QRectF(full(e)).adjusted(e.size.width() * 0.32, e.size.height() * 0.28,
-                                                  -e.size.width() * 0.32, -e.size.height() * 0.28);
+        const QRectF c = QRectF(full(e)).adjusted(
+            e.size.width() * 0.32, e.size.height() * 0.28, -e.size.width() * 0.32, -e.size.height() * 0.28);
         p.setPen(QPen(e.state == S::Hover ? QColor(Qt::white) : sp::textNormal(), 1.6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(c.topLeft(), c.bottomRight());
         p.drawLine(c.bottomLeft(), c.topRight());
@@ -396,19 +402,18 @@ void registerView(Reg& r)
     r.add(4949, small, "close", S::Hover, L::Any, QString(), closeGlyph);
     // Preset-name label: the caption is drawn by the button; the picture is a plate.
     const QSize plate = kViewUnits.size(50, 11);
-    r.add(718, plate, "preset name plate", S::Disabled, L::Any, QString(), [](QPainter& p, const SkinEntry& e) {
-        sp::well(p, full(e));
-    });
+    r.add(718, plate, "preset name plate", S::Disabled, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { sp::well(p, full(e)); });
     r.add(716, plate, "preset name plate", S::DisabledChecked, L::Any, QString(), [](QPainter& p, const SkinEntry& e) {
         sp::well(p, full(e));
         p.setPen(QPen(sp::accent(), 1));
         p.drawLine(3, e.size.height() - 3, e.size.width() - 4, e.size.height() - 3);
     });
     const QSize page = kViewUnits.size(80, 14);
-    const char* pagesCn[3] = {"输出设置", "输入设置", "混音设置"};
-    const char* pagesEn[3] = {"OUTPUT", "INPUT", "MIXER"};
-    const int cnBase[3] = {4310, 4313, 4316};
-    const int enBase[3] = {4300, 4303, 4306};
+    const char* pagesCn[3] = { "输出设置", "输入设置", "混音设置" };
+    const char* pagesEn[3] = { "OUTPUT", "INPUT", "MIXER" };
+    const int cnBase[3] = { 4310, 4313, 4316 };
+    const int enBase[3] = { 4300, 4303, 4306 };
     for (int i = 0; i < 3; ++i) {
         r.button(cnBase[i], page, "page tab", S::Normal, L::Chinese, QString::fromUtf8(pagesCn[i]));
         r.button(cnBase[i] + 1, page, "page tab", S::Hover, L::Chinese, QString::fromUtf8(pagesCn[i]));
@@ -427,26 +432,26 @@ void registerOutputPage(Reg& r)
     r.background(286, kPageSize, "output page background", L::English, QString());
     // Band gain faders.
     r.add(610, kBandFaderChannel, "band fader channel", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, e.size.width() / 2 + 1, 1, 1, false); });
+        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, e.size.width() / 2 + 1, 1, 1, false); });
     r.add(611, kBandThumb, "band fader thumb", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
     r.add(613, kBandThumb, "band fader thumb", S::Active, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, true, false, true); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, true, false, true); });
     r.add(612, kBandThumb, "band fader thumb, outside the pass band", S::Disabled, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, true, true); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, true, true); });
     // Level fader of the page (hidden) and of the strips.
     r.add(281, kStripFaderChannel, "level fader channel", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 25, 6, 5, false); });
+        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 25, 6, 5, false); });
     r.add(283, kStripFaderChannel, "level fader channel", S::Active, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 25, 6, 5, true); });
+        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 25, 6, 5, true); });
     r.add(358, kFaderThumb, "level fader thumb", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
     r.add(280, kFaderThumb, "level fader thumb", S::Active, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, true, false, true); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, true, false, true); });
     r.add(282, kFaderThumb, "level fader thumb", S::Active, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, true, false, true); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, true, false, true); });
     // Step buttons of the delay fields.
-    const S zones[4] = {S::ZoneNone, S::ZoneMinus, S::ZoneMiddle, S::ZonePlus};
+    const S zones[4] = { S::ZoneNone, S::ZoneMinus, S::ZoneMiddle, S::ZonePlus };
     for (int i = 0; i < 4; ++i) {
         r.add(804 + i, kSpinSize, "delay step button", zones[i], L::Any, QString(), paintSpinZone);
         r.add(800 + i, kLevelPageSpinSize, "level page delay step button", zones[i], L::Any, QString(), paintSpinZone);
@@ -455,14 +460,14 @@ void registerOutputPage(Reg& r)
     const QSize phase = kArial7.size(24, 11);
     const QString normalCn = QStringLiteral("正相"), invCn = QStringLiteral("反相");
     const QString normalEn = QStringLiteral("0°"), invEn = QStringLiteral("180°");
-    const S six[6] = {S::Normal, S::Hover, S::Pressed, S::Checked, S::CheckedHover, S::CheckedPressed};
+    const S six[6] = { S::Normal, S::Hover, S::Pressed, S::Checked, S::CheckedHover, S::CheckedPressed };
     for (int i = 0; i < 6; ++i) {
         r.lamp(4370 + i, phase, "polarity", six[i], L::English, i < 3 ? normalEn : invEn, sp::accentWarm());
         r.lamp(4380 + i, phase, "polarity", six[i], L::Chinese, i < 3 ? normalCn : invCn, sp::accentWarm());
         r.lamp(4350 + i, kArial7.size(30, 11), "output polarity", six[i], L::English, i < 3 ? normalEn : invEn,
-               sp::accentWarm());
+            sp::accentWarm());
         r.lamp(4360 + i, kArial7.size(30, 11), "output polarity", six[i], L::Chinese, i < 3 ? normalCn : invCn,
-               sp::accentWarm());
+            sp::accentWarm());
     }
     r.lamp(4378, phase, "polarity", S::Disabled, L::English, normalEn);
     r.lamp(4379, phase, "polarity", S::DisabledChecked, L::English, invEn);
@@ -472,29 +477,28 @@ void registerOutputPage(Reg& r)
     r.lamp(4377, phase, "output on", S::DisabledChecked, L::Any, QStringLiteral("ON"));
     // Output-map buttons (lock mirror, joint mirror, load, save).
     const QSize map = kArial7.size(36, 12);
-    r.six({4394, 4392, 4390, 4411, 4393, 4393}, map, "output map lock", L::Chinese, QStringLiteral("锁定"),
-          QStringLiteral("已锁定"), true);
-    r.six({600, 599, 597, 4412, 607, 607}, map, "output map lock", L::English, QStringLiteral("LOCK"),
-          QStringLiteral("LOCKED"), true);
-    r.six({4399, 4397, 4395, 4413, 4398, 4398}, map, "left/right joint", L::Chinese, QStringLiteral("联调"),
-          QStringLiteral("联调"), true);
-    r.six({604, 603, 601, 4414, 608, 608}, map, "left/right joint", L::English, QStringLiteral("JOINT"),
-          QStringLiteral("JOINT"), true);
-    r.six({4403, 4402, 4402}, map, "output map", L::Chinese, QStringLiteral("输出映射"), QString());
-    r.six({4407, 4406, 4406}, map, "output map", L::English, QStringLiteral("MAP"), QString());
-    r.six({4930, 4931, 4932}, map, "load output map", L::Chinese, QStringLiteral("载入"), QString());
-    r.six({4940, 4941, 4942}, map, "load output map", L::English, QStringLiteral("LOAD"), QString());
-    r.six({4933, 4934, 4935}, map, "save output map", L::Chinese, QStringLiteral("保存"), QString());
-    r.six({4943, 4944, 4945}, map, "save output map", L::English, QStringLiteral("SAVE"), QString());
+    r.six({ 4394, 4392, 4390, 4411, 4393, 4393 }, map, "output map lock", L::Chinese, QStringLiteral("锁定"),
+        QStringLiteral("已锁定"), true);
+    r.six({ 600, 599, 597, 4412, 607, 607 }, map, "output map lock", L::English, QStringLiteral("LOCK"),
+        QStringLiteral("LOCKED"), true);
+    r.six({ 4399, 4397, 4395, 4413, 4398, 4398 }, map, "left/right joint", L::Chinese, QStringLiteral("联调"),
+        QStringLiteral("联调"), true);
+    r.six({ 604, 603, 601, 4414, 608, 608 }, map, "left/right joint", L::English, QStringLiteral("JOINT"),
+        QStringLiteral("JOINT"), true);
+    r.six({ 4403, 4402, 4402 }, map, "output map", L::Chinese, QStringLiteral("输出映射"), QString());
+    r.six({ 4407, 4406, 4406 }, map, "output map", L::English, QStringLiteral("MAP"), QString());
+    r.six({ 4930, 4931, 4932 }, map, "load output map", L::Chinese, QStringLiteral("载入"), QString());
+    r.six({ 4940, 4941, 4942 }, map, "load output map", L::English, QStringLiteral("LOAD"), QString());
+    r.six({ 4933, 4934, 4935 }, map, "save output map", L::Chinese, QStringLiteral("保存"), QString());
+    r.six({ 4943, 4944, 4945 }, map, "save output map", L::English, QStringLiteral("SAVE"), QString());
     // Gain-row caption and the input-source picture (disabled looks, text baked in).
     const QSize cap = kArial7.size(24, 10);
-    r.add(797, cap, "gain row caption", S::Disabled, L::English, QStringLiteral("dB"), [](QPainter& p, const SkinEntry& e) {
-        sp::caption(p, full(e), e.text, e.lang, sp::textDim());
-    });
+    r.add(797, cap, "gain row caption", S::Disabled, L::English, QStringLiteral("dB"),
+        [](QPainter& p, const SkinEntry& e) { sp::caption(p, full(e), e.text, e.lang, sp::textDim()); });
     r.add(796, cap, "gain row caption", S::DisabledChecked, L::Chinese, QStringLiteral("增益"),
-          [](QPainter& p, const SkinEntry& e) { sp::caption(p, full(e), e.text, e.lang, sp::textDim()); });
-    const char* srcEn[7] = {"S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "LowLevel.Aux4"};
-    const char* srcCn[7] = {"S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "低电平. Aux4"};
+        [](QPainter& p, const SkinEntry& e) { sp::caption(p, full(e), e.text, e.lang, sp::textDim()); });
+    const char* srcEn[7] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "LowLevel.Aux4" };
+    const char* srcCn[7] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "低电平. Aux4" };
     const QSize src = kArial7.size(60, 12);
     auto green = [](QPainter& p, const SkinEntry& e) {
         sp::well(p, full(e));
@@ -505,23 +509,23 @@ void registerOutputPage(Reg& r)
         r.add(459 + s, src, "input source name", S::Disabled, L::Chinese, QString::fromUtf8(srcCn[s]), green);
     }
     r.add(712, kArial7.size(40, 20), "delay picture", S::Background, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { sp::well(p, full(e)); });
+        [](QPainter& p, const SkinEntry& e) { sp::well(p, full(e)); });
     r.add(713, kArial7.size(40, 20), "delay picture", S::Background, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { sp::well(p, full(e)); });
+        [](QPainter& p, const SkinEntry& e) { sp::well(p, full(e)); });
 }
 
 void registerCurveToggles(Reg& r)
 {
     r.background(968, QSize(46, 222), "curve toggle strip", L::Any, QString());
     const QSize size = kSystem10.size(16, 9);
-    const int ids[12][3] = {{969, 970, 971},    {972, 973, 974},    {975, 976, 977},    {978, 979, 980},
-                            {981, 982, 983},    {984, 985, 987},    {988, 989, 986},    {990, 991, 992},
-                            {1193, 1194, 1195}, {1196, 1197, 1198}, {1199, 1200, 1201}, {1202, 1203, 1204}};
-    const S states[3] = {S::Normal, S::Hover, S::Pressed};
+    const int ids[12][3] = { { 969, 970, 971 }, { 972, 973, 974 }, { 975, 976, 977 }, { 978, 979, 980 },
+        { 981, 982, 983 }, { 984, 985, 987 }, { 988, 989, 986 }, { 990, 991, 992 }, { 1193, 1194, 1195 },
+        { 1196, 1197, 1198 }, { 1199, 1200, 1201 }, { 1202, 1203, 1204 } };
+    const S states[3] = { S::Normal, S::Hover, S::Pressed };
     for (int o = 0; o < 12; ++o)
         for (int k = 0; k < 3; ++k)
             r.add(ids[o][k], size, "channel curve toggle", states[k], L::Any, QString(),
-                  [o](QPainter& p, const SkinEntry& e) { paintChannelToggle(p, e, o); });
+                [o](QPainter& p, const SkinEntry& e) { paintChannelToggle(p, e, o); });
 }
 
 void registerDelayUnits(Reg& r)
@@ -529,8 +533,8 @@ void registerDelayUnits(Reg& r)
     r.background(873, QSize(93, 111), "delay unit panel", L::Chinese, QStringLiteral("延时单位"));
     r.background(1005, QSize(93, 111), "delay unit panel", L::English, QStringLiteral("DELAY UNIT"));
     const QSize unit = kSansSerif8.size(13, 10);
-    const char* cn[3] = {"毫秒", "厘米", "英寸"};
-    const char* en[3] = {"MS", "CM", "INCH"};
+    const char* cn[3] = { "毫秒", "厘米", "英寸" };
+    const char* en[3] = { "MS", "CM", "INCH" };
     for (int u = 0; u < 3; ++u) {
         r.button(4330 + 3 * u, unit, "delay unit", S::Normal, L::Chinese, QString::fromUtf8(cn[u]));
         r.button(4331 + 3 * u, unit, "delay unit", S::Hover, L::Chinese, QString::fromUtf8(cn[u]));
@@ -540,12 +544,12 @@ void registerDelayUnits(Reg& r)
         r.button(4322 + 3 * u, unit, "delay unit", S::Checked, L::English, QString::fromLatin1(en[u]));
     }
     const QSize map = kSansSerif8.size(26, 12);
-    r.six({1166, 1167, 1168}, map, "output map reset", L::Chinese, QStringLiteral("复位"), QString());
-    r.six({1169, 1170, 1171}, map, "output map reset", L::English, QStringLiteral("RESET"), QString());
-    r.six({1146, 1150, 1156, 1160, 1161, 1146}, map, "output map lock", L::Chinese, QStringLiteral("锁定"),
-          QStringLiteral("已锁定"), true);
-    r.six({1157, 1158, 1159, 1162, 1163, 1157}, map, "output map lock", L::English, QStringLiteral("LOCK"),
-          QStringLiteral("LOCKED"), true);
+    r.six({ 1166, 1167, 1168 }, map, "output map reset", L::Chinese, QStringLiteral("复位"), QString());
+    r.six({ 1169, 1170, 1171 }, map, "output map reset", L::English, QStringLiteral("RESET"), QString());
+    r.six({ 1146, 1150, 1156, 1160, 1161, 1146 }, map, "output map lock", L::Chinese, QStringLiteral("锁定"),
+        QStringLiteral("已锁定"), true);
+    r.six({ 1157, 1158, 1159, 1162, 1163, 1157 }, map, "output map lock", L::English, QStringLiteral("LOCK"),
+        QStringLiteral("LOCKED"), true);
 }
 
 void registerStrip(Reg& r)
@@ -560,12 +564,18 @@ void registerStrip(Reg& r)
         r.button(819 + 3 * i, select, "channel select", S::Checked, L::Any, name, groupColour(i).darker(130));
     }
     const QSize mute = kArial7.size(25, 10);
-    r.add(526, mute, "output on", S::Normal, L::Any, QString(), [](QPainter& p, const SkinEntry& e) { paintMute(p, e, false); });
-    r.add(527, mute, "output on", S::Hover, L::Any, QString(), [](QPainter& p, const SkinEntry& e) { paintMute(p, e, false); });
-    r.add(528, mute, "output muted", S::Pressed, L::Any, QString(), [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
-    r.add(529, mute, "output muted", S::Normal, L::Any, QString(), [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
-    r.add(530, mute, "output muted", S::Hover, L::Any, QString(), [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
-    r.add(531, mute, "output muted", S::Pressed, L::Any, QString(), [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
+    r.add(526, mute, "output on", S::Normal, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintMute(p, e, false); });
+    r.add(527, mute, "output on", S::Hover, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintMute(p, e, false); });
+    r.add(528, mute, "output muted", S::Pressed, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
+    r.add(529, mute, "output muted", S::Normal, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
+    r.add(530, mute, "output muted", S::Hover, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
+    r.add(531, mute, "output muted", S::Pressed, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
     // Phase button before the polarity is applied (language set).
     const QSize phase = kArial7.size(24, 11);
     r.lamp(1180, phase, "strip phase", S::Normal, L::Chinese, QStringLiteral("正相"), sp::accentWarm());
@@ -580,9 +590,9 @@ void registerStrip(Reg& r)
         const int cn = g <= 8 ? 1019 + g : 1100 + (g - 8);
         const int en = g <= 8 ? 1027 + g : 1104 + (g - 8);
         r.add(cn, link, "link group colour", S::Checked, L::Chinese, QString(),
-              [g](QPainter& p, const SkinEntry& e) { paintSwatch(p, e, g, QStringLiteral("组")); });
+            [g](QPainter& p, const SkinEntry& e) { paintSwatch(p, e, g, QStringLiteral("组")); });
         r.add(en, link, "link group colour", S::Checked, L::English, QString(),
-              [g](QPainter& p, const SkinEntry& e) { paintSwatch(p, e, g, QStringLiteral("G")); });
+            [g](QPainter& p, const SkinEntry& e) { paintSwatch(p, e, g, QStringLiteral("G")); });
     }
     // Speaker-position button: the caption (speaker name) is drawn by the button.
     const QSize speaker = kArial7.size(50, 10);
@@ -591,23 +601,22 @@ void registerStrip(Reg& r)
     r.button(596, speaker, "speaker position", S::Checked, L::Any, QString());
     r.button(641, speaker, "speaker position", S::Disabled, L::Any, QString());
     // Input toggles: on shows (C, H, B), off shows (B, A, C).
-    const int toggles[16][4] = {{1059, 1060, 1061, 1117}, {1062, 1063, 1064, 1118}, {1065, 1066, 1067, 1119},
-                                {1068, 1069, 1070, 1120}, {1071, 1072, 1073, 1121}, {1074, 1075, 1076, 1122},
-                                {1077, 1088, 1078, 1123}, {1079, 1080, 1081, 1124}, {1048, 1047, 1049, 1109},
-                                {1050, 1051, 1052, 1110}, {1053, 1054, 1055, 1111}, {1056, 1057, 1058, 1112},
-                                {1089, 1090, 1091, 1115}, {1092, 1093, 1094, 1116}, {1082, 1083, 1084, 1113},
-                                {1085, 1086, 1087, 1114}};
+    const int toggles[16][4] = { { 1059, 1060, 1061, 1117 }, { 1062, 1063, 1064, 1118 }, { 1065, 1066, 1067, 1119 },
+        { 1068, 1069, 1070, 1120 }, { 1071, 1072, 1073, 1121 }, { 1074, 1075, 1076, 1122 }, { 1077, 1088, 1078, 1123 },
+        { 1079, 1080, 1081, 1124 }, { 1048, 1047, 1049, 1109 }, { 1050, 1051, 1052, 1110 }, { 1053, 1054, 1055, 1111 },
+        { 1056, 1057, 1058, 1112 }, { 1089, 1090, 1091, 1115 }, { 1092, 1093, 1094, 1116 }, { 1082, 1083, 1084, 1113 },
+        { 1085, 1086, 1087, 1114 } };
     const QSize toggle = kArial7.size(11, 9);
     for (int k = 0; k < 16; ++k) {
         const int n = k + 1;
         r.add(toggles[k][0], toggle, "input toggle", S::Hover, L::Any, QString(),
-              [n](QPainter& p, const SkinEntry& e) { paintToggleDot(p, e, false, true, n); });
+            [n](QPainter& p, const SkinEntry& e) { paintToggleDot(p, e, false, true, n); });
         r.add(toggles[k][1], toggle, "input toggle", S::Normal, L::Any, QString(),
-              [n](QPainter& p, const SkinEntry& e) { paintToggleDot(p, e, false, false, n); });
+            [n](QPainter& p, const SkinEntry& e) { paintToggleDot(p, e, false, false, n); });
         r.add(toggles[k][2], toggle, "input toggle", S::Checked, L::Any, QString(),
-              [n](QPainter& p, const SkinEntry& e) { paintToggleDot(p, e, true, false, n); });
+            [n](QPainter& p, const SkinEntry& e) { paintToggleDot(p, e, true, false, n); });
         r.add(toggles[k][3], toggle, "input toggle", S::CheckedHover, L::Any, QString(),
-              [n](QPainter& p, const SkinEntry& e) { paintToggleDot(p, e, true, true, n); });
+            [n](QPainter& p, const SkinEntry& e) { paintToggleDot(p, e, true, true, n); });
     }
 }
 
@@ -618,32 +627,39 @@ void registerMaster(Reg& r)
     r.background(1211, kMasterSize, "master strip background, locked", L::Chinese, QStringLiteral("主音量"));
     r.background(1212, kMasterSize, "master strip background, locked", L::English, QStringLiteral("MASTER"));
     r.add(357, kMasterFaderChannel, "master fader channel", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 50, 9, 8, false); });
+        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 50, 9, 8, false); });
     const QSize mute = kSansSerif8.size(20, 10);
-    r.add(1007, mute, "master mute", S::Normal, L::Any, QString(), [](QPainter& p, const SkinEntry& e) { paintMute(p, e, false); });
-    r.add(1006, mute, "master mute", S::Hover, L::Any, QString(), [](QPainter& p, const SkinEntry& e) { paintMute(p, e, false); });
-    r.add(1008, mute, "master muted", S::Checked, L::Any, QString(), [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
-    r.add(1009, mute, "master muted", S::CheckedHover, L::Any, QString(), [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
+    r.add(1007, mute, "master mute", S::Normal, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintMute(p, e, false); });
+    r.add(1006, mute, "master mute", S::Hover, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintMute(p, e, false); });
+    r.add(1008, mute, "master muted", S::Checked, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
+    r.add(1009, mute, "master muted", S::CheckedHover, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
 }
 
 void registerPhaseDialog(Reg& r)
 {
     const QSize dlg = kArial7.size(542, 239);
-    r.add(1173, dlg, "phase dialog background", S::Background, L::Chinese, QString(), [](QPainter& p, const SkinEntry& e) {
-        paintPhaseDialog(p, e, {QStringLiteral("极性"), QStringLiteral("低音相移"), QStringLiteral("相位均衡"),
-                                QStringLiteral("实线: 处理后的输出    虚线: 未处理的输入")});
-    });
-    r.add(1174, dlg, "phase dialog background", S::Background, L::English, QString(), [](QPainter& p, const SkinEntry& e) {
-        paintPhaseDialog(p, e, {QStringLiteral("Polarity"), QStringLiteral("Bass Phase Shift"),
-                                QStringLiteral("Phase Equalisation"),
-                                QStringLiteral("Solid: processed output    Dotted: unprocessed input")});
-    });
+    r.add(1173, dlg, "phase dialog background", S::Background, L::Chinese, QString(),
+        [](QPainter& p, const SkinEntry& e) {
+            paintPhaseDialog(p, e,
+                { QStringLiteral("极性"), QStringLiteral("低音相移"), QStringLiteral("相位均衡"),
+                    QStringLiteral("实线: 处理后的输出    虚线: 未处理的输入") });
+        });
+    r.add(1174, dlg, "phase dialog background", S::Background, L::English, QString(),
+        [](QPainter& p, const SkinEntry& e) {
+            paintPhaseDialog(p, e,
+                { QStringLiteral("Polarity"), QStringLiteral("Bass Phase Shift"), QStringLiteral("Phase Equalisation"),
+                    QStringLiteral("Solid: processed output    Dotted: unprocessed input") });
+        });
     r.add(1205, kPhaseChannel, "phase fader axis", S::Normal, L::Any, QString(), paintPhaseAxis);
     r.add(1175, kPhaseChannel, "frequency fader axis", S::Normal, L::Any, QString(), paintPhaseAxis);
     r.add(1177, kPhaseThumb, "waveform", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintWave(p, e, false, sp::accent()); });
+        [](QPainter& p, const SkinEntry& e) { paintWave(p, e, false, sp::accent()); });
     r.add(1176, kPhaseThumb, "waveform, inverted", S::Checked, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintWave(p, e, true, sp::accentWarm()); });
+        [](QPainter& p, const SkinEntry& e) { paintWave(p, e, true, sp::accentWarm()); });
     r.add(1206, kPhaseThumb, "waveform", S::Normal, L::Any, QString(), [](QPainter& p, const SkinEntry& e) {
         p.fillRect(full(e), sp::surfaceSunken());
         paintWave(p, e, false, sp::accentGreen());
@@ -653,13 +669,13 @@ void registerPhaseDialog(Reg& r)
 void registerNoiseDialog(Reg& r)
 {
     r.add(1190, QSize(240, 160), "noise threshold dialog", S::Background, L::Chinese, QStringLiteral("输入设置"),
-          [](QPainter& p, const SkinEntry& e) {
-              paintNoiseDialog(p, e, QStringLiteral("主音源衰减"), QStringLiteral("输入噪声门限"));
-          });
+        [](QPainter& p, const SkinEntry& e) {
+            paintNoiseDialog(p, e, QStringLiteral("主音源衰减"), QStringLiteral("输入噪声门限"));
+        });
     r.add(1191, QSize(240, 160), "noise threshold dialog", S::Background, L::English, QStringLiteral("INPUT SETTINGS"),
-          [](QPainter& p, const SkinEntry& e) {
-              paintNoiseDialog(p, e, QStringLiteral("Main source atten."), QStringLiteral("Input noise gate"));
-          });
+        [](QPainter& p, const SkinEntry& e) {
+            paintNoiseDialog(p, e, QStringLiteral("Main source atten."), QStringLiteral("Input noise gate"));
+        });
 }
 
 void registerMixer(Reg& r)
@@ -667,26 +683,27 @@ void registerMixer(Reg& r)
     r.background(993, kPageSize, "mixer page background", L::Any, QString());
     r.background(995, QSize(92, 441), "mixer column", L::Any, QString());
     r.add(1172, QSize(92, 441), "mixer column, current", S::Background, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) {
-              sp::panel(p, full(e));
-              p.setPen(QPen(sp::accent(), 2));
-              p.setBrush(Qt::NoBrush);
-              p.drawRect(QRectF(full(e)).adjusted(1, 1, -1, -1));
-          });
+        [](QPainter& p, const SkinEntry& e) {
+            sp::panel(p, full(e));
+            p.setPen(QPen(sp::accent(), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRectF(full(e)).adjusted(1, 1, -1, -1));
+        });
     r.add(1182, kMixerChannel, "mixer fader channel", S::Active, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintHorizontalChannel(p, e, true); });
+        [](QPainter& p, const SkinEntry& e) { paintHorizontalChannel(p, e, true); });
     r.add(1096, kMixerChannel, "mixer fader channel", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintHorizontalChannel(p, e, false); });
+        [](QPainter& p, const SkinEntry& e) { paintHorizontalChannel(p, e, false); });
     r.add(1099, kMixerThumb, "mixer fader thumb", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, false, false, false, false); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, false, false, false, false); });
     r.add(1100, kMixerThumb, "mixer fader thumb", S::Active, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, false, true, false, false); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, false, true, false, false); });
     r.add(1192, kMixerThumb, "mixer fader thumb, other column", S::Disabled, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, false, false, true, false); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, false, false, true, false); });
     const QSize row = kArial7.size(14, 9);
-    r.six({996, 997, 998, 998, 999, 996}, row, "mixer row", L::Chinese, QStringLiteral("开"), QStringLiteral("开"), true);
-    r.six({1000, 1001, 1002, 1002, 1003, 1000}, row, "mixer row", L::English, QStringLiteral("ON"), QStringLiteral("ON"),
-          true);
+    r.six({ 996, 997, 998, 998, 999, 996 }, row, "mixer row", L::Chinese, QStringLiteral("开"), QStringLiteral("开"),
+        true);
+    r.six({ 1000, 1001, 1002, 1002, 1003, 1000 }, row, "mixer row", L::English, QStringLiteral("ON"),
+        QStringLiteral("ON"), true);
 }
 
 void registerLevelPage(Reg& r)
@@ -696,36 +713,36 @@ void registerLevelPage(Reg& r)
     r.background(7030, QSize(1248, 652), "level and delay page", L::Chinese, QStringLiteral("电平与延时"));
     r.background(523, QSize(1248, 652), "level and delay page", L::English, QStringLiteral("LEVEL AND DELAY"));
     r.add(388, kLevelPageChannel, "input level fader channel", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 44, 0, 2, false); });
+        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 44, 0, 2, false); });
     r.add(539, kLevelPageChannel, "output level fader channel", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 42, 4, 4, false); });
+        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 42, 4, 4, false); });
     r.add(387, kBandThumb, "input level thumb", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
     r.add(538, kBandThumb, "output level thumb", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
     for (int id = 620; id <= 625; ++id)
         r.add(id, kInputBandChannel, "input band fader channel", S::Normal, L::Any, QString(),
-              [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 24, 1, 1, false); });
+            [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 24, 1, 1, false); });
     r.add(626, kBandThumb, "input band thumb", S::Normal, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
     r.add(627, kBandThumb, "input band thumb", S::Active, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, true, false, true); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, true, false, true); });
     r.add(628, kBandThumb, "input band thumb", S::Disabled, L::Any, QString(),
-          [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, true, true); });
+        [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, true, true); });
     const QSize master = kArial8.size(19, 10);
-    r.six({4900, 4901, 4902, 4903, 4904, 4905}, master, "master on", L::Chinese, QStringLiteral("主音量"),
-          QStringLiteral("主音量"), true);
-    r.six({4890, 4891, 4892, 4893, 4894, 4895}, master, "master on", L::English, QStringLiteral("MAIN"),
-          QStringLiteral("MAIN"), true);
+    r.six({ 4900, 4901, 4902, 4903, 4904, 4905 }, master, "master on", L::Chinese, QStringLiteral("主音量"),
+        QStringLiteral("主音量"), true);
+    r.six({ 4890, 4891, 4892, 4893, 4894, 4895 }, master, "master on", L::English, QStringLiteral("MAIN"),
+        QStringLiteral("MAIN"), true);
     r.add(4200, kArial8.size(40, 14), "speaker type label", S::Disabled, L::English, QString(),
-          [](QPainter& p, const SkinEntry& e) { sp::well(p, full(e)); });
+        [](QPainter& p, const SkinEntry& e) { sp::well(p, full(e)); });
 }
 
 } // namespace
 
 void registerKitTable(Skin& skin)
 {
-    Reg r{skin};
+    Reg r { skin };
     registerView(r);
     registerOutputPage(r);
     registerCurveToggles(r);

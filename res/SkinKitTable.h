@@ -6,4 +6,4 @@ class Skin;
 void registerKitTable(Skin& skin);
 // The screens no command opens (res/SkinKitScreens.cpp).
 void registerKitScreens(Skin& skin);
-}
+} // namespace res

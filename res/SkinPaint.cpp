@@ -10,16 +10,46 @@
 
 namespace res::paint {
 
-QColor surface() { return QColor(0x23, 0x26, 0x2b); }
-QColor surfaceRaised() { return QColor(0x3a, 0x3f, 0x47); }
-QColor surfaceSunken() { return QColor(0x14, 0x16, 0x19); }
-QColor edgeLight() { return QColor(0x5a, 0x61, 0x6c); }
-QColor edgeDark() { return QColor(0x0b, 0x0c, 0x0e); }
-QColor textNormal() { return QColor(0xe6, 0xe9, 0xee); }
-QColor textDim() { return QColor(0x8a, 0x91, 0x9c); }
-QColor accent() { return QColor(0x3d, 0x9b, 0xe9); }
-QColor accentWarm() { return QColor(0xf0, 0xa0, 0x30); }
-QColor accentGreen() { return QColor(0x4c, 0xc3, 0x6a); }
+QColor surface()
+{
+    return QColor(0x23, 0x26, 0x2b);
+}
+QColor surfaceRaised()
+{
+    return QColor(0x3a, 0x3f, 0x47);
+}
+QColor surfaceSunken()
+{
+    return QColor(0x14, 0x16, 0x19);
+}
+QColor edgeLight()
+{
+    return QColor(0x5a, 0x61, 0x6c);
+}
+QColor edgeDark()
+{
+    return QColor(0x0b, 0x0c, 0x0e);
+}
+QColor textNormal()
+{
+    return QColor(0xe6, 0xe9, 0xee);
+}
+QColor textDim()
+{
+    return QColor(0x8a, 0x91, 0x9c);
+}
+QColor accent()
+{
+    return QColor(0x3d, 0x9b, 0xe9);
+}
+QColor accentWarm()
+{
+    return QColor(0xf0, 0xa0, 0x30);
+}
+QColor accentGreen()
+{
+    return QColor(0x4c, 0xc3, 0x6a);
+}
 
 QFont captionFont(SkinLang lang, int pixelSize, bool bold)
 {
@@ -118,8 +148,8 @@ void buttonFace(QPainter& p, const QRect& r, SkinState state, const QColor& tint
     p.restore();
 }
 
-void caption(QPainter& p, const QRect& r, const QString& text, SkinLang lang, const QColor& colour, int pixelSize,
-             bool bold)
+void caption(
+    QPainter& p, const QRect& r, const QString& text, SkinLang lang, const QColor& colour, int pixelSize, bool bold)
 {
     if (text.isEmpty())
         return;

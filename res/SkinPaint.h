@@ -15,16 +15,16 @@ class QPainter;
 namespace res::paint {
 
 // Palette.
-QColor surface();      // page and strip background
+QColor surface(); // page and strip background
 QColor surfaceRaised(); // button face
 QColor surfaceSunken(); // wells, fader slots, fields
 QColor edgeLight();
 QColor edgeDark();
 QColor textNormal();
 QColor textDim();
-QColor accent();       // blue: checked, active, focus
-QColor accentWarm();   // amber: mute, warnings, locked
-QColor accentGreen();  // link up, signal
+QColor accent(); // blue: checked, active, focus
+QColor accentWarm(); // amber: mute, warnings, locked
+QColor accentGreen(); // link up, signal
 
 // A vertical gradient background panel with a faint grid and a title strip
 // (title may be empty).
@@ -33,8 +33,8 @@ void panel(QPainter& p, const QRect& r, const QString& title = QString(), SkinLa
 // (invalid: accent()).
 void buttonFace(QPainter& p, const QRect& r, SkinState state, const QColor& tint = QColor());
 // Centred caption baked into a picture. `pixelSize` 0 picks one from the height.
-void caption(QPainter& p, const QRect& r, const QString& text, SkinLang lang, const QColor& colour,
-             int pixelSize = 0, bool bold = true);
+void caption(QPainter& p, const QRect& r, const QString& text, SkinLang lang, const QColor& colour, int pixelSize = 0,
+    bool bold = true);
 // A recessed slot (fader channel, field well).
 void well(QPainter& p, const QRect& r);
 // Tick marks beside a vertical slot.

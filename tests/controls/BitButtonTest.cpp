@@ -14,8 +14,8 @@ namespace {
 
 void move(QWidget* w, QPoint at)
 {
-    QMouseEvent e(QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                  Qt::NoModifier);
+    QMouseEvent e(
+        QEvent::MouseMove, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -99,7 +99,7 @@ TEST(BitButton, AClickIsAnOrdinaryCommand)
     target.clear();
     QTest::mouseClick(&b, Qt::LeftButton);
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), b.mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&b, &dbl);
     QTest::mouseRelease(&b, Qt::LeftButton);
     EXPECT_EQ(target.count(plat::WM_COMMAND), 1u);

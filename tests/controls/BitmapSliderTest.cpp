@@ -15,7 +15,7 @@ namespace {
 
 // Pictures of test sizes, registered the way any skin file adds its ids.
 constexpr int kTestChannel = 990001; // 30 x 220
-constexpr int kTestThumb = 990002;   // 30 x 20
+constexpr int kTestThumb = 990002; // 30 x 20
 constexpr int kTestFullThumb = 990003; // as tall as the channel
 
 void registerTestPictures()
@@ -60,7 +60,7 @@ protected:
     {
         const QPointF at(15, 100);
         QWheelEvent e(at, fader->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
+            Qt::NoScrollPhase, false);
         QApplication::sendEvent(fader, &e);
     }
 
@@ -94,7 +94,12 @@ TEST_F(SliderFixture, ValueModesConvertPositionsBothWays)
         int mode, max, value, pos;
     };
     const Case cases[] = {
-        {10, 240, 80, 240}, {10, 240, 320, 0}, {33, 100, 40, 40}, {34, 180, 110, 90}, {0, 600, 600, 0}, {0, 600, 0, 600},
+        { 10, 240, 80, 240 },
+        { 10, 240, 320, 0 },
+        { 33, 100, 40, 40 },
+        { 34, 180, 110, 90 },
+        { 0, 600, 600, 0 },
+        { 0, 600, 0, 600 },
     };
     for (const auto& c : cases) {
         fader->SetValueMode(c.mode);
@@ -181,8 +186,8 @@ TEST_F(SliderFixture, KeysMoveAndReportTheSettledPosition)
     const struct {
         Qt::Key key;
         int pos;
-    } keys[] = {{Qt::Key_Down, 51}, {Qt::Key_Up, 50}, {Qt::Key_PageDown, 63}, {Qt::Key_PageUp, 50},
-                {Qt::Key_End, 100}, {Qt::Key_Home, 0}, {Qt::Key_Left, 0}};
+    } keys[] = { { Qt::Key_Down, 51 }, { Qt::Key_Up, 50 }, { Qt::Key_PageDown, 63 }, { Qt::Key_PageUp, 50 },
+        { Qt::Key_End, 100 }, { Qt::Key_Home, 0 }, { Qt::Key_Left, 0 } };
     for (const auto& k : keys) {
         QTest::keyClick(fader, k.key);
         EXPECT_EQ(fader->GetPos(), k.pos);

@@ -41,7 +41,11 @@ void save(QWidget& w, const QString& name)
 // A panel of the strip background behind its children, as a page shows them.
 class Backdrop : public QWidget {
 public:
-    Backdrop(int bitmapId, QSize size) : m_id(bitmapId) { resize(size); }
+    Backdrop(int bitmapId, QSize size)
+        : m_id(bitmapId)
+    {
+        resize(size);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -61,7 +65,7 @@ private:
 void press(QWidget* w)
 {
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
-                  Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
@@ -81,16 +85,22 @@ TEST(KitRender, BitButtonStates)
         int ids[6];
     };
     const Set sets[] = {
-        {"mute", {526, 527, 528, 528, 530, 526}},        {"phase_en", {4370, 4371, 4372, 4373, 4374, 4375}},
-        {"phase_cn", {4380, 4381, 4382, 4383, 4384, 4385}}, {"select_ch3", {824, 823, 825, 825, 825, 825}},
-        {"link_en", {1019, 1019, 1019, 1030, 1030, 1030}}, {"mixer_cn", {1011, 1010, 1012, 1012, 1016, 1011}},
-        {"lr_link_en", {1142, 1143, 1144, 1144, 1145, 1142}}, {"lock_en", {1129, 1130, 1130, 1131, 1210, 1210}},
-        {"master_mute", {1007, 1006, 1008, 1008, 1009, 1007}}, {"unit_cm_en", {4323, 4324, 4325, 4325, 4325, 4325}},
-        {"curve_ch1", {969, 970, 971, 971, 971, 971}},     {"input_toggle1", {1060, 1059, 1061, 1061, 1117, 1060}},
-        {"page_output_en", {4300, 4301, 4302, 4302, 4302, 4302}},
+        { "mute", { 526, 527, 528, 528, 530, 526 } },
+        { "phase_en", { 4370, 4371, 4372, 4373, 4374, 4375 } },
+        { "phase_cn", { 4380, 4381, 4382, 4383, 4384, 4385 } },
+        { "select_ch3", { 824, 823, 825, 825, 825, 825 } },
+        { "link_en", { 1019, 1019, 1019, 1030, 1030, 1030 } },
+        { "mixer_cn", { 1011, 1010, 1012, 1012, 1016, 1011 } },
+        { "lr_link_en", { 1142, 1143, 1144, 1144, 1145, 1142 } },
+        { "lock_en", { 1129, 1130, 1130, 1131, 1210, 1210 } },
+        { "master_mute", { 1007, 1006, 1008, 1008, 1009, 1007 } },
+        { "unit_cm_en", { 4323, 4324, 4325, 4325, 4325, 4325 } },
+        { "curve_ch1", { 969, 970, 971, 971, 971, 971 } },
+        { "input_toggle1", { 1060, 1059, 1061, 1061, 1117, 1060 } },
+        { "page_output_en", { 4300, 4301, 4302, 4302, 4302, 4302 } },
     };
     for (const Set& s : sets) {
-        const char* states[6] = {"normal", "hover", "pressed", "checked", "checked_hover", "checked_pressed"};
+        const char* states[6] = { "normal", "hover", "pressed", "checked", "checked_hover", "checked_pressed" };
         for (int st = 0; st < 6; ++st) {
             Backdrop back(1152, QSize(100, 40));
             CBitButton b(&back, 2000);
@@ -102,7 +112,8 @@ TEST(KitRender, BitButtonStates)
             if (st == 2 || st == 5)
                 press(&b);
             EXPECT_EQ(b.size(), res::Skin::instance().size(b.CurrentBitmapId())) << s.name;
-            save(b, QStringLiteral("bitbutton_%1_%2").arg(QString::fromLatin1(s.name), QString::fromLatin1(states[st])));
+            save(
+                b, QStringLiteral("bitbutton_%1_%2").arg(QString::fromLatin1(s.name), QString::fromLatin1(states[st])));
         }
     }
     // Disabled look with a drawn caption (the view's preset name).
@@ -133,10 +144,10 @@ TEST(KitRender, FaderStates)
         int max;
     };
     const FaderSet sets[] = {
-        {"strip_level", 281, 281, 358, 280, false, false, {5, 6, 1, 5}, 600},
-        {"master", 357, 357, 358, 282, false, true, {30, 9, 1, 8}, 66},
-        {"band_gain", 610, 0, 611, 613, false, true, {3, 1, 1, 1}, 240},
-        {"page_level", 281, 283, 280, 282, false, true, {11, 4, 1, 4}, 600},
+        { "strip_level", 281, 281, 358, 280, false, false, { 5, 6, 1, 5 }, 600 },
+        { "master", 357, 357, 358, 282, false, true, { 30, 9, 1, 8 }, 66 },
+        { "band_gain", 610, 0, 611, 613, false, true, { 3, 1, 1, 1 }, 240 },
+        { "page_level", 281, 283, 280, 282, false, true, { 11, 4, 1, 4 }, 600 },
     };
     for (const FaderSet& s : sets) {
         for (int state = 0; state < 3; ++state) {
@@ -153,7 +164,7 @@ TEST(KitRender, FaderStates)
             if (state == 2)
                 f.Enable(false);
             EXPECT_EQ(f.size(), res::Skin::instance().size(s.channel)) << s.name;
-            const char* names[3] = {"normal", "active", "disabled"};
+            const char* names[3] = { "normal", "active", "disabled" };
             save(f, QStringLiteral("fader_%1_%2").arg(QString::fromLatin1(s.name), QString::fromLatin1(names[state])));
         }
     }
@@ -202,13 +213,13 @@ TEST(KitRender, NumericFieldsSpinsAndStepButtons)
     delay.SetSpinTarget(4016, &spin);
     save(spin, QStringLiteral("numspin"));
     delay.SetReadOnly(true);
-    const char* zones[4] = {"none", "minus", "middle", "plus"};
+    const char* zones[4] = { "none", "minus", "middle", "plus" };
     for (int z = 0; z < 4; ++z) {
         CSpinBtn* b = delay.SpinButton();
         b->SetActive(z != 0);
         if (z == 1 || z == 3) {
             QMouseEvent mv(QEvent::MouseMove, QPointF(z == 1 ? 5 : 105, 10), QPointF(), Qt::NoButton, Qt::NoButton,
-                           Qt::NoModifier);
+                Qt::NoModifier);
             QApplication::sendEvent(b, &mv);
         }
         EXPECT_EQ(b->size(), QSize(110, 22));

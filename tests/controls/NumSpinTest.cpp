@@ -71,7 +71,7 @@ TEST_F(NumSpinFixture, CoarseKindStepsByFiveAboveTen)
     const struct {
         int delta;
         int expect;
-    } steps[] = {{1, 11}, {1, 16}, {-1, 11}, {-1, 6}};
+    } steps[] = { { 1, 11 }, { 1, 16 }, { -1, 11 }, { -1, 6 } };
     for (const auto& s : steps) {
         spin->ArrowStep(s.delta);
         EXPECT_EQ(spin->StoredPos(), s.expect);

@@ -35,21 +35,21 @@ NumFieldState stateOf(const Field& f, int raw, bool chinese = false)
 }
 
 // The fields as the pages set them up.
-const Field kDelayMs{0, 0, 960, 0, 0, "MS"};
-const Field kDelayMsBare{0, 0, 960, 0, 0, ""};
-const Field kDelayCm{1, 0, 960, 0, 0, "CM"};
-const Field kDelayCmBare{1, 0, 960, 0, 0, ""};
-const Field kDelayInchBare{2, 0, 960, 0, 0, ""};
-const Field kCrossover{8, 20, 20000, 0, 0, ""};
-const Field kBandGain{10, 80, 320, 0.1, 20.0, ""};
-const Field kBandQ{11, 0, 295, 0, 0, ""};
-const Field kOutputLevel{23, 0, 600, 0.1, 60.0, ""};
-const Field kThreshold{23, 0, 80, 1.0, 120.0, "dBu"};
-const Field kNoiseGate{23, 0, 100, 1.0, 120.0, ""};
-const Field kMaster{25, 0, 66, 1.0, 60.0, ""};
-const Field kMixer{33, 0, 100, 1.0, 0, ""};
-const Field kPhase{34, 20, 200, 1.0, 20.0, ""};
-const Field kAttenuation{38, 0, 100, 1.0, 100.0, "dB"};
+const Field kDelayMs { 0, 0, 960, 0, 0, "MS" };
+const Field kDelayMsBare { 0, 0, 960, 0, 0, "" };
+const Field kDelayCm { 1, 0, 960, 0, 0, "CM" };
+const Field kDelayCmBare { 1, 0, 960, 0, 0, "" };
+const Field kDelayInchBare { 2, 0, 960, 0, 0, "" };
+const Field kCrossover { 8, 20, 20000, 0, 0, "" };
+const Field kBandGain { 10, 80, 320, 0.1, 20.0, "" };
+const Field kBandQ { 11, 0, 295, 0, 0, "" };
+const Field kOutputLevel { 23, 0, 600, 0.1, 60.0, "" };
+const Field kThreshold { 23, 0, 80, 1.0, 120.0, "dBu" };
+const Field kNoiseGate { 23, 0, 100, 1.0, 120.0, "" };
+const Field kMaster { 25, 0, 66, 1.0, 60.0, "" };
+const Field kMixer { 33, 0, 100, 1.0, 0, "" };
+const Field kPhase { 34, 20, 200, 1.0, 20.0, "" };
+const Field kAttenuation { 38, 0, 100, 1.0, 100.0, "dB" };
 
 struct FormatCase {
     Field field;
@@ -63,7 +63,7 @@ struct ParseCase {
     int startRaw;
     const char* typed;
     std::optional<int> focusLoss; // raw after leaving the field (modified); nullopt: unchanged
-    std::optional<int> quiet;     // raw after GetValue's quiet read; nullopt: unchanged
+    std::optional<int> quiet; // raw after GetValue's quiet read; nullopt: unchanged
 };
 
 } // namespace
@@ -71,41 +71,41 @@ struct ParseCase {
 TEST(NumUnitModes, FormatsTheValuesOfTheModesInUse)
 {
     const FormatCase cases[] = {
-        {kDelayMs, 480, false, "10.000MS"},
-        {kDelayMs, 1, false, "0.021MS"},
-        {kDelayMs, 960, false, "20.000MS"},
-        {kDelayMs, 480, true, "10.000毫秒"},
-        {kDelayMsBare, 480, false, "10.000"},
-        {kDelayCmBare, 480, false, "346"},
-        {kDelayCm, 480, false, "346CM"},
-        {kDelayCm, 480, true, "346厘米"},
-        {kDelayInchBare, 480, false, "136"},
-        {kDelayInchBare, 959, false, "272"},
-        {kDelayInchBare, 960, false, "273"},
-        {kCrossover, 1000, false, "1000Hz"},
-        {kBandGain, 200, false, "0.0"},
-        {kBandGain, 80, false, "-12.0"},
-        {kBandGain, 320, false, "12.0"},
-        {kBandQ, 0, false, "28.85"},
-        {kBandQ, 295, false, "0.404"},
-        {kThreshold, 20, false, "OFF"},
-        {kThreshold, 20, true, "关闭"},
-        {kThreshold, 21, false, "-99dBu"},
-        {kNoiseGate, 20, false, "OFF"},
-        {kNoiseGate, 30, false, "-90.0dB"},
+        { kDelayMs, 480, false, "10.000MS" },
+        { kDelayMs, 1, false, "0.021MS" },
+        { kDelayMs, 960, false, "20.000MS" },
+        { kDelayMs, 480, true, "10.000毫秒" },
+        { kDelayMsBare, 480, false, "10.000" },
+        { kDelayCmBare, 480, false, "346" },
+        { kDelayCm, 480, false, "346CM" },
+        { kDelayCm, 480, true, "346厘米" },
+        { kDelayInchBare, 480, false, "136" },
+        { kDelayInchBare, 959, false, "272" },
+        { kDelayInchBare, 960, false, "273" },
+        { kCrossover, 1000, false, "1000Hz" },
+        { kBandGain, 200, false, "0.0" },
+        { kBandGain, 80, false, "-12.0" },
+        { kBandGain, 320, false, "12.0" },
+        { kBandQ, 0, false, "28.85" },
+        { kBandQ, 295, false, "0.404" },
+        { kThreshold, 20, false, "OFF" },
+        { kThreshold, 20, true, "关闭" },
+        { kThreshold, 21, false, "-99dBu" },
+        { kNoiseGate, 20, false, "OFF" },
+        { kNoiseGate, 30, false, "-90.0dB" },
         // The output level's raw 20 is -58 dB, a level like any other; only the
         // level OFF stands for (-100 dB) shows the word.
-        {kOutputLevel, 20, false, "-58.0dB"},
-        {kOutputLevel, 0, false, "-60.0dB"},
-        {kOutputLevel, 600, false, "0.0dB"},
-        {kMaster, 0, false, "OFF"},
-        {kMaster, 0, true, "关闭"},
-        {kMaster, 1, false, "-59dB"},
-        {kMaster, 66, false, "6dB"},
-        {kMixer, 50, false, "50"},
-        {kPhase, 110, false, "180°"},
-        {kPhase, 20, false, "0°"},
-        {kAttenuation, 60, false, "40%"},
+        { kOutputLevel, 20, false, "-58.0dB" },
+        { kOutputLevel, 0, false, "-60.0dB" },
+        { kOutputLevel, 600, false, "0.0dB" },
+        { kMaster, 0, false, "OFF" },
+        { kMaster, 0, true, "关闭" },
+        { kMaster, 1, false, "-59dB" },
+        { kMaster, 66, false, "6dB" },
+        { kMixer, 50, false, "50" },
+        { kPhase, 110, false, "180°" },
+        { kPhase, 20, false, "0°" },
+        { kAttenuation, 60, false, "40%" },
     };
     for (const auto& c : cases) {
         NumFieldState s = stateOf(c.field, c.raw, c.chinese);
@@ -119,54 +119,55 @@ TEST(NumUnitModes, ParsesTypedTextOnFocusLossAndQuietly)
 {
     const ParseCase cases[] = {
         // Delay in ms: leaving rounds like the quiet read (5.01 ms is 240.48 steps).
-        {kDelayMs, 0, "5.01", 240, 240},
-        {kDelayMs, 0, "5.000MS", 240, 240},
-        {kDelayMs, 100, "25", 960, std::nullopt},
-        {kDelayMs, 100, "-3", 0, std::nullopt},
-        {kDelayMs, 100, "20", 960, 960},
-        {kDelayMs, 100, "0.104", 5, 5},
+        { kDelayMs, 0, "5.01", 240, 240 },
+        { kDelayMs, 0, "5.000MS", 240, 240 },
+        { kDelayMs, 100, "25", 960, std::nullopt },
+        { kDelayMs, 100, "-3", 0, std::nullopt },
+        { kDelayMs, 100, "20", 960, 960 },
+        { kDelayMs, 100, "0.104", 5, 5 },
         // Distances.
-        {kDelayCmBare, 0, "346", 480, 480},
-        {kDelayCmBare, 0, "2000", 960, std::nullopt},
-        {kDelayInchBare, 0, "136", 479, 479},
+        { kDelayCmBare, 0, "346", 480, 480 },
+        { kDelayCmBare, 0, "2000", 960, std::nullopt },
+        { kDelayInchBare, 0, "136", 479, 479 },
         // Crossover frequency.
-        {kCrossover, 1000, "100Hz", 100, 100},
-        {kCrossover, 1000, "5", 20, std::nullopt},
-        {kCrossover, 1000, "30000", 20000, std::nullopt},
+        { kCrossover, 1000, "100Hz", 100, 100 },
+        { kCrossover, 1000, "5", 20, std::nullopt },
+        { kCrossover, 1000, "30000", 20000, std::nullopt },
         // Band gain (index 80..320 = -12..+12 dB in 0.1 dB steps).
-        {kBandGain, 200, "-3.5", 165, 165},
-        {kBandGain, 200, "3.55", 235, 235},
-        {kBandGain, 200, "99", 320, 320},
-        {kBandGain, 200, "OFF", 200, 200},
+        { kBandGain, 200, "-3.5", 165, 165 },
+        { kBandGain, 200, "3.55", 235, 235 },
+        { kBandGain, 200, "99", 320, 320 },
+        { kBandGain, 200, "OFF", 200, 200 },
         // Q.
-        {kBandQ, 100, "50", 0, std::nullopt},
-        {kBandQ, 100, "28.85", 0, 0},
-        {kBandQ, 100, "0.404", 295, 295},
+        { kBandQ, 100, "50", 0, std::nullopt },
+        { kBandQ, 100, "28.85", 0, 0 },
+        { kBandQ, 100, "0.404", 295, 295 },
         // Levels: -47.1 dB is raw 129 (the scale is applied as written, not as a
         // truncated quotient that lands on 128).
-        {kOutputLevel, 0, "-47.1", 129, 129},
-        {kOutputLevel, 0, "OFF", 0, 0},
-        {kOutputLevel, 0, "-80", 0, 0},
-        {kThreshold, 0, "OFF", 20, 20},
-        {kThreshold, 0, "关闭", 20, 20},
-        {kThreshold, 0, "-99dBu", 21, 21},
-        {kMaster, 30, "关闭", 0, 0},
-        {kMaster, 30, "-6dB", 54, 54},
-        {kMaster, 30, "12", 66, 66},
+        { kOutputLevel, 0, "-47.1", 129, 129 },
+        { kOutputLevel, 0, "OFF", 0, 0 },
+        { kOutputLevel, 0, "-80", 0, 0 },
+        { kThreshold, 0, "OFF", 20, 20 },
+        { kThreshold, 0, "关闭", 20, 20 },
+        { kThreshold, 0, "-99dBu", 21, 21 },
+        { kMaster, 30, "关闭", 0, 0 },
+        { kMaster, 30, "-6dB", 54, 54 },
+        { kMaster, 30, "12", 66, 66 },
         // Mixer and phase.
-        {kMixer, 50, "150", 100, 100},
-        {kMixer, 50, "-5", 0, 0},
-        {kPhase, 50, "400", 200, 200},
-        {kPhase, 50, "90", 65, 65},
+        { kMixer, 50, "150", 100, 100 },
+        { kMixer, 50, "-5", 0, 0 },
+        { kPhase, 50, "400", 200, 200 },
+        { kPhase, 50, "90", 65, 65 },
         // Attenuation percentage.
-        {kAttenuation, 0, "40", 60, 60},
-        {kAttenuation, 0, "150", 0, 0},
+        { kAttenuation, 0, "40", 60, 60 },
+        { kAttenuation, 0, "150", 0, 0 },
     };
     for (const auto& c : cases) {
         NumFieldState leave = stateOf(c.field, c.startRaw);
         EXPECT_TRUE(NumUnitModes::parseOnFocusLoss(c.field.mode, leave, c.typed, true))
             << "mode " << c.field.mode << " typed " << c.typed;
-        EXPECT_EQ(leave.raw, c.focusLoss.value_or(c.startRaw)) << "focus loss, mode " << c.field.mode << " typed " << c.typed;
+        EXPECT_EQ(leave.raw, c.focusLoss.value_or(c.startRaw))
+            << "focus loss, mode " << c.field.mode << " typed " << c.typed;
 
         NumFieldState quiet = stateOf(c.field, c.startRaw);
         NumUnitModes::parseQuietly(c.field.mode, quiet, c.typed);
@@ -198,8 +199,8 @@ TEST(NumUnitModes, FocusLossWithoutTypingChangesNothingExceptInTheFrequencyModes
 // Re-typing what a field shows must give back the raw value it shows.
 TEST(NumUnitModes, EveryShownValueReadsBackToItsRawValue)
 {
-    const Field fields[] = {kDelayMs, kDelayMsBare, kBandGain, kBandQ, kOutputLevel, kThreshold, kNoiseGate,
-                            kMaster,  kMixer,       kPhase,    kAttenuation};
+    const Field fields[] = { kDelayMs, kDelayMsBare, kBandGain, kBandQ, kOutputLevel, kThreshold, kNoiseGate, kMaster,
+        kMixer, kPhase, kAttenuation };
     for (const Field& f : fields) {
         for (int raw = f.min; raw <= f.max; ++raw) {
             NumFieldState shown = stateOf(f, raw);
@@ -227,8 +228,8 @@ TEST(NumUnitModes, NoTypedTextMakesANonNumber)
 {
     // Mode 32 (level as voltage): a voltage of 0 or less has no logarithm; it
     // stands for the lowest level.
-    const Field volts{32, 0, 420, 0.1, 30.0, ""};
-    for (const char* typed : {"0", "-2.2", "abc", "nan", "inf", "-inf", "1e999"}) {
+    const Field volts { 32, 0, 420, 0.1, 30.0, "" };
+    for (const char* typed : { "0", "-2.2", "abc", "nan", "inf", "-inf", "1e999" }) {
         NumFieldState s = stateOf(volts, 200);
         NumUnitModes::parseOnFocusLoss(32, s, typed, true);
         EXPECT_GE(s.raw, volts.min) << typed;
@@ -239,7 +240,7 @@ TEST(NumUnitModes, NoTypedTextMakesANonNumber)
     NumUnitModes::parseOnFocusLoss(32, zero, "0", true);
     EXPECT_EQ(zero.raw, 0);
     // The level family with a huge or non-numeric text stays inside the range.
-    for (const char* typed : {"1e308", "-1e308", "nan", "--5", ""}) {
+    for (const char* typed : { "1e308", "-1e308", "nan", "--5", "" }) {
         NumFieldState s = stateOf(kOutputLevel, 300);
         NumUnitModes::parseOnFocusLoss(23, s, typed, true);
         EXPECT_GE(s.raw, 0) << typed;
@@ -269,19 +270,25 @@ TEST(NumUnitModes, OtherModesFollowTheirTables)
         const char* text;
     };
     const Case cases[] = {
-        {{5, 0, 100, 0, 0, ""}, 0, "0.3ms"},    {{5, 0, 100, 0, 0, ""}, 6, "0.9ms"},
-        {{5, 0, 100, 0, 0, ""}, 7, "1ms"},      {{5, 0, 100, 0, 0, ""}, 16, "10ms"},
-        {{12, 0, 200, 0, 0, ""}, 75, "25C(77F)"}, {{12, 0, 200, 0, 0, ""}, 0, "-50C(-57F)"},
-        {{31, 0, 200, 0, 0, ""}, 70, "R_30%"},  {{31, 0, 200, 0, 0, ""}, 100, "OFF"},
-        {{31, 0, 200, 0, 0, ""}, 130, "L_30%"}, {{31, 0, 120, 0, 0, ""}, 130, ""},
-        {{40, 0, 191, 0, 0, ""}, 1, "1:1"},     {{40, 0, 191, 0, 0, ""}, 2, "1.1:1"},
-        {{40, 0, 191, 0, 0, ""}, 11, "2.0:1"},
+        { { 5, 0, 100, 0, 0, "" }, 0, "0.3ms" },
+        { { 5, 0, 100, 0, 0, "" }, 6, "0.9ms" },
+        { { 5, 0, 100, 0, 0, "" }, 7, "1ms" },
+        { { 5, 0, 100, 0, 0, "" }, 16, "10ms" },
+        { { 12, 0, 200, 0, 0, "" }, 75, "25C(77F)" },
+        { { 12, 0, 200, 0, 0, "" }, 0, "-50C(-57F)" },
+        { { 31, 0, 200, 0, 0, "" }, 70, "R_30%" },
+        { { 31, 0, 200, 0, 0, "" }, 100, "OFF" },
+        { { 31, 0, 200, 0, 0, "" }, 130, "L_30%" },
+        { { 31, 0, 120, 0, 0, "" }, 130, "" },
+        { { 40, 0, 191, 0, 0, "" }, 1, "1:1" },
+        { { 40, 0, 191, 0, 0, "" }, 2, "1.1:1" },
+        { { 40, 0, 191, 0, 0, "" }, 11, "2.0:1" },
     };
     for (const auto& c : cases) {
         NumFieldState s = stateOf(c.field, c.raw, c.field.mode == 31);
         EXPECT_EQ(NumUnitModes::format(c.field.mode, s).value_or("<none>"), c.text) << "mode " << c.field.mode;
     }
-    NumFieldState untouched = stateOf({35, 0, 10, 0, 0, ""}, 3);
+    NumFieldState untouched = stateOf({ 35, 0, 10, 0, 0, "" }, 3);
     EXPECT_FALSE(NumUnitModes::format(35, untouched).has_value());
     EXPECT_FALSE(NumUnitModes::format(41, untouched).has_value());
     EXPECT_DOUBLE_EQ(NumUnitModes::RoundTo(0.0625, 3), 0.063);

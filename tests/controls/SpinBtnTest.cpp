@@ -35,8 +35,8 @@ protected:
     }
     void move(QPoint at)
     {
-        QMouseEvent e(QEvent::MouseMove, QPointF(at), btn->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
+        QMouseEvent e(
+            QEvent::MouseMove, QPointF(at), btn->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(btn, &e);
     }
 
@@ -101,7 +101,7 @@ TEST_F(SpinBtnFixture, TheWheelChangesNothing)
 {
     btn->SetActive(true);
     QWheelEvent e(QPointF(50, 10), btn->mapToGlobal(QPointF(50, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+        Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(btn, &e);
     EXPECT_EQ(spin->StoredPos(), 480);
 }

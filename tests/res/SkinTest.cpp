@@ -1,7 +1,7 @@
 // The skin: every registered picture builds at its size, pictures are built once,
 // an override folder replaces any id, and templates convert to pixels.
-#include "res/DialogUnits.h"
 #include "res/Skin.h"
+#include "res/DialogUnits.h"
 #include "res/SkinFonts.h"
 
 #include <QFontInfo>
@@ -16,7 +16,7 @@ using res::Skin;
 TEST(Skin, EveryRegisteredPictureBuildsAtItsSize)
 {
     Skin& skin = Skin::instance();
-    for (ResKind kind : {ResKind::Bitmap, ResKind::Png}) {
+    for (ResKind kind : { ResKind::Bitmap, ResKind::Png }) {
         for (int id : skin.ids(kind)) {
             const res::SkinEntry* e = skin.entry(id, kind);
             ASSERT_NE(e, nullptr);
@@ -31,13 +31,13 @@ TEST(Skin, EveryRegisteredPictureBuildsAtItsSize)
 TEST(Skin, SizesTheLayoutsDependOn)
 {
     Skin& skin = Skin::instance();
-    for (int id : {1151, 1152})
+    for (int id : { 1151, 1152 })
         EXPECT_EQ(skin.size(id), QSize(91, 210)) << id;
-    for (int id : {739, 1153, 1211, 1212})
+    for (int id : { 739, 1153, 1211, 1212 })
         EXPECT_EQ(skin.size(id), QSize(94, 203)) << id;
-    for (int id : {1135, 1136})
+    for (int id : { 1135, 1136 })
         EXPECT_EQ(skin.size(id), QSize(1280, 466)) << id;
-    for (int id : {1190, 1191})
+    for (int id : { 1190, 1191 })
         EXPECT_EQ(skin.size(id), QSize(240, 160)) << id;
     EXPECT_EQ(skin.size(968), QSize(46, 222));
     EXPECT_EQ(skin.size(873), QSize(93, 111));
