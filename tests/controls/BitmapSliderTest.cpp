@@ -4,6 +4,7 @@
 #include "platform/RecordingTarget.h"
 #include "res/Skin.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <QWheelEvent>
@@ -233,4 +234,42 @@ TEST_F(SliderFixture, PicturesAreBuiltOnceAndReused)
     second.SetBitmapChannel(kTestChannel);
     EXPECT_EQ(res::Skin::instance().buildCount(kTestChannel), before);
     EXPECT_LE(before, 1);
+}
+
+TEST_F(SliderFixture, HoverNotificationOutsideADragOncePerNewPoint)
+{
+    auto move = [this](QPoint at) {
+        QMouseEvent e(QEvent::MouseMove, QPointF(at), fader->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(fader, &e);
+    };
+    move(QPoint(5, 5));
+    EXPECT_EQ(target.count(ctl::WM_USER_HOVER), 0u);
+    fader->SetHoverNotify(true);
+    move(QPoint(5, 6));
+    move(QPoint(5, 6));
+    move(QPoint(6, 6));
+    ASSERT_EQ(target.count(ctl::WM_USER_HOVER), 2u);
+    EXPECT_EQ(target.last(ctl::WM_USER_HOVER)->lParam, 5100);
+}
+
+TEST_F(SliderFixture, ADisabledFaderShowsTheMaskPictureInTheThumbsPlace)
+{
+    // A mask picture: a red cross on a corner colour that becomes transparent.
+    constexpr int kMask = 990004;
+    res::SkinEntry e;
+    e.id = kMask;
+    e.size = QSize(30, 20);
+    e.role = QStringLiteral("test thumb mask");
+    e.paint = [](QPainter& p, const res::SkinEntry&) {
+        p.fillRect(0, 0, 30, 20, Qt::green);
+        p.fillRect(10, 5, 10, 10, Qt::red);
+    };
+    res::Skin::instance().add(e);
+    ASSERT_TRUE(fader->SetThumbMaskBitmap(kMask));
+    fader->SetPos(0); // thumb at y 0..19
+    fader->Enable(false);
+    const QImage img = fader->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(15, 10)), QColor(Qt::red));
+    EXPECT_NE(QColor(img.pixel(2, 2)), QColor(Qt::green)); // the key colour is see-through
 }

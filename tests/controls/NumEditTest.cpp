@@ -158,6 +158,13 @@ TEST_F(NumEditFixture, OffWordFollowsTheLanguage)
     ctl::overrideChineseUi(0);
     field->UpdateOffText();
     EXPECT_EQ(field->text(), "OFF");
+    // Delay fields are formatted again in the new language.
+    field->SetRange(0, 960);
+    field->SetMode(0, QStringLiteral("MS"));
+    field->SetValue(480);
+    ctl::overrideChineseUi(1);
+    field->UpdateOffText();
+    EXPECT_EQ(field->text(), "10.000毫秒");
 }
 
 namespace {
