@@ -2,7 +2,10 @@
 
 #include <QMouseEvent>
 
-CAdv_ComBox::CAdv_ComBox(QWidget* parent) : QComboBox(parent) {}
+CAdv_ComBox::CAdv_ComBox(QWidget* parent)
+    : QComboBox(parent)
+{
+}
 
 void CAdv_ComBox::mousePressEvent(QMouseEvent* event)
 {

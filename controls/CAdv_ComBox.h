@@ -13,12 +13,12 @@ public:
 
     explicit CAdv_ComBox(QWidget* parent = nullptr);
 
-    void showPopup() override {}
+    void showPopup() override { }
     void setMessageTarget(plat::MessageTarget* t) { m_notifier.setMessageTarget(t); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    ctl::ControlNotifier m_notifier{this};
+    ctl::ControlNotifier m_notifier { this };
 };

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kRowTop = 2;      // the tab row starts two pixels below the top
+constexpr int kRowTop = 2; // the tab row starts two pixels below the top
 constexpr int kFirstTabX = 2;
 constexpr int kTextPadding = 6; // left and right of a tab's text
 constexpr int kTabExtraHeight = 6;
@@ -17,7 +17,8 @@ constexpr int kDisplayMargin = 4;
 
 } // namespace
 
-CBaseTabCtrl::CBaseTabCtrl(int drawStyle, QWidget* parent) : QWidget(parent)
+CBaseTabCtrl::CBaseTabCtrl(int drawStyle, QWidget* parent)
+    : QWidget(parent)
 {
     setMouseTracking(true);
     if (drawStyle >= kStyleSystem && drawStyle <= kStyleOwnerAll)
@@ -33,7 +34,10 @@ void CBaseTabCtrl::SetBkgndColor(const QColor& colour)
     update();
 }
 
-QColor CBaseTabCtrl::BkgndColor() const { return m_background.isValid() ? m_background : sysc::buttonFace(); }
+QColor CBaseTabCtrl::BkgndColor() const
+{
+    return m_background.isValid() ? m_background : sysc::buttonFace();
+}
 
 bool CBaseTabCtrl::EnableDraw(int style)
 {
@@ -48,7 +52,7 @@ bool CBaseTabCtrl::EnableDraw(int style)
 int CBaseTabCtrl::InsertItem(int index, const QString& text, int image)
 {
     const int at = std::clamp(index, 0, GetItemCount());
-    m_items.insert(at, Item{text, image});
+    m_items.insert(at, Item { text, image });
     if (m_current < 0)
         m_current = 0;
     else if (at <= m_current && GetItemCount() > 1)
@@ -99,7 +103,7 @@ QRect CBaseTabCtrl::GetItemRect(int index) const
     int x = kFirstTabX;
     for (int i = 0; i <= index; ++i) {
         const int w = m_itemSize.width() > 0 ? m_itemSize.width()
-                                              : fontMetrics().horizontalAdvance(m_items[i].text) + 2 * kTextPadding;
+                                             : fontMetrics().horizontalAdvance(m_items[i].text) + 2 * kTextPadding;
         if (i == index)
             return QRect(x, kRowTop, w, tabHeight());
         x += w;
@@ -129,7 +133,10 @@ QRect CBaseTabCtrl::tabsUnion() const
     return u;
 }
 
-void CBaseTabCtrl::DrawItem(const TabDrawItem&) { plat::reportAssert("derived tab control draws its items", __FILE__, __LINE__); }
+void CBaseTabCtrl::DrawItem(const TabDrawItem&)
+{
+    plat::reportAssert("derived tab control draws its items", __FILE__, __LINE__);
+}
 
 void CBaseTabCtrl::DrawMainBorder(const TabDrawItem&)
 {
@@ -141,9 +148,15 @@ void CBaseTabCtrl::DrawItemBorder(const TabDrawItem&)
     plat::reportAssert("derived tab control draws its tab borders", __FILE__, __LINE__);
 }
 
-QColor CBaseTabCtrl::GetTabColor(bool) { return QColor(255, 0, 0); }
+QColor CBaseTabCtrl::GetTabColor(bool)
+{
+    return QColor(255, 0, 0);
+}
 
-QColor CBaseTabCtrl::GetTabTextColor(bool) { return sysc::windowText(); }
+QColor CBaseTabCtrl::GetTabTextColor(bool)
+{
+    return sysc::windowText();
+}
 
 void CBaseTabCtrl::paintBackground(QPainter& painter)
 {
@@ -176,7 +189,7 @@ void CBaseTabCtrl::paintSystemLook(QPainter& painter)
         if (selected)
             r.adjust(-2, -2, 2, 0);
         if (m_ownerDrawFixed) {
-            TabDrawItem item{&painter, i, selected, r};
+            TabDrawItem item { &painter, i, selected, r };
             DrawItem(item);
             continue;
         }
@@ -198,18 +211,18 @@ void CBaseTabCtrl::PaintAll(QPainter& painter)
         paintSystemLook(painter);
         return;
     }
-    TabDrawItem border{&painter, -1, false, rect()};
+    TabDrawItem border { &painter, -1, false, rect() };
     border.rect.setTop(DisplayRect().top() - 2);
     DrawMainBorder(border);
     for (int i = GetItemCount() - 1; i >= 0; --i) {
         if (i == m_current)
             continue;
-        TabDrawItem item{&painter, i, false, GetItemRect(i).adjusted(0, 0, 0, -2)};
+        TabDrawItem item { &painter, i, false, GetItemRect(i).adjusted(0, 0, 0, -2) };
         DrawItem(item);
         DrawItemBorder(item);
     }
     if (m_current >= 0 && m_current < GetItemCount()) {
-        TabDrawItem item{&painter, m_current, true, GetItemRect(m_current).adjusted(0, -2, 0, 2)};
+        TabDrawItem item { &painter, m_current, true, GetItemRect(m_current).adjusted(0, -2, 0, 2) };
         DrawItem(item);
         DrawItemBorder(item);
     }

@@ -37,7 +37,11 @@ public:
     bool EnableDraw(int style);
     int DrawStyle() const { return m_drawStyle; }
     // Tabs drawn through DrawItem even when the control paints its own frame.
-    void SetOwnerDrawFixed(bool on) { m_ownerDrawFixed = on; update(); }
+    void SetOwnerDrawFixed(bool on)
+    {
+        m_ownerDrawFixed = on;
+        update();
+    }
     bool OwnerDrawFixed() const { return m_ownerDrawFixed; }
 
     // The tab-control operations the owners use.

@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QTransform>
 
-CBtnPng::CBtnPng(QWidget* parent, Kind kind) : QAbstractButton(parent), m_kind(kind)
+CBtnPng::CBtnPng(QWidget* parent, Kind kind)
+    : QAbstractButton(parent)
+    , m_kind(kind)
 {
     setMouseTracking(true);
     m_hoverTimer.setSingleShot(true);
@@ -67,8 +69,8 @@ void CBtnPng::LoadTwoImages(int first, int second)
     update();
 }
 
-void CBtnPng::LoadChineseImages(int normal, int hover, int pressed, int checkedNormal, int checkedHover,
-                                int checkedPressed)
+void CBtnPng::LoadChineseImages(
+    int normal, int hover, int pressed, int checkedNormal, int checkedHover, int checkedPressed)
 {
     load(CnNormal, normal);
     load(CnHover, hover);
@@ -212,9 +214,15 @@ void CBtnPng::OnMouseLeave()
                 b->SetHover(false);
 }
 
-void CBtnPng::enterEvent(QEnterEvent*) { m_hoverTimer.start(); }
+void CBtnPng::enterEvent(QEnterEvent*)
+{
+    m_hoverTimer.start();
+}
 
-void CBtnPng::leaveEvent(QEvent*) { OnMouseLeave(); }
+void CBtnPng::leaveEvent(QEvent*)
+{
+    OnMouseLeave();
+}
 
 void CBtnPng::mouseMoveEvent(QMouseEvent* event)
 {
@@ -223,8 +231,8 @@ void CBtnPng::mouseMoveEvent(QMouseEvent* event)
     const QPoint p = event->position().toPoint();
     if (m_hoverNotify && p != m_lastPoint) {
         m_lastPoint = p;
-        m_notifier.send(ctl::WM_USER_HOVER, ctl::mouseKeyFlags(event->buttons(), event->modifiers()),
-                        ctl::controlId(this));
+        m_notifier.send(
+            ctl::WM_USER_HOVER, ctl::mouseKeyFlags(event->buttons(), event->modifiers()), ctl::controlId(this));
     }
     QAbstractButton::mouseMoveEvent(event);
 }

@@ -49,8 +49,7 @@ public:
     void LoadImages(int normal, int hover, int pressed);
     void LoadCheckedImages(int normal, int hover, int pressed);
     void LoadTwoImages(int first, int second);
-    void LoadChineseImages(int normal, int hover, int pressed, int checkedNormal, int checkedHover,
-                           int checkedPressed);
+    void LoadChineseImages(int normal, int hover, int pressed, int checkedNormal, int checkedHover, int checkedPressed);
     void SetCheck(int check);
     int GetCheck() const { return m_check; }
     void SetTag(int tag) { m_tag = tag; }
@@ -96,7 +95,7 @@ private:
     void dropCache();
 
     std::array<PngResourceImage, SlotCount> m_images;
-    std::array<bool, SlotCount> m_present{};
+    std::array<bool, SlotCount> m_present {};
     mutable std::array<QImage, SlotCount> m_cache;
     bool m_hover = false;
     bool m_pressed = false;
@@ -107,9 +106,9 @@ private:
     QSize m_imageSize;
     int m_rotateFlip = 0;
     bool m_hoverNotify = false;
-    QPoint m_lastPoint{-1, -1};
+    QPoint m_lastPoint { -1, -1 };
     int m_tag = -1;
     QPointer<CBtnPng> m_linked[2];
     QTimer m_hoverTimer;
-    ctl::ControlNotifier m_notifier{this};
+    ctl::ControlNotifier m_notifier { this };
 };

@@ -4,7 +4,9 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-CButtonRadio::CButtonRadio(QWidget* parent, Kind kind) : QAbstractButton(parent), m_kind(kind)
+CButtonRadio::CButtonRadio(QWidget* parent, Kind kind)
+    : QAbstractButton(parent)
+    , m_kind(kind)
 {
     setCheckable(true);
     setAutoExclusive(kind == Kind::Radio);
@@ -46,4 +48,7 @@ void CButtonRadio::paintEvent(QPaintEvent*)
     style()->drawControl(element, &option, &painter, this);
 }
 
-bool CButtonRadio::hitButton(const QPoint& pos) const { return rect().contains(pos); }
+bool CButtonRadio::hitButton(const QPoint& pos) const
+{
+    return rect().contains(pos);
+}

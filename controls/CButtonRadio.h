@@ -26,5 +26,5 @@ private:
     void initOption(class QStyleOptionButton* option) const;
 
     Kind m_kind;
-    QColor m_textColour{0, 0, 0};
+    QColor m_textColour { 0, 0, 0 };
 };

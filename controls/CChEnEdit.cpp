@@ -10,7 +10,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-CChEnEdit::CChEnEdit(QWidget* parent) : QLineEdit(parent)
+CChEnEdit::CChEnEdit(QWidget* parent)
+    : QLineEdit(parent)
 {
     setAcceptDrops(false); // dropped text would bypass the rules
 }
@@ -75,8 +76,8 @@ void CChEnEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString text = event->text();
-    const bool printable = !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-                           text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7F;
+    const bool printable = !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7F;
     if (printable) {
         InsertTyped(text);
         event->accept();
@@ -119,8 +120,7 @@ void CChEnEdit::contextMenuEvent(QContextMenuEvent* event)
     for (QAction* action : menu->actions()) {
         if (action->objectName() == QLatin1String("edit-paste")) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this,
-                    [this] { InsertTyped(QApplication::clipboard()->text()); });
+            connect(action, &QAction::triggered, this, [this] { InsertTyped(QApplication::clipboard()->text()); });
         }
     }
     menu->exec(event->globalPos());

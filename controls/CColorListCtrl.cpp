@@ -12,7 +12,11 @@ namespace {
 
 class CellColourDelegate : public QStyledItemDelegate {
 public:
-    explicit CellColourDelegate(CColorListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit CellColourDelegate(CColorListCtrl* list)
+        : QStyledItemDelegate(list)
+        , m_list(list)
+    {
+    }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -35,7 +39,8 @@ private:
 
 } // namespace
 
-CColorListCtrl::CColorListCtrl(QWidget* parent) : QTreeWidget(parent)
+CColorListCtrl::CColorListCtrl(QWidget* parent)
+    : QTreeWidget(parent)
 {
     setColumnCount(0); // columns come from InsertColumn
     setRootIsDecorated(false);
@@ -51,7 +56,7 @@ CColorListCtrl::~CColorListCtrl() = default;
 
 void CColorListCtrl::SetCellColor(int row, int column, const QColor& text, const QColor& background)
 {
-    m_colors.push_back({row, column, text, background});
+    m_colors.push_back({ row, column, text, background });
     viewport()->repaint();
 }
 
@@ -81,7 +86,7 @@ bool CColorListCtrl::DeleteItem(int row)
         return false;
     delete takeTopLevelItem(row);
     m_colors.erase(std::remove_if(m_colors.begin(), m_colors.end(), [row](const CellColor& c) { return c.row == row; }),
-                   m_colors.end());
+        m_colors.end());
     viewport()->update();
     return true;
 }
@@ -120,7 +125,7 @@ bool CColorListCtrl::SetItemText(int row, int column, const QString& text)
 
 CellColor CColorListCtrl::ColorsOf(int row, int column) const
 {
-    CellColor result{row, column, sysc::windowText(), sysc::window()};
+    CellColor result { row, column, sysc::windowText(), sysc::window() };
     for (const CellColor& c : m_colors) {
         if (c.row == row && c.column == column) {
             result.text = c.text;

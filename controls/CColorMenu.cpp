@@ -3,8 +3,8 @@
 #include "controls/SystemColours.h"
 
 #include <QMap>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace {
 
@@ -12,21 +12,25 @@ constexpr int kLinkGroupMenu = 962;
 
 QMap<int, QList<CColorMenu::Item>>& menus()
 {
-    static QMap<int, QList<CColorMenu::Item>> table{
-        {kLinkGroupMenu,
-         {{32771, QStringLiteral("生成新联调组"), {}},
-          {32772, QStringLiteral("加入已有联调组"), {}},
-          {32773, QStringLiteral("退出联调组"), {}},
-          {32774, QStringLiteral("撤销联调组"), {}}}},
+    static QMap<int, QList<CColorMenu::Item>> table {
+        { kLinkGroupMenu,
+            { { 32771, QStringLiteral("生成新联调组"), {} }, { 32772, QStringLiteral("加入已有联调组"), {} },
+                { 32773, QStringLiteral("退出联调组"), {} }, { 32774, QStringLiteral("撤销联调组"), {} } } },
     };
     return table;
 }
 
 } // namespace
 
-CColorMenu::CColorMenu(QWidget* parent) : QMenu(parent) {}
+CColorMenu::CColorMenu(QWidget* parent)
+    : QMenu(parent)
+{
+}
 
-void CColorMenu::RegisterMenu(int id, QList<Item> items) { menus()[id] = std::move(items); }
+void CColorMenu::RegisterMenu(int id, QList<Item> items)
+{
+    menus()[id] = std::move(items);
+}
 
 bool CColorMenu::LoadMenu(int id, bool chinese)
 {

@@ -29,7 +29,7 @@ public:
     void SetOwnerDraw(bool on) { m_ownerDraw = on; }
     bool OwnerDraw() const { return m_ownerDraw; }
 
-    QSize MeasureItem() const { return {kItemWidth, kMenuBarHeight}; }
+    QSize MeasureItem() const { return { kItemWidth, kMenuBarHeight }; }
     static void DrawItem(QPainter& painter, const QRect& rect, bool selected);
 
 protected:

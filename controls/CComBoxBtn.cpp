@@ -1,8 +1,8 @@
 #include "controls/CComBoxBtn.h"
 
-#include "controls/ControlCursor.h"
 #include "controls/CDropBtnList.h"
 #include "controls/CDropBtnWnd.h"
+#include "controls/ControlCursor.h"
 #include "controls/KeyFlags.h"
 #include "controls/SkinFont.h"
 #include "controls/SystemColours.h"
@@ -22,7 +22,8 @@ constexpr int kCaptionLeft = 5;
 constexpr int kCaptionRight = 20; // room for the arrow of the picture
 } // namespace
 
-CComBoxBtn::CComBoxBtn(QWidget* parent) : QWidget(parent)
+CComBoxBtn::CComBoxBtn(QWidget* parent)
+    : QWidget(parent)
 {
     m_normalFont = skinfont::arial(kFontHeight, 400);
     m_hoverFont = m_normalFont;
@@ -50,7 +51,10 @@ bool CComBoxBtn::Create(void* ownerData, int notifyId)
     return true;
 }
 
-CDropBtnList* CComBoxBtn::List() const { return m_popup ? m_popup->List() : nullptr; }
+CDropBtnList* CComBoxBtn::List() const
+{
+    return m_popup ? m_popup->List() : nullptr;
+}
 
 void CComBoxBtn::SetBitmaps(int normal, int hover)
 {
@@ -84,8 +88,14 @@ void CComBoxBtn::ResetContent()
         list->ResetContent();
 }
 
-int CComBoxBtn::GetCurSel() const { return m_cur; }
-int CComBoxBtn::GetCount() const { return static_cast<int>(m_items.size()); }
+int CComBoxBtn::GetCurSel() const
+{
+    return m_cur;
+}
+int CComBoxBtn::GetCount() const
+{
+    return static_cast<int>(m_items.size());
+}
 
 QString CComBoxBtn::GetItemText(int index) const
 {
@@ -116,7 +126,10 @@ void CComBoxBtn::EnableWindow(bool enable)
     update();
 }
 
-bool CComBoxBtn::IsDroppedDown() const { return m_popup && m_popup->isVisible(); }
+bool CComBoxBtn::IsDroppedDown() const
+{
+    return m_popup && m_popup->isVisible();
+}
 
 int CComBoxBtn::ListHeight() const
 {
@@ -231,8 +244,8 @@ void CComBoxBtn::paintEvent(QPaintEvent*)
     if (!caption.isEmpty()) {
         painter.setFont(isEnabled() && m_hover ? m_hoverFont : m_normalFont);
         painter.setPen(CaptionColour());
-        painter.drawText(rect().adjusted(kCaptionLeft, 0, -kCaptionRight, 0), Qt::AlignCenter | Qt::TextSingleLine,
-                         caption);
+        painter.drawText(
+            rect().adjusted(kCaptionLeft, 0, -kCaptionRight, 0), Qt::AlignCenter | Qt::TextSingleLine, caption);
     }
 }
 
@@ -265,8 +278,8 @@ void CComBoxBtn::mouseMoveEvent(QMouseEvent* event)
                 m_popup->List()->setFocus();
             }
         } else if (!hasFocus()) {
-            m_notifier.send(ctl::WM_USER_HOVER, ctl::mouseKeyFlags(event->buttons(), event->modifiers()),
-                            ctl::controlId(this));
+            m_notifier.send(
+                ctl::WM_USER_HOVER, ctl::mouseKeyFlags(event->buttons(), event->modifiers()), ctl::controlId(this));
         }
     }
 }

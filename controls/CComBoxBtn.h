@@ -40,9 +40,17 @@ public:
     QString GetItemText(int index) const;
     void SetCurSel(int index);
     void SetHoverNotify(bool on) { m_hoverNotify = on; }
-    void SetShowNullWhenDisabled(bool on) { m_showNull = on; update(); }
+    void SetShowNullWhenDisabled(bool on)
+    {
+        m_showNull = on;
+        update();
+    }
     virtual void EnableWindow(bool enable);
-    void SetAlert(bool on) { m_alert = on; update(); }
+    void SetAlert(bool on)
+    {
+        m_alert = on;
+        update();
+    }
     void SetTextColors(const QColor& normal, const QColor& hover)
     {
         m_normalColour = normal;
@@ -97,10 +105,10 @@ private:
     int m_normalBitmap = 0;
     int m_hoverBitmap = 0;
     int m_disabledBitmap = 0;
-    QColor m_normalColour{255, 255, 255};
-    QColor m_hoverColour{255, 255, 255};
-    QColor m_alertColour{255, 0, 0};
-    QColor m_disabledColour{155, 155, 155};
+    QColor m_normalColour { 255, 255, 255 };
+    QColor m_hoverColour { 255, 255, 255 };
+    QColor m_alertColour { 255, 0, 0 };
+    QColor m_disabledColour { 155, 155, 155 };
     QFont m_normalFont;
     QFont m_hoverFont;
     bool m_alert = false;
@@ -112,8 +120,8 @@ private:
     int m_notifyId = 0;
     int m_wheel = 0;
     bool m_hoverNotify = false;
-    QPoint m_lastPoint{-1, -1};
+    QPoint m_lastPoint { -1, -1 };
     bool m_showNull = false;
     std::optional<QRect> m_workArea;
-    ctl::ControlNotifier m_notifier{this};
+    ctl::ControlNotifier m_notifier { this };
 };

@@ -14,13 +14,17 @@ constexpr int kDefaultFontHeight = 15;
 constexpr int kTextLeft = 4;
 } // namespace
 
-CDropBtn::CDropBtn(QWidget* parent) : CDropBtn(parent, Settings()) {}
+CDropBtn::CDropBtn(QWidget* parent)
+    : CDropBtn(parent, Settings())
+{
+}
 
 CDropBtn::CDropBtn(QWidget* parent, const Settings& settings)
-    : QWidget(parent), m_text(settings.text.isValid() ? settings.text : sysc::windowText()),
-      m_background(settings.background.isValid() ? settings.background : sysc::buttonFace()),
-      m_font(settings.ownFont ? settings.font : skinfont::arial(kDefaultFontHeight, 400)),
-      m_caption(settings.caption)
+    : QWidget(parent)
+    , m_text(settings.text.isValid() ? settings.text : sysc::windowText())
+    , m_background(settings.background.isValid() ? settings.background : sysc::buttonFace())
+    , m_font(settings.ownFont ? settings.font : skinfont::arial(kDefaultFontHeight, 400))
+    , m_caption(settings.caption)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::TabFocus);
@@ -31,11 +35,20 @@ CDropBtn::CDropBtn(QWidget* parent, const Settings& settings)
 
 CDropBtn::~CDropBtn() = default;
 
-CDropBtnList* CDropBtn::List() const { return m_popup->List(); }
+CDropBtnList* CDropBtn::List() const
+{
+    return m_popup->List();
+}
 
-int CDropBtn::AddString(const QString& text) { return List()->AddString(text); }
+int CDropBtn::AddString(const QString& text)
+{
+    return List()->AddString(text);
+}
 
-void CDropBtn::ResetContent() { List()->ResetContent(); }
+void CDropBtn::ResetContent()
+{
+    List()->ResetContent();
+}
 
 void CDropBtn::SetCaption(const QString& caption)
 {
@@ -43,7 +56,10 @@ void CDropBtn::SetCaption(const QString& caption)
     update();
 }
 
-bool CDropBtn::IsDroppedDown() const { return m_popup->isVisible(); }
+bool CDropBtn::IsDroppedDown() const
+{
+    return m_popup->isVisible();
+}
 
 void CDropBtn::ShowDropDown()
 {
@@ -82,7 +98,7 @@ void CDropBtn::paintEvent(QPaintEvent*)
     const QRect textRect(r.left() + kTextLeft, r.top(), triBox.left() - kTextLeft - 2, r.height());
     p.setPen(m_text);
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               fm.elidedText(m_caption, Qt::ElideRight, textRect.width()));
+        fm.elidedText(m_caption, Qt::ElideRight, textRect.width()));
     QPainterPath arrow;
     arrow.moveTo(triBox.topLeft());
     arrow.lineTo(triBox.topRight());

@@ -21,10 +21,10 @@ public:
     static constexpr int kTriangleRightGap = 5;
 
     struct Settings {
-        QColor text;       // invalid: the built-in default
+        QColor text; // invalid: the built-in default
         QColor background; // invalid: the built-in default
         bool ownFont = false;
-        QFont font;        // used when ownFont is set; else Arial 15 px
+        QFont font; // used when ownFont is set; else Arial 15 px
         QString caption;
     };
 
@@ -61,5 +61,5 @@ private:
     bool m_hot = false;
     bool m_captionFollowsPick = true;
     std::unique_ptr<CDropBtnWnd> m_popup;
-    ctl::ControlNotifier m_notifier{this};
+    ctl::ControlNotifier m_notifier { this };
 };

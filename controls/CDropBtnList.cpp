@@ -16,11 +16,15 @@ constexpr int kHeaderLineGap = 2;
 
 class DropItemDelegate : public QStyledItemDelegate {
 public:
-    explicit DropItemDelegate(CDropBtnList* list) : QStyledItemDelegate(list), m_list(list) {}
+    explicit DropItemDelegate(CDropBtnList* list)
+        : QStyledItemDelegate(list)
+        , m_list(list)
+    {
+    }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return {m_list->viewport()->width(), m_list->ItemHeight()};
+        return { m_list->viewport()->width(), m_list->ItemHeight() };
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -29,8 +33,8 @@ public:
         if (row < 0 || row >= m_list->count())
             return;
         const CDropBtnList::ItemRecord& rec = m_list->Record(row);
-        const bool highlighted = !rec.header && ((option.state & QStyle::State_Selected) ||
-                                                 (option.state & QStyle::State_HasFocus));
+        const bool highlighted
+            = !rec.header && ((option.state & QStyle::State_Selected) || (option.state & QStyle::State_HasFocus));
         const QRect r = option.rect;
         p->save();
         p->setPen(m_list->Line());
@@ -45,8 +49,8 @@ public:
         if (rec.header) {
             p->setFont(m_list->BoldFont());
             const QFontMetrics fm(m_list->BoldFont());
-            p->drawText(QRect(r.left(), r.top(), r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                        text);
+            p->drawText(QRect(r.left(), r.top(), r.width(), r.height()),
+                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
             const int x1 = r.left() + fm.horizontalAdvance(text) + kHeaderLineGap;
             const int x2 = r.right() - kHeaderLineGap;
             const int y = r.top() + r.height() / 2;
@@ -55,7 +59,8 @@ public:
         } else {
             p->setFont(m_list->ItemFont());
             const QFontMetrics fm(m_list->ItemFont());
-            p->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(text, Qt::ElideRight, textRect.width()));
+            p->drawText(
+                textRect, Qt::AlignCenter | Qt::TextSingleLine, fm.elidedText(text, Qt::ElideRight, textRect.width()));
         }
         p->restore();
     }
@@ -66,7 +71,9 @@ private:
 
 } // namespace
 
-CDropBtnList::CDropBtnList(CDropBtnWnd* popup) : QListWidget(popup), m_popup(popup)
+CDropBtnList::CDropBtnList(CDropBtnWnd* popup)
+    : QListWidget(popup)
+    , m_popup(popup)
 {
     setObjectName(QStringLiteral("dropList%1").arg(kListId));
     setFrameShape(QFrame::NoFrame);
@@ -87,7 +94,7 @@ CDropBtnList::CDropBtnList(CDropBtnWnd* popup) : QListWidget(popup), m_popup(pop
 int CDropBtnList::AddString(const QString& text)
 {
     addItem(text);
-    m_records.push_back(ItemRecord{});
+    m_records.push_back(ItemRecord {});
     const int index = count() - 1;
     applyItemHeight();
     // With the second item in place the remembered pick can be shown.
@@ -100,7 +107,7 @@ int CDropBtnList::InsertString(int index, const QString& text)
 {
     const int at = (index < 0 || index > count()) ? count() : index;
     insertItem(at, text);
-    m_records.insert(at, ItemRecord{});
+    m_records.insert(at, ItemRecord {});
     applyItemHeight();
     return at;
 }

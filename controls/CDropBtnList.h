@@ -19,8 +19,8 @@ public:
     struct ItemRecord {
         bool header = false;
         int section = 0;
-        QColor text{255, 255, 255};
-        QColor selectedText{255, 255, 255};
+        QColor text { 255, 255, 255 };
+        QColor selectedText { 255, 255, 255 };
     };
 
     explicit CDropBtnList(CDropBtnWnd* popup);
@@ -35,8 +35,16 @@ public:
     // one whose first item is its header. -1 when the section is further away.
     int AddSectionItem(const QString& text, int section, const QColor& colour, const QColor& selectedColour);
     int DeleteString(int index);
-    void SetLineColor(const QColor& c) { m_line = c; viewport()->update(); }
-    void SetSelectionColor(const QColor& c) { m_selection = c; viewport()->update(); }
+    void SetLineColor(const QColor& c)
+    {
+        m_line = c;
+        viewport()->update();
+    }
+    void SetSelectionColor(const QColor& c)
+    {
+        m_selection = c;
+        viewport()->update();
+    }
 
     int ItemHeight() const { return m_itemHeight; }
     int SectionCount() const { return m_sections; }
@@ -69,7 +77,7 @@ private:
     QFont m_bold;
     bool m_fontSet = false;
     int m_itemHeight = kInitialItemHeight;
-    QColor m_line{58, 68, 92};
-    QColor m_background{27, 34, 50};
-    QColor m_selection{13, 132, 138};
+    QColor m_line { 58, 68, 92 };
+    QColor m_background { 27, 34, 50 };
+    QColor m_selection { 13, 132, 138 };
 };

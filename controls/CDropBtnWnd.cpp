@@ -5,7 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-CDropBtnWnd::CDropBtnWnd() : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {}
+CDropBtnWnd::CDropBtnWnd()
+    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
+{
+}
 
 CDropBtnWnd::~CDropBtnWnd() = default;
 

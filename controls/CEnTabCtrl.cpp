@@ -20,11 +20,15 @@ constexpr int kEllipsisHeight = 20;
 const QColor kBackTabColour(127, 168, 222);
 const QColor kSpacerColour(227, 228, 238);
 
-int lerp(int from, int to, int y, int height) { return from + (to - from) * y / height; }
+int lerp(int from, int to, int y, int height)
+{
+    return from + (to - from) * y / height;
+}
 
 } // namespace
 
-CEnTabCtrl::CEnTabCtrl(QWidget* parent) : CBaseTabCtrl(kStyleSystem, parent)
+CEnTabCtrl::CEnTabCtrl(QWidget* parent)
+    : CBaseTabCtrl(kStyleSystem, parent)
 {
     // The face the control asks for does not exist; the system gives the Swiss
     // family's standard face, which is Arial.
@@ -33,15 +37,21 @@ CEnTabCtrl::CEnTabCtrl(QWidget* parent) : CBaseTabCtrl(kStyleSystem, parent)
         SetOwnerDrawFixed(true);
 }
 
-void CEnTabCtrl::EnableCustomLook(bool enable, int flags) { g_tabLookFlags = enable ? flags : 0; }
+void CEnTabCtrl::EnableCustomLook(bool enable, int flags)
+{
+    g_tabLookFlags = enable ? flags : 0;
+}
 
-void CEnTabCtrl::SetScreenDepth(int bits) { g_screenDepth = bits; }
+void CEnTabCtrl::SetScreenDepth(int bits)
+{
+    g_screenDepth = bits;
+}
 
 QColor CEnTabCtrl::DarkenColor(const QColor& colour, float factor)
 {
     factor = std::clamp(factor, 0.0f, 1.0f);
     return QColor(static_cast<int>(colour.red() * factor), static_cast<int>(colour.green() * factor),
-                  static_cast<int>(colour.blue() * factor));
+        static_cast<int>(colour.blue() * factor));
 }
 
 QColor CEnTabCtrl::LightenColor(const QColor& colour, float factor)
@@ -97,7 +107,7 @@ void CEnTabCtrl::DrawItem(const TabDrawItem& item)
         const int height = r.height();
         for (int y = 0; y < height; y += 2) {
             const QColor band(lerp(t.red(), e.red(), y, height), lerp(t.green(), e.green(), y, height),
-                              lerp(t.blue(), e.blue(), y, height));
+                lerp(t.blue(), e.blue(), y, height));
             p.fillRect(QRect(r.left(), r.top() + y, r.width(), 2), band);
         }
     } else {

@@ -17,8 +17,8 @@ CFileDialogST::FolderRunner& folderRunner()
     return r;
 }
 
-CFileDialogST::Choice runQtDialog(bool open, const QString& title, const QString& start, const QString& filter,
-                                  bool multi, QWidget* parent)
+CFileDialogST::Choice runQtDialog(
+    bool open, const QString& title, const QString& start, const QString& filter, bool multi, QWidget* parent)
 {
     CFileDialogST::Choice c;
     if (!open) {
@@ -45,23 +45,37 @@ QString qtFilter(const QString& filter)
     const QStringList parts = filter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2)
-        out << QStringLiteral("%1 (%2)").arg(parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+        out << QStringLiteral("%1 (%2)").arg(
+            parts[i], QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
     return out.join(QStringLiteral(";;"));
 }
 
 } // namespace
 
 CFileDialogST::CFileDialogST(bool open, const QString& defaultExt, const QString& fileName, unsigned flags,
-                             const QString& filter, QWidget* parent)
-    : m_open(open), m_defaultExt(defaultExt), m_buffer(fileName), m_flags(flags | OFN_EXPLORER),
-      m_filter(filter), m_parent(parent)
+    const QString& filter, QWidget* parent)
+    : m_open(open)
+    , m_defaultExt(defaultExt)
+    , m_buffer(fileName)
+    , m_flags(flags | OFN_EXPLORER)
+    , m_filter(filter)
+    , m_parent(parent)
 {
 }
 
-CFileDialogST::CFileDialogST() : CFileDialogST(true) {}
+CFileDialogST::CFileDialogST()
+    : CFileDialogST(true)
+{
+}
 
-void CFileDialogST::SetRunner(Runner r) { runner() = std::move(r); }
-void CFileDialogST::SetFolderRunner(FolderRunner r) { folderRunner() = std::move(r); }
+void CFileDialogST::SetRunner(Runner r)
+{
+    runner() = std::move(r);
+}
+void CFileDialogST::SetFolderRunner(FolderRunner r)
+{
+    folderRunner() = std::move(r);
+}
 
 int CFileDialogST::DoModal()
 {
@@ -74,7 +88,7 @@ int CFileDialogST::DoModal()
         c.paths.first() += QLatin1Char('.') + m_defaultExt;
     if (multi && c.paths.size() > 1) {
         // Folder first, then the names, as a multi-selection buffer holds them.
-        QStringList items{QFileInfo(c.paths.first()).absolutePath()};
+        QStringList items { QFileInfo(c.paths.first()).absolutePath() };
         for (const QString& p : c.paths)
             items << QFileInfo(p).fileName();
         m_buffer = items.join(QChar(0));
@@ -92,9 +106,18 @@ QString CFileDialogST::GetPathName() const
     return nul < 0 ? m_buffer : m_buffer.left(nul);
 }
 
-QString CFileDialogST::GetFileName() const { return QFileInfo(GetPathName()).fileName(); }
-QString CFileDialogST::GetFileTitle() const { return QFileInfo(GetPathName()).completeBaseName(); }
-QString CFileDialogST::GetFileExt() const { return QFileInfo(GetPathName()).suffix(); }
+QString CFileDialogST::GetFileName() const
+{
+    return QFileInfo(GetPathName()).fileName();
+}
+QString CFileDialogST::GetFileTitle() const
+{
+    return QFileInfo(GetPathName()).completeBaseName();
+}
+QString CFileDialogST::GetFileExt() const
+{
+    return QFileInfo(GetPathName()).suffix();
+}
 
 QString CFileDialogST::GetFileDir() const
 {
@@ -109,7 +132,10 @@ QString CFileDialogST::GetFileDrive() const
     return GetPathName().startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
 }
 
-int CFileDialogST::GetStartPosition() const { return m_buffer.isEmpty() ? 0 : 1; }
+int CFileDialogST::GetStartPosition() const
+{
+    return m_buffer.isEmpty() ? 0 : 1;
+}
 
 QString CFileDialogST::GetNextPathName(int& position) const
 {

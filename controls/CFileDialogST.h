@@ -23,12 +23,12 @@ public:
         QStringList paths;
     };
     // Runs a dialog; tests replace it so that nothing modal is shown.
-    using Runner = std::function<Choice(bool open, const QString& title, const QString& startPath,
-                                        const QString& filter, bool multi, QWidget* parent)>;
+    using Runner = std::function<Choice(
+        bool open, const QString& title, const QString& startPath, const QString& filter, bool multi, QWidget* parent)>;
     using FolderRunner = std::function<QString(const QString& title, const QString& start, QWidget* parent)>;
 
     CFileDialogST(bool open, const QString& defaultExt = {}, const QString& fileName = {}, unsigned flags = 0,
-                  const QString& filter = {}, QWidget* parent = nullptr);
+        const QString& filter = {}, QWidget* parent = nullptr);
     CFileDialogST();
     virtual ~CFileDialogST() = default;
 
@@ -45,8 +45,8 @@ public:
     int GetStartPosition() const;
     QString GetNextPathName(int& position) const;
 
-    int SelectFolder(const QString& title, const QString& startFolder = {}, unsigned flags = 0,
-                     QWidget* parent = nullptr);
+    int SelectFolder(
+        const QString& title, const QString& startFolder = {}, unsigned flags = 0, QWidget* parent = nullptr);
     QString GetSelectedFolder() const { return m_folder; }
 
     static void SetRunner(Runner runner);

@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-CFontStatic::CFontStatic(QWidget* parent) : QWidget(parent)
+CFontStatic::CFontStatic(QWidget* parent)
+    : QWidget(parent)
 {
     m_timer.setInterval(kBlinkPeriodMs);
     connect(&m_timer, &QTimer::timeout, this, &CFontStatic::OnTimer);
@@ -79,7 +80,10 @@ void CFontStatic::SetNumberFormat(int a, int b, int offset, const QString& suffi
     m_numberSuffix = suffix;
 }
 
-void CFontStatic::SetNumber(int value) { SetText(QString::number(value - m_numberOffset) + m_numberSuffix); }
+void CFontStatic::SetNumber(int value)
+{
+    SetText(QString::number(value - m_numberOffset) + m_numberSuffix);
+}
 
 void CFontStatic::StartBlink()
 {

@@ -34,7 +34,11 @@ public:
     void SetFontHeight(int height);
     void SetLeftAlign(int on) { m_left = on != 0; }
     void SetRightAlign(int on) { m_right = on != 0; }
-    void SetWordWrap(bool on) { m_wordWrap = on; update(); }
+    void SetWordWrap(bool on)
+    {
+        m_wordWrap = on;
+        update();
+    }
     void SetNumberFormat(int a, int b, int offset, const QString& suffix);
     void SetNumber(int value);
     void StartBlink();
@@ -63,14 +67,14 @@ private:
     void applyStyle(unsigned style);
 
     bool m_bold = true;
-    bool m_styleFlags[4] = {false, false, false, false};
+    bool m_styleFlags[4] = { false, false, false, false };
     bool m_fill = false;
     bool m_centre = true;
     bool m_left = false;
     bool m_right = false;
     QString m_storedText = QStringLiteral("Arial");
     QString m_windowText;
-    QColor m_textColour{0, 0, 0};
+    QColor m_textColour { 0, 0, 0 };
     QColor m_background;
     int m_height = 14;
     int m_numberA = 0;

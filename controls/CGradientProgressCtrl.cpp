@@ -16,7 +16,10 @@ namespace {
 constexpr int kBandsForBlack = 255;
 constexpr int kBackgroundMargin = 2;
 
-int channel(double v) { return std::clamp(static_cast<int>(v), 0, 255); }
+int channel(double v)
+{
+    return std::clamp(static_cast<int>(v), 0, 255);
+}
 
 // Every bar that exists, so a stale pointer can be told from a live one. A bar
 // leaves the set in its destructor, under the same lock PostPos holds.
@@ -51,8 +54,9 @@ void CGradientProgressPort::Detach()
 }
 
 CGradientProgressCtrl::CGradientProgressCtrl(QWidget* parent)
-    : QWidget(parent), m_background(sysc::buttonFace()),
-      m_port(new CGradientProgressPort(this))
+    : QWidget(parent)
+    , m_background(sysc::buttonFace())
+    , m_port(new CGradientProgressPort(this))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     std::lock_guard lock(g_liveBarsMutex);
@@ -85,7 +89,10 @@ void CGradientProgressCtrl::SetRange(int lower, int upper)
     update();
 }
 
-void CGradientProgressCtrl::SetStep(int step) { m_step = step; }
+void CGradientProgressCtrl::SetStep(int step)
+{
+    m_step = step;
+}
 
 void CGradientProgressCtrl::StepIt()
 {
@@ -169,7 +176,7 @@ int CGradientProgressCtrl::BandCount() const
         dg = m_start.green();
         db = m_start.blue();
     }
-    const int n = std::max({std::abs(dr), std::abs(dg), std::abs(db)});
+    const int n = std::max({ std::abs(dr), std::abs(dg), std::abs(db) });
     return n == 0 ? kBandsForBlack : n;
 }
 
@@ -181,8 +188,8 @@ int CGradientProgressCtrl::FilledExtent() const
     const int length = m_vertical ? height() : width();
     // The bar's own formula is pos / upper; a range that ends at 0 would divide by
     // zero, so there the share of the range is taken instead.
-    const double share = upper != 0 ? static_cast<double>(pos) / upper
-                                    : static_cast<double>(pos - lower) / (upper - lower);
+    const double share
+        = upper != 0 ? static_cast<double>(pos) / upper : static_cast<double>(pos - lower) / (upper - lower);
     return std::clamp(static_cast<int>(static_cast<float>(share) * length), 0, length);
 }
 
@@ -197,9 +204,8 @@ void CGradientProgressCtrl::paintBar(QPainter& painter) const
     const QRect client = rect();
     const int pos = m_pos, lower = m_lower, upper = m_upper;
     if (pos <= lower || pos > upper) {
-        painter.fillRect(client.adjusted(-kBackgroundMargin, -kBackgroundMargin, kBackgroundMargin,
-                                         kBackgroundMargin),
-                         m_background);
+        painter.fillRect(client.adjusted(-kBackgroundMargin, -kBackgroundMargin, kBackgroundMargin, kBackgroundMargin),
+            m_background);
         return;
     }
 
@@ -223,8 +229,8 @@ void CGradientProgressCtrl::paintBar(QPainter& painter) const
     for (int i = 0; i < bands; ++i) {
         const int from = static_cast<int>(static_cast<float>(i) * bandSize);
         const int to = static_cast<int>(static_cast<float>(i + 1) * bandSize);
-        const QColor colour(channel(m_start.red() + i * ir), channel(m_start.green() + i * ig),
-                            channel(m_start.blue() + i * ib));
+        const QColor colour(
+            channel(m_start.red() + i * ir), channel(m_start.green() + i * ig), channel(m_start.blue() + i * ib));
         const QRect band = m_vertical ? QRect(0, from, client.width() + 1, to - from)
                                       : QRect(from, 0, to - from, client.height() + 1);
         painter.fillRect(band, colour);

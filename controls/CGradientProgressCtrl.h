@@ -26,7 +26,10 @@ public:
 
 private:
     friend class CGradientProgressCtrl;
-    explicit CGradientProgressPort(CGradientProgressCtrl* bar) : m_bar(bar) {}
+    explicit CGradientProgressPort(CGradientProgressCtrl* bar)
+        : m_bar(bar)
+    {
+    }
     void Detach();
 
     mutable std::mutex m_mutex;
@@ -80,15 +83,15 @@ protected:
 private:
     void paintBar(QPainter& painter) const;
 
-    std::atomic<int> m_lower{0};
-    std::atomic<int> m_upper{100};
-    std::atomic<int> m_pos{0};
-    std::atomic<int> m_postedRepaints{0};
+    std::atomic<int> m_lower { 0 };
+    std::atomic<int> m_upper { 100 };
+    std::atomic<int> m_pos { 0 };
+    std::atomic<int> m_postedRepaints { 0 };
     int m_step = 10;
-    QColor m_start{255, 0, 0};
-    QColor m_end{0, 0, 255};
+    QColor m_start { 255, 0, 0 };
+    QColor m_end { 0, 0, 255 };
     QColor m_background;
-    QColor m_text{0, 0, 0};
+    QColor m_text { 0, 0, 0 };
     bool m_showPercent = false;
     bool m_vertical = false;
     std::shared_ptr<CGradientProgressPort> m_port;

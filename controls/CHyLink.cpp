@@ -7,7 +7,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-CHyLink::CHyLink(QWidget* parent, unsigned style) : QWidget(parent), m_style(style)
+CHyLink::CHyLink(QWidget* parent, unsigned style)
+    : QWidget(parent)
+    , m_style(style)
 {
     setMouseTracking(true);
     ctlcursor::applyHandCursor(this);
@@ -55,9 +57,15 @@ void CHyLink::mouseMoveEvent(QMouseEvent* event)
     QWidget::mouseMoveEvent(event);
 }
 
-void CHyLink::enterEvent(QEnterEvent*) { setHover(true); }
+void CHyLink::enterEvent(QEnterEvent*)
+{
+    setHover(true);
+}
 
-void CHyLink::leaveEvent(QEvent*) { setHover(false); }
+void CHyLink::leaveEvent(QEvent*)
+{
+    setHover(false);
+}
 
 void CHyLink::mousePressEvent(QMouseEvent* event)
 {

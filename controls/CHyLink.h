@@ -21,7 +21,11 @@ public:
 
     void SetWindowText(const QString& text);
     QString GetWindowText() const { return m_text; }
-    void SetStyle(unsigned style) { m_style = style; update(); }
+    void SetStyle(unsigned style)
+    {
+        m_style = style;
+        update();
+    }
     // Replaces what opens the link (default: the desktop's URL handler).
     void SetOpener(Opener opener) { m_opener = std::move(opener); }
 
@@ -47,8 +51,8 @@ private:
     unsigned m_style = 0;
     bool m_hover = false;
     bool m_pressed = false;
-    QColor m_normalColour{0, 0, 0};
-    QColor m_hoverColour{255, 0, 0};
-    QColor m_background{229, 229, 229};
+    QColor m_normalColour { 0, 0, 0 };
+    QColor m_hoverColour { 255, 0, 0 };
+    QColor m_background { 229, 229, 229 };
     Opener m_opener;
 };

@@ -5,7 +5,11 @@
 
 #include <QPainter>
 
-CMuteStatic::CMuteStatic(QWidget* parent) : QWidget(parent) { ctlcursor::applyHandCursor(this); }
+CMuteStatic::CMuteStatic(QWidget* parent)
+    : QWidget(parent)
+{
+    ctlcursor::applyHandCursor(this);
+}
 
 void CMuteStatic::SetTextColors(const QColor& on, const QColor& off)
 {

@@ -26,10 +26,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_onBk{100, 105, 109};
-    QColor m_offBk{200, 201, 205};
-    QColor m_onTextColour{255, 255, 255};
-    QColor m_offTextColour{255, 0, 0};
+    QColor m_onBk { 100, 105, 109 };
+    QColor m_offBk { 200, 201, 205 };
+    QColor m_onTextColour { 255, 255, 255 };
+    QColor m_offTextColour { 255, 0, 0 };
     QString m_onText = QStringLiteral("On");
     QString m_offText = QStringLiteral("OFF");
     int m_state = 1;

@@ -8,7 +8,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-CPassWordEdit::CPassWordEdit(QWidget* parent) : QLineEdit(parent)
+CPassWordEdit::CPassWordEdit(QWidget* parent)
+    : QLineEdit(parent)
 {
     // Input methods would deliver composed text around the key filter.
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -39,8 +40,8 @@ void CPassWordEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const QString text = event->text();
-    const bool typed = !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
-                       text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7F;
+    const bool typed = !text.isEmpty() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        && text.at(0).unicode() >= 0x20 && text.at(0).unicode() != 0x7F;
     if (typed) {
         InsertTyped(text);
         event->accept();
@@ -61,8 +62,7 @@ void CPassWordEdit::contextMenuEvent(QContextMenuEvent* event)
     for (QAction* action : menu->actions()) {
         if (action->objectName() == QLatin1String("edit-paste")) {
             disconnect(action, &QAction::triggered, nullptr, nullptr);
-            connect(action, &QAction::triggered, this,
-                    [this] { InsertTyped(QApplication::clipboard()->text()); });
+            connect(action, &QAction::triggered, this, [this] { InsertTyped(QApplication::clipboard()->text()); });
         }
     }
     menu->exec(event->globalPos());

@@ -6,14 +6,15 @@ namespace {
 
 constexpr int kCellDivisor = 13; // twelve cells and the gaps between them
 constexpr int kGreenCells = 9;
-constexpr unsigned char kBitRed = 0x10;    // cell 11
+constexpr unsigned char kBitRed = 0x10; // cell 11
 constexpr unsigned char kBitOrange = 0x20; // cell 10
 constexpr unsigned char kBitYellow = 0x40; // cell 9
 constexpr unsigned char kCountMask = 0x0F;
 
 } // namespace
 
-CSLamp::CSLamp(QWidget* parent) : QWidget(parent)
+CSLamp::CSLamp(QWidget* parent)
+    : QWidget(parent)
 {
     m_lit.fill(true);
     m_shown.fill(true);
@@ -39,7 +40,10 @@ void CSLamp::Layout()
     m_cell = QRect(m_client.left(), m_client.top(), m_cellWidth, m_cellHeight);
 }
 
-void CSLamp::resizeEvent(QResizeEvent*) { Layout(); }
+void CSLamp::resizeEvent(QResizeEvent*)
+{
+    Layout();
+}
 
 void CSLamp::SetLevel(unsigned char level)
 {

@@ -38,8 +38,8 @@ protected:
 private:
     void drawCells(QPainter& painter);
 
-    std::array<bool, kCells> m_lit{};
-    std::array<bool, kCells> m_shown{};
+    std::array<bool, kCells> m_lit {};
+    std::array<bool, kCells> m_shown {};
     bool m_changed = true;
     QRect m_client;
     QRect m_cell;

@@ -6,7 +6,8 @@ namespace {
 constexpr int kTextRightInset = 19; // keeps the text clear of the status picture at the right
 }
 
-CShow_Link::CShow_Link(QWidget* parent) : QWidget(parent)
+CShow_Link::CShow_Link(QWidget* parent)
+    : QWidget(parent)
 {
     m_timer.setInterval(kBlinkPeriodMs);
     connect(&m_timer, &QTimer::timeout, this, &CShow_Link::OnTimer);
@@ -60,6 +61,5 @@ void CShow_Link::paintEvent(QPaintEvent*)
     painter.setPen(CurrentTextColour());
     if (m_hasFont)
         painter.setFont(m_font);
-    painter.drawText(rect().adjusted(0, 0, -kTextRightInset, 0),
-                     Qt::AlignCenter | Qt::TextSingleLine, m_text);
+    painter.drawText(rect().adjusted(0, 0, -kTextRightInset, 0), Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }

@@ -20,8 +20,16 @@ public:
     void SetText(const QString& text);
     QString GetText() const { return m_text; }
     void SetFont(const QFont& font);
-    void SetTextColor(const QColor& colour) { m_textColour = colour; update(); }
-    void SetBkColor(const QColor& colour) { m_background = colour; update(); }
+    void SetTextColor(const QColor& colour)
+    {
+        m_textColour = colour;
+        update();
+    }
+    void SetBkColor(const QColor& colour)
+    {
+        m_background = colour;
+        update();
+    }
 
     bool IsBlinking() const { return m_blinking; }
     int BlinkPhase() const { return m_phase; }
@@ -35,10 +43,10 @@ protected:
 
 private:
     QString m_text;
-    QColor m_textColour{250, 250, 250};
-    QColor m_secondTextColour{250, 250, 250};
-    QColor m_blinkColour{255, 0, 0};
-    QColor m_background{76, 76, 76};
+    QColor m_textColour { 250, 250, 250 };
+    QColor m_secondTextColour { 250, 250, 250 };
+    QColor m_blinkColour { 255, 0, 0 };
+    QColor m_background { 76, 76, 76 };
     QFont m_font;
     bool m_hasFont = false;
     bool m_blinking = false;

@@ -21,8 +21,11 @@ QPen framePen(const QColor& colour, int width)
 } // namespace
 
 CSxGroupBox::CSxGroupBox(QWidget* parent, unsigned style, bool suppressCaption)
-    : QWidget(parent), m_sysShadow(sysc::buttonShadow()), m_sysHighlight(sysc::buttonHighlight()),
-      m_suppressed(suppressCaption), m_style(style)
+    : QWidget(parent)
+    , m_sysShadow(sysc::buttonShadow())
+    , m_sysHighlight(sysc::buttonHighlight())
+    , m_suppressed(suppressCaption)
+    , m_style(style)
 {
     m_line1 = m_sysShadow;
     m_line2 = m_sysHighlight;
@@ -47,7 +50,10 @@ void CSxGroupBox::subclass()
     m_frameStyle = (m_style & BS_FLAT) ? 0 : 1;
 }
 
-QRect CSxGroupBox::frameRect() const { return rect(); }
+QRect CSxGroupBox::frameRect() const
+{
+    return rect();
+}
 
 void CSxGroupBox::changeEvent(QEvent* event)
 {
@@ -116,7 +122,7 @@ CSxGroupBox::Gap CSxGroupBox::CaptionGap() const
     const QRect frame = frameRect();
     const int h0 = QFontMetrics(font()).height();
     const int w = QFontMetrics(m_font).horizontalAdvance(m_caption);
-    Gap g{};
+    Gap g {};
     g.y = frame.top() + h0 / 2 - 1;
     switch (m_alignment) {
     case kAlignRight:
@@ -157,15 +163,18 @@ void CSxGroupBox::paintEvent(QPaintEvent*)
     };
 
     if (m_frameStyle == kFrameRaised) {
-        poly(penA, {{g.x1, y}, {L, y}, {L, B}, {R, B}, {R, y}, {g.x2, y}});
-        poly(penB, {{g.x1, y - w}, {L - w, y - w}, {L - w, B + w}, {R + w, B + w}, {R + w, y - w}, {g.x2, y - w}});
+        poly(penA, { { g.x1, y }, { L, y }, { L, B }, { R, B }, { R, y }, { g.x2, y } });
+        poly(penB,
+            { { g.x1, y - w }, { L - w, y - w }, { L - w, B + w }, { R + w, B + w }, { R + w, y - w },
+                { g.x2, y - w } });
     } else if (m_frameStyle == kFrameSingle) {
-        poly(penA, {{g.x1, y}, {L, y}, {L, B - w}, {R - w, B - w}, {R - w, y}, {g.x2, y}});
+        poly(penA, { { g.x1, y }, { L, y }, { L, B - w }, { R - w, B - w }, { R - w, y }, { g.x2, y } });
     } else {
-        poly(penA, {{g.x1, y}, {L, y}, {L, B - 2 * w}, {R - 2 * w, B - 2 * w}, {R - 2 * w, y}, {g.x2, y}});
-        poly(penB, {{g.x1, y + w}, {L + w, y + w}, {L + w, B - 3 * w}});
-        poly(penB, {{L, B - w}, {R - w, B - w}, {R - w, y}});
-        poly(penB, {{R - 3 * w, y + w}, {g.x2, y + w}});
+        poly(
+            penA, { { g.x1, y }, { L, y }, { L, B - 2 * w }, { R - 2 * w, B - 2 * w }, { R - 2 * w, y }, { g.x2, y } });
+        poly(penB, { { g.x1, y + w }, { L + w, y + w }, { L + w, B - 3 * w } });
+        poly(penB, { { L, B - w }, { R - w, B - w }, { R - w, y } });
+        poly(penB, { { R - 3 * w, y + w }, { g.x2, y + w } });
     }
 
     if (!m_caption.isEmpty() && !m_suppressed && isEnabled()) {

@@ -43,7 +43,11 @@ public:
     void SetTextOffset(int x, int y);
     void SetFrameStyle(int style);
     int FrameStyle() const { return m_frameStyle; }
-    void SetLineWidth(int w) { m_lineWidth = w < 1 ? 1 : w; update(); }
+    void SetLineWidth(int w)
+    {
+        m_lineWidth = w < 1 ? 1 : w;
+        update();
+    }
     void Refresh();
 
     // Where the caption gap runs on the top line, for the current size.
@@ -68,7 +72,7 @@ private:
     QColor m_sysHighlight;
     bool m_suppressed = false;
     int m_lineWidth = 1;
-    QColor m_captionColour{0, 0, 0};
+    QColor m_captionColour { 0, 0, 0 };
     QFont m_font;
     QString m_caption;
     int m_alignment = kAlignLeft;
@@ -76,6 +80,6 @@ private:
     int m_offsetY = 0;
     int m_frameStyle = kFrameEtched;
     unsigned m_style = 0;
-    QColor m_fill{167, 198, 239};
+    QColor m_fill { 167, 198, 239 };
     bool m_fillOn = false;
 };

@@ -9,7 +9,10 @@ struct CSxLogFont {
     static constexpr int kFaceChars = 31;
 
     CSxLogFont(int pointTenths, int weight, bool italic, const QString& face)
-        : height(pointTenths), weight(weight), italic(italic), faceName(face.left(kFaceChars))
+        : height(pointTenths)
+        , weight(weight)
+        , italic(italic)
+        , faceName(face.left(kFaceChars))
     {
     }
 

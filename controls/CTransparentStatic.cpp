@@ -2,7 +2,11 @@
 
 #include <QPainter>
 
-CTransparentStatic::CTransparentStatic(QWidget* parent, unsigned style) : QWidget(parent), m_style(style) {}
+CTransparentStatic::CTransparentStatic(QWidget* parent, unsigned style)
+    : QWidget(parent)
+    , m_style(style)
+{
+}
 
 void CTransparentStatic::SetTextColor(const QColor& colour)
 {

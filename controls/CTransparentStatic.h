@@ -21,7 +21,11 @@ public:
     // Any route that sets the text: the parent repaints under the label.
     void SetWindowText(const QString& text);
     QString GetWindowText() const { return m_windowText; }
-    void SetStyle(unsigned style) { m_style = style; update(); }
+    void SetStyle(unsigned style)
+    {
+        m_style = style;
+        update();
+    }
     unsigned Style() const { return m_style; }
     QColor TextColour() const { return m_textColour; }
     // How often the window text was set (for owners that watch for churn).
@@ -31,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QColor m_textColour{0, 0, 0};
+    QColor m_textColour { 0, 0, 0 };
     QString m_remembered;
     QString m_windowText;
     unsigned m_style = 0;

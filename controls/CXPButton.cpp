@@ -1,7 +1,7 @@
 #include "controls/CXPButton.h"
 
-#include "controls/ControlCursor.h"
 #include "controls/CFontStatic.h"
+#include "controls/ControlCursor.h"
 #include "controls/KeyFlags.h"
 #include "controls/SkinFont.h"
 #include "res/Skin.h"
@@ -16,7 +16,8 @@ constexpr int kCaptionFontHeight = 15;
 constexpr int kCaptionFontWeight = 700;
 } // namespace
 
-CXPButton::CXPButton(QWidget* parent) : QAbstractButton(parent)
+CXPButton::CXPButton(QWidget* parent)
+    : QAbstractButton(parent)
 {
     m_font = skinfont::arial(kCaptionFontHeight, kCaptionFontWeight);
     m_repeatTimer.setInterval(kRepeatPeriodMs);
@@ -162,7 +163,10 @@ void CXPButton::enterEvent(QEnterEvent* event)
     OnMouseEnter(event->position().toPoint(), ctl::currentMouseKeyFlags());
 }
 
-void CXPButton::leaveEvent(QEvent*) { OnMouseLeave(); }
+void CXPButton::leaveEvent(QEvent*)
+{
+    OnMouseLeave();
+}
 
 void CXPButton::mousePressEvent(QMouseEvent* event)
 {
@@ -192,4 +196,7 @@ void CXPButton::mouseReleaseEvent(QMouseEvent* event)
     QAbstractButton::mouseReleaseEvent(event);
 }
 
-void CXPButton::onClicked() { m_notifier.sendCommand(0); }
+void CXPButton::onClicked()
+{
+    m_notifier.sendCommand(0);
+}

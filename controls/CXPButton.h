@@ -43,9 +43,21 @@ public:
     void SetDisabledBitmaps(int on, int off);
     void SetDisabled(bool on);
     void SetHandCursor(bool on);
-    void SetTextColor(const QColor& c) { m_textColour = c; refresh(); }
-    void SetCheckedTextColor(const QColor& c) { m_secondColour = c; refresh(); }
-    void SetHoverTextColor(const QColor& c) { m_hoverColour = c; refresh(); }
+    void SetTextColor(const QColor& c)
+    {
+        m_textColour = c;
+        refresh();
+    }
+    void SetCheckedTextColor(const QColor& c)
+    {
+        m_secondColour = c;
+        refresh();
+    }
+    void SetHoverTextColor(const QColor& c)
+    {
+        m_hoverColour = c;
+        refresh();
+    }
     QColor GetTextColor() const { return m_textColour; }
     QColor GetCheckedTextColor() const { return m_secondColour; }
     QColor GetHoverTextColor() const { return m_hoverColour; }
@@ -81,11 +93,11 @@ private:
     void refresh();
     void onClicked();
 
-    QColor m_textColour{0, 0, 0};
-    QColor m_secondColour{255, 0, 0};
-    QColor m_hoverColour{255, 0, 0};
-    int m_off[3] = {0, 0, 0};
-    int m_onIds[3] = {0, 0, 0};
+    QColor m_textColour { 0, 0, 0 };
+    QColor m_secondColour { 255, 0, 0 };
+    QColor m_hoverColour { 255, 0, 0 };
+    int m_off[3] = { 0, 0, 0 };
+    int m_onIds[3] = { 0, 0, 0 };
     int m_disabledOn = 0;
     int m_disabledOff = 0;
     int m_alternateOff = 0;
@@ -104,9 +116,9 @@ private:
     int m_repeatCount = 0;
     QPointer<CFontStatic> m_overlay;
     bool m_hoverNotify = false;
-    QPoint m_lastPoint{-1, -1};
+    QPoint m_lastPoint { -1, -1 };
     int m_shown = 0;
     QTimer m_repeatTimer;
-    ctl::ControlNotifier m_notifier{this};
+    ctl::ControlNotifier m_notifier { this };
     plat::MessageTarget* m_repeatTarget = nullptr;
 };

@@ -19,7 +19,10 @@ std::optional<QCursor> handCursor()
     return QCursor(Qt::PointingHandCursor);
 }
 
-void setProvider(Provider p) { provider() = std::move(p); }
+void setProvider(Provider p)
+{
+    provider() = std::move(p);
+}
 
 bool applyHandCursor(QWidget* w, bool wanted)
 {

@@ -26,7 +26,9 @@ QImage skinImage(int id)
 
 } // namespace
 
-CxSkinButton::CxSkinButton(QWidget* parent, Kind kind) : QAbstractButton(parent), m_kind(kind)
+CxSkinButton::CxSkinButton(QWidget* parent, Kind kind)
+    : QAbstractButton(parent)
+    , m_kind(kind)
 {
     m_font = skinfont::arial(kFontHeight, kFontWeight);
     m_repeatTimer.setInterval(kRepeatPeriodMs);
@@ -59,8 +61,8 @@ QRegion CxSkinButton::RegionFromMask(const QImage& mask)
     return region;
 }
 
-void CxSkinButton::SetSkin(int normal, int down, int over, int disabled, int focus, int mask, int drawMode,
-                           int border, int focusMargin)
+void CxSkinButton::SetSkin(
+    int normal, int down, int over, int disabled, int focus, int mask, int drawMode, int border, int focusMargin)
 {
     m_normal = skinImage(normal);
     m_down = skinImage(down);
@@ -159,7 +161,10 @@ void CxSkinButton::OnUncheckGroup()
     }
 }
 
-QColor CxSkinButton::CaptionColour() const { return (m_hover || m_pressed) ? m_hoverColour : m_normalColour; }
+QColor CxSkinButton::CaptionColour() const
+{
+    return (m_hover || m_pressed) ? m_hoverColour : m_normalColour;
+}
 
 void CxSkinButton::drawSkin(QPainter& p, const QImage& img, const QRect& r) const
 {
@@ -167,8 +172,8 @@ void CxSkinButton::drawSkin(QPainter& p, const QImage& img, const QRect& r) cons
     if (!m_mask.isNull()) {
         QRegion clip = m_region;
         if (m_drawMode == kModeStretch && !m_mask.size().isEmpty()) {
-            const QTransform t = QTransform::fromScale(double(r.width()) / m_mask.width(),
-                                                       double(r.height()) / m_mask.height());
+            const QTransform t
+                = QTransform::fromScale(double(r.width()) / m_mask.width(), double(r.height()) / m_mask.height());
             clip = t.map(m_region);
         }
         p.setClipRegion(clip.translated(r.topLeft()));
@@ -177,8 +182,8 @@ void CxSkinButton::drawSkin(QPainter& p, const QImage& img, const QRect& r) cons
     case kModeTile:
         for (int y = r.top(); y <= r.bottom(); y += img.height())
             for (int x = r.left(); x <= r.right(); x += img.width())
-                p.drawImage(QPoint(x, y), img, QRect(0, 0, std::min(img.width(), r.right() + 1 - x),
-                                                     std::min(img.height(), r.bottom() + 1 - y)));
+                p.drawImage(QPoint(x, y), img,
+                    QRect(0, 0, std::min(img.width(), r.right() + 1 - x), std::min(img.height(), r.bottom() + 1 - y)));
         break;
     case kModeAtSize:
         p.drawImage(r.topLeft(), img);
@@ -280,7 +285,10 @@ void CxSkinButton::mousePressEvent(QMouseEvent* event)
     update();
 }
 
-void CxSkinButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void CxSkinButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    mousePressEvent(event);
+}
 
 void CxSkinButton::mouseReleaseEvent(QMouseEvent* event)
 {

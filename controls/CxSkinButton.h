@@ -32,7 +32,7 @@ public:
     ~CxSkinButton() override;
 
     void SetSkin(int normal, int down, int over, int disabled, int focus, int mask, int drawMode = kModeStretch,
-                 int border = 1, int focusMargin = 0);
+        int border = 1, int focusMargin = 0);
     QColor SetTextColor(const QColor& colour);
     void SetToolTipText(const QString& text);
     void SetToolTipColors(const QColor& text, const QColor& background);
@@ -88,8 +88,8 @@ private:
     bool m_pressed = false;
     QImage m_normal, m_down, m_disabled, m_mask, m_over, m_focus;
     int m_focusMargin = 0;
-    QColor m_normalColour{0, 0, 0};
-    QColor m_hoverColour{255, 0, 0};
+    QColor m_normalColour { 0, 0, 0 };
+    QColor m_hoverColour { 255, 0, 0 };
     QColor m_tipText, m_tipBackground;
     bool m_hasTip = false;
     QRegion m_region;
@@ -100,6 +100,6 @@ private:
     int m_repeatValue = 0;
     int m_group = 0;
     QTimer m_repeatTimer;
-    ctl::ControlNotifier m_notifier{this};
+    ctl::ControlNotifier m_notifier { this };
     plat::MessageTarget* m_repeatTarget = nullptr;
 };

@@ -12,6 +12,9 @@ namespace skinfont {
 QFont::Weight weightFrom(int weight);
 // A font of `height` (font-creation height) in the given face.
 QFont make(const QString& face, int height, int weight, bool italic = false);
-inline QFont arial(int height, int weight) { return make(QStringLiteral("Arial"), height, weight); }
+inline QFont arial(int height, int weight)
+{
+    return make(QStringLiteral("Arial"), height, weight);
+}
 
 } // namespace skinfont

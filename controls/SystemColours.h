@@ -7,12 +7,33 @@
 
 namespace sysc {
 
-inline QColor buttonFace() { return QColor(240, 240, 240); }
-inline QColor buttonShadow() { return QColor(160, 160, 160); }
-inline QColor buttonHighlight() { return QColor(255, 255, 255); }
-inline QColor windowText() { return QColor(0, 0, 0); }
-inline QColor window() { return QColor(255, 255, 255); }
-inline QColor grayText() { return QColor(109, 109, 109); }
-inline QColor menu() { return QColor(240, 240, 240); }
+inline QColor buttonFace()
+{
+    return QColor(240, 240, 240);
+}
+inline QColor buttonShadow()
+{
+    return QColor(160, 160, 160);
+}
+inline QColor buttonHighlight()
+{
+    return QColor(255, 255, 255);
+}
+inline QColor windowText()
+{
+    return QColor(0, 0, 0);
+}
+inline QColor window()
+{
+    return QColor(255, 255, 255);
+}
+inline QColor grayText()
+{
+    return QColor(109, 109, 109);
+}
+inline QColor menu()
+{
+    return QColor(240, 240, 240);
+}
 
 } // namespace sysc

@@ -8,10 +8,13 @@
 namespace uistate {
 
 namespace {
-std::atomic<int> g_highlightOverride{-1};
+std::atomic<int> g_highlightOverride { -1 };
 } // namespace
 
-bool chinese() { return ctl::chineseUi(); }
+bool chinese()
+{
+    return ctl::chineseUi();
+}
 
 bool sourceHighlight()
 {
@@ -19,7 +22,13 @@ bool sourceHighlight()
     return o >= 0 ? o == 1 : g_sourceHighlight != 0;
 }
 
-void setChineseOverride(int value) { ctl::overrideChineseUi(value); }
-void setSourceHighlightOverride(int value) { g_highlightOverride = value; }
+void setChineseOverride(int value)
+{
+    ctl::overrideChineseUi(value);
+}
+void setSourceHighlightOverride(int value)
+{
+    g_highlightOverride = value;
+}
 
 } // namespace uistate

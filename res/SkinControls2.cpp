@@ -16,18 +16,18 @@ namespace {
 
 // Picture sizes. The templates give dialog units of fonts they do not name; these
 // are the pixel sizes the pages lay out around.
-const QSize kSourceListSize(80, 20);  // input source and source type lists of the main view
-const QSize kFilterListSize(90, 20);  // crossover family and slope lists of the output page
-const QSize kUnitListSize(40, 20);    // delay-unit list of the master strip
-const QSize kMenuButtonSize(58, 20);  // preset and settings menu buttons
-const QSize kConnectSize(58, 20);     // connect / disconnect
-const QSize kDotSize(14, 14);         // band bypass dot
-const QSize kWideButtonSize(64, 20);  // all-bypass, EQ mode, EQ reset
+const QSize kSourceListSize(80, 20); // input source and source type lists of the main view
+const QSize kFilterListSize(90, 20); // crossover family and slope lists of the output page
+const QSize kUnitListSize(40, 20); // delay-unit list of the master strip
+const QSize kMenuButtonSize(58, 20); // preset and settings menu buttons
+const QSize kConnectSize(58, 20); // connect / disconnect
+const QSize kDotSize(14, 14); // band bypass dot
+const QSize kWideButtonSize(64, 20); // all-bypass, EQ mode, EQ reset
 const QSize kSpeakerIconSize(24, 24); // speaker-position icons (PNG)
 
 SkinState stateOf(int k)
 {
-    static const SkinState states[] = {SkinState::Normal, SkinState::Hover, SkinState::Pressed};
+    static const SkinState states[] = { SkinState::Normal, SkinState::Hover, SkinState::Pressed };
     return states[k % 3];
 }
 
@@ -48,7 +48,7 @@ void dropListFace(QPainter& p, const SkinEntry& e)
     arrow.lineTo(c.x(), c.y() + 3);
     arrow.closeSubpath();
     const QColor ink = e.state == SkinState::Disabled ? paint::textDim()
-                       : e.state == SkinState::Hover  ? paint::accent().lighter(130)
+        : e.state == SkinState::Hover                 ? paint::accent().lighter(130)
                                                       : paint::textNormal();
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
@@ -143,8 +143,8 @@ void speakerIcon(QPainter& p, const SkinEntry& e)
 void linkIcon(QPainter& p, const SkinEntry& e)
 {
     const QRectF r = QRectF(QPoint(0, 0), e.size).adjusted(1, 1, -1, -1);
-    const bool checked = e.state == SkinState::Checked || e.state == SkinState::CheckedHover ||
-                         e.state == SkinState::CheckedPressed;
+    const bool checked
+        = e.state == SkinState::Checked || e.state == SkinState::CheckedHover || e.state == SkinState::CheckedPressed;
     QColor face = checked ? paint::accent() : paint::surfaceRaised();
     if (e.state == SkinState::Hover || e.state == SkinState::CheckedHover)
         face = face.lighter(125);
@@ -175,12 +175,12 @@ void connectorFace(QPainter& p, const SkinEntry& e)
         p.setBrush(paint::edgeDark());
         p.drawEllipse(c, d / 6, d / 6);
     }
-    paint::caption(p, QRect(0, r.height() / 2, r.width(), r.height() / 2), e.text, e.lang, paint::textNormal(), 0,
-                   false);
+    paint::caption(
+        p, QRect(0, r.height() / 2, r.width(), r.height() / 2), e.text, e.lang, paint::textNormal(), 0, false);
 }
 
-void addFace(Skin& skin, int id, QSize size, const QString& role, SkinState state, SkinLang lang,
-             const QString& text, SkinPainter painter = {}, QColor accent = {}, ResKind kind = ResKind::Bitmap)
+void addFace(Skin& skin, int id, QSize size, const QString& role, SkinState state, SkinLang lang, const QString& text,
+    SkinPainter painter = {}, QColor accent = {}, ResKind kind = ResKind::Bitmap)
 {
     SkinEntry e;
     e.kind = kind;
@@ -224,13 +224,13 @@ void registerXpButtons(Skin& skin)
     // Preset-menu and settings-menu buttons: the first id of each language is the
     // "on" look, the second the others.
     const QString menu = QStringLiteral("menu button");
-    for (int id : {8701, 8702})
+    for (int id : { 8701, 8702 })
         addFace(skin, id, kMenuButtonSize, menu, SkinState::Checked, SkinLang::Chinese, {});
-    for (int id : {8710, 8711})
+    for (int id : { 8710, 8711 })
         addFace(skin, id, kMenuButtonSize, menu, SkinState::Normal, SkinLang::Chinese, {});
-    for (int id : {8720, 8721})
+    for (int id : { 8720, 8721 })
         addFace(skin, id, kMenuButtonSize, menu, SkinState::Checked, SkinLang::English, {});
-    for (int id : {8730, 8731})
+    for (int id : { 8730, 8731 })
         addFace(skin, id, kMenuButtonSize, menu, SkinState::Normal, SkinLang::English, {});
 
     // Connect button: connected (green lamp) 8741/8750 cn, 8743/8752 en; not
@@ -251,48 +251,48 @@ void registerXpButtons(Skin& skin)
     addFace(skin, 8832, kDotSize, bypass, SkinState::Normal, SkinLang::Any, {}, dotFace, QColor(0x80, 0x84, 0x8a));
     addFace(skin, 8833, kDotSize, bypass, SkinState::Hover, SkinLang::Any, {}, dotFace, QColor(0x80, 0x84, 0x8a));
     addFace(skin, 8830, kDotSize, bypass, SkinState::Checked, SkinLang::Any, {}, dotFace, QColor(0xe0, 0x20, 0x20));
-    addFace(skin, 8831, kDotSize, bypass, SkinState::CheckedHover, SkinLang::Any, {}, dotFace,
-            QColor(0xe0, 0x20, 0x20));
+    addFace(
+        skin, 8831, kDotSize, bypass, SkinState::CheckedHover, SkinLang::Any, {}, dotFace, QColor(0xe0, 0x20, 0x20));
 
     // All-bypass: "Bypass" and "Restore" faces.
     const QString allBypass = QStringLiteral("all bypass button");
     const QColor warm = paint::accentWarm();
     addFace(skin, 7000, kWideButtonSize, allBypass, SkinState::Normal, SkinLang::Chinese, QStringLiteral("直通"),
-            captionedFace(warm));
+        captionedFace(warm));
     addFace(skin, 7005, kWideButtonSize, allBypass, SkinState::Hover, SkinLang::Chinese, QStringLiteral("直通"),
-            captionedFace(warm));
+        captionedFace(warm));
     addFace(skin, 7002, kWideButtonSize, allBypass, SkinState::Checked, SkinLang::Chinese, QStringLiteral("恢复"),
-            captionedFace(warm));
-    addFace(skin, 7001, kWideButtonSize, allBypass, SkinState::CheckedHover, SkinLang::Chinese,
-            QStringLiteral("恢复"), captionedFace(warm));
+        captionedFace(warm));
+    addFace(skin, 7001, kWideButtonSize, allBypass, SkinState::CheckedHover, SkinLang::Chinese, QStringLiteral("恢复"),
+        captionedFace(warm));
     addFace(skin, 8820, kWideButtonSize, allBypass, SkinState::Normal, SkinLang::English, QStringLiteral("Bypass"),
-            captionedFace(warm));
+        captionedFace(warm));
     addFace(skin, 8821, kWideButtonSize, allBypass, SkinState::Hover, SkinLang::English, QStringLiteral("Bypass"),
-            captionedFace(warm));
+        captionedFace(warm));
     addFace(skin, 8822, kWideButtonSize, allBypass, SkinState::Checked, SkinLang::English, QStringLiteral("Restore"),
-            captionedFace(warm));
+        captionedFace(warm));
     addFace(skin, 8823, kWideButtonSize, allBypass, SkinState::CheckedHover, SkinLang::English,
-            QStringLiteral("Restore"), captionedFace(warm));
+        QStringLiteral("Restore"), captionedFace(warm));
 
     // EQ mode: PEQ and GEQ faces (the same words in both sets).
     const QString mode = QStringLiteral("eq mode button");
     const QColor cool = paint::accent();
     addFace(skin, 744, kWideButtonSize, mode, SkinState::Normal, SkinLang::Chinese, QStringLiteral("PEQ"),
-            captionedFace(cool));
+        captionedFace(cool));
     addFace(skin, 747, kWideButtonSize, mode, SkinState::Hover, SkinLang::Chinese, QStringLiteral("PEQ"),
-            captionedFace(cool));
+        captionedFace(cool));
     addFace(skin, 746, kWideButtonSize, mode, SkinState::Checked, SkinLang::Chinese, QStringLiteral("GEQ"),
-            captionedFace(cool));
+        captionedFace(cool));
     addFace(skin, 745, kWideButtonSize, mode, SkinState::CheckedHover, SkinLang::Chinese, QStringLiteral("GEQ"),
-            captionedFace(cool));
+        captionedFace(cool));
     addFace(skin, 740, kWideButtonSize, mode, SkinState::Normal, SkinLang::English, QStringLiteral("PEQ"),
-            captionedFace(cool));
+        captionedFace(cool));
     addFace(skin, 743, kWideButtonSize, mode, SkinState::Hover, SkinLang::English, QStringLiteral("PEQ"),
-            captionedFace(cool));
+        captionedFace(cool));
     addFace(skin, 742, kWideButtonSize, mode, SkinState::Checked, SkinLang::English, QStringLiteral("GEQ"),
-            captionedFace(cool));
+        captionedFace(cool));
     addFace(skin, 741, kWideButtonSize, mode, SkinState::CheckedHover, SkinLang::English, QStringLiteral("GEQ"),
-            captionedFace(cool));
+        captionedFace(cool));
 
     // EQ reset: a circular arrow.
     const QString reset = QStringLiteral("eq reset button");
@@ -310,16 +310,23 @@ void registerSpeakerIcons(Skin& skin)
         QColor cone;
     };
     const Family families[] = {
-        {7100, QColor(0xf2, 0xd2, 0x6b)}, {7103, QColor(0x9c, 0xd8, 0x8e)}, {7106, QColor(0x8c, 0xb8, 0xf0)},
-        {7110, QColor(0xf2, 0xd2, 0x6b)}, {7113, QColor(0x9c, 0xd8, 0x8e)}, {7116, QColor(0x8c, 0xb8, 0xf0)},
-        {7120, QColor(0xf2, 0xd2, 0x6b)}, {7123, QColor(0x8c, 0xb8, 0xf0)}, {582, QColor(0xd0, 0x8c, 0xf0)},
-        {585, QColor(0xd0, 0x8c, 0xf0)},  {588, QColor(0xd0, 0x8c, 0xf0)},
+        { 7100, QColor(0xf2, 0xd2, 0x6b) },
+        { 7103, QColor(0x9c, 0xd8, 0x8e) },
+        { 7106, QColor(0x8c, 0xb8, 0xf0) },
+        { 7110, QColor(0xf2, 0xd2, 0x6b) },
+        { 7113, QColor(0x9c, 0xd8, 0x8e) },
+        { 7116, QColor(0x8c, 0xb8, 0xf0) },
+        { 7120, QColor(0xf2, 0xd2, 0x6b) },
+        { 7123, QColor(0x8c, 0xb8, 0xf0) },
+        { 582, QColor(0xd0, 0x8c, 0xf0) },
+        { 585, QColor(0xd0, 0x8c, 0xf0) },
+        { 588, QColor(0xd0, 0x8c, 0xf0) },
     };
     const QString role = QStringLiteral("speaker position icon");
     for (const Family& f : families)
         for (int k = 0; k < 3; ++k)
             addFace(skin, f.first + k, kSpeakerIconSize, role, stateOf(k), SkinLang::Any, {}, speakerIcon, f.cone,
-                    ResKind::Png);
+                ResKind::Png);
 }
 
 void registerFamilyLinks(Skin& skin)
@@ -327,8 +334,8 @@ void registerFamilyLinks(Skin& skin)
     // Six images per family: normal, hover, pressed, then the checked triple.
     const QSize size(16, 20);
     const QString role = QStringLiteral("family link button");
-    const SkinState states[] = {SkinState::Normal,  SkinState::Hover,        SkinState::Pressed,
-                                SkinState::Checked, SkinState::CheckedHover, SkinState::CheckedPressed};
+    const SkinState states[] = { SkinState::Normal, SkinState::Hover, SkinState::Pressed, SkinState::Checked,
+        SkinState::CheckedHover, SkinState::CheckedPressed };
     for (int first = 7330; first <= 7440; first += 10)
         for (int k = 0; k < 6; ++k)
             addFace(skin, first + k, size, role, states[k], SkinLang::Any, {}, linkIcon, {}, ResKind::Png);
@@ -339,32 +346,37 @@ void registerModeStrip(Skin& skin)
     const DialogUnits du(QStringLiteral("Arial"), 8);
     const int height = du.y(14);
     // Background of the strip: the side panel of the device.
-    addFace(skin, 654, du.size(601, 112), QStringLiteral("input mode strip"), SkinState::Background, SkinLang::Any,
-            {}, {}, {}, ResKind::Png);
+    addFace(skin, 654, du.size(601, 112), QStringLiteral("input mode strip"), SkinState::Background, SkinLang::Any, {},
+        {}, {}, ResKind::Png);
     struct Connector {
-        int first;   // normal, hover, pressed
+        int first; // normal, hover, pressed
         int cnFirst; // Chinese set, 0: none
         int widthDu;
         const char* en;
         const char* cn;
     };
     const Connector connectors[] = {
-        {673, 4448, 50, "S/PDIF", "S/PDIF"},       {676, 4451, 50, "Hi.Level", "高电平"},
-        {688, 4454, 50, "Bluetooth", "蓝牙"},      {655, 4430, 30, "AUX1 CH1-CH2", "AUX1 CH1-CH2"},
-        {658, 4433, 50, "AUX2 CH3-CH4", "AUX2 CH3-CH4"}, {661, 4436, 50, "AUX3 CH5-CH6", "AUX3 CH5-CH6"},
-        {667, 4439, 50, "AUX1 CH1-CH4", "AUX1 CH1-CH4"}, {700, 4442, 50, "AUX2 CH5-CH6", "AUX2 CH5-CH6"},
-        {670, 4445, 66, "AUX1 CH1-CH6", "AUX1 CH1-CH6"}, {703, 0, 50, "AUX3 CH7-CH8", ""},
-        {710, 0, 50, "AUX2 CH7-CH8", ""},
+        { 673, 4448, 50, "S/PDIF", "S/PDIF" },
+        { 676, 4451, 50, "Hi.Level", "高电平" },
+        { 688, 4454, 50, "Bluetooth", "蓝牙" },
+        { 655, 4430, 30, "AUX1 CH1-CH2", "AUX1 CH1-CH2" },
+        { 658, 4433, 50, "AUX2 CH3-CH4", "AUX2 CH3-CH4" },
+        { 661, 4436, 50, "AUX3 CH5-CH6", "AUX3 CH5-CH6" },
+        { 667, 4439, 50, "AUX1 CH1-CH4", "AUX1 CH1-CH4" },
+        { 700, 4442, 50, "AUX2 CH5-CH6", "AUX2 CH5-CH6" },
+        { 670, 4445, 66, "AUX1 CH1-CH6", "AUX1 CH1-CH6" },
+        { 703, 0, 50, "AUX3 CH7-CH8", "" },
+        { 710, 0, 50, "AUX2 CH7-CH8", "" },
     };
     const QString role = QStringLiteral("input connector button");
     for (const Connector& c : connectors) {
         const QSize size(du.x(c.widthDu), height);
         for (int k = 0; k < 3; ++k) {
             addFace(skin, c.first + k, size, role, stateOf(k), SkinLang::English, QString::fromUtf8(c.en),
-                    connectorFace, {}, ResKind::Png);
+                connectorFace, {}, ResKind::Png);
             if (c.cnFirst)
                 addFace(skin, c.cnFirst + k, size, role, stateOf(k), SkinLang::Chinese, QString::fromUtf8(c.cn),
-                        connectorFace, {}, ResKind::Png);
+                    connectorFace, {}, ResKind::Png);
         }
     }
 }

@@ -31,7 +31,7 @@ struct ComboFixture : testing::Test {
         combo->SetBitmaps(701, 702);
         combo->setMessageTarget(&rec);
         ASSERT_TRUE(combo->Create(nullptr, 1014));
-        for (const char* s : {"Link_Ril", "Butter_W", "Bessel", "Chebyshev"})
+        for (const char* s : { "Link_Ril", "Butter_W", "Bessel", "Chebyshev" })
             combo->AddString(QString::fromLatin1(s));
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -111,7 +111,7 @@ TEST_F(ComboFixture, ClickOnTheButtonWhileOpenClosesThenReopens)
     CDropBtnWnd* popup = combo->Popup();
     const QPoint overButton = combo->mapToGlobal(QPoint(5, 5));
     QMouseEvent press(QEvent::MouseButtonPress, popup->mapFromGlobal(overButton), overButton, Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(popup, &press);
     EXPECT_FALSE(combo->IsDroppedDown());
     EXPECT_TRUE(popup->testAttribute(Qt::WA_NoMouseReplay));
@@ -225,7 +225,7 @@ TEST(DropBtn, DropsBelowAndPicksIntoTheCaption)
     QWidget page;
     page.resize(300, 300);
     plat::RecordingTarget rec;
-    CDropBtn drop(&page, CDropBtn::Settings{{}, {}, false, {}, QStringLiteral("Pick one")});
+    CDropBtn drop(&page, CDropBtn::Settings { {}, {}, false, {}, QStringLiteral("Pick one") });
     ctl::setControlId(&drop, 3333);
     drop.setMessageTarget(&rec);
     drop.setGeometry(10, 10, 120, 22);

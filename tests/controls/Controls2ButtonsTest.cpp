@@ -1,11 +1,11 @@
 // XP, PNG and skin buttons: which picture each state shows, their notices and
 // the channel their repeat messages travel on.
 #include "controls/CBtnPng.h"
+#include "controls/CXPButton.h"
 #include "controls/ControlCursor.h"
 #include "controls/ControlMessages.h"
-#include "controls/UiState.h"
-#include "controls/CXPButton.h"
 #include "controls/CxSkinButton.h"
+#include "controls/UiState.h"
 #include "platform/RecordingTarget.h"
 #include "res/Skin.h"
 
@@ -25,11 +25,11 @@ using ctl::WM_USER_HOVER;
 
 // A parent that is itself a message target, as the main view is for its own
 // messages.
-class ViewLike : public QWidget, public plat::RecordingTarget {};
+class ViewLike : public QWidget, public plat::RecordingTarget { };
 
 class Backdrop : public QWidget {
 public:
-    QColor colour{200, 30, 30};
+    QColor colour { 200, 30, 30 };
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), colour); }
 };
 
@@ -75,8 +75,14 @@ TEST(XPButton, StateChoosesThePicture)
         int id;
     };
     const Case cases[] = {
-        {1, false, false, 8830}, {1, true, false, 8831}, {1, true, true, 8833}, {1, false, true, 8830},
-        {0, false, false, 8832}, {0, true, false, 8833}, {0, true, true, 8831}, {0, false, true, 8832},
+        { 1, false, false, 8830 },
+        { 1, true, false, 8831 },
+        { 1, true, true, 8833 },
+        { 1, false, true, 8830 },
+        { 0, false, false, 8832 },
+        { 0, true, false, 8833 },
+        { 0, true, true, 8831 },
+        { 0, false, true, 8832 },
     };
     for (const Case& c : cases) {
         b.SetCheck(c.on);
@@ -192,12 +198,12 @@ TEST(BtnPng, StatesWithoutImagesShowTheOneRenderedBefore)
         S shown, drawn;
     };
     const Case cases[] = {
-        {0, false, false, S::Normal, S::Normal},
-        {0, true, false, S::Hover, S::Hover},
-        {0, true, true, S::Pressed, S::Pressed},
-        {1, false, false, S::CheckedNormal, S::Pressed},
-        {1, true, false, S::CheckedHover, S::Pressed},
-        {1, true, true, S::CheckedPressed, S::Pressed},
+        { 0, false, false, S::Normal, S::Normal },
+        { 0, true, false, S::Hover, S::Hover },
+        { 0, true, true, S::Pressed, S::Pressed },
+        { 1, false, false, S::CheckedNormal, S::Pressed },
+        { 1, true, false, S::CheckedHover, S::Pressed },
+        { 1, true, true, S::CheckedPressed, S::Pressed },
     };
     for (const Case& c : cases) {
         b.SetCheck(c.check);
@@ -266,7 +272,7 @@ TEST(BtnPng, HoverStartsAfterTheHoverTimeAndNotifies)
     EXPECT_FALSE(b.GetHover()) << "not at the first move";
     QTest::qWait(20);
     EXPECT_TRUE(b.GetHover());
-    for (QPoint p : {QPoint(5, 5), QPoint(5, 5), QPoint(6, 5)}) {
+    for (QPoint p : { QPoint(5, 5), QPoint(5, 5), QPoint(6, 5) }) {
         QMouseEvent move(QEvent::MouseMove, p, b.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&b, &move);
     }
@@ -301,7 +307,7 @@ TEST(SkinButton, RadioGroupAndDragOut)
     QWidget dialog;
     CxSkinButton a(&dialog, CxSkinButton::Kind::Radio), b(&dialog, CxSkinButton::Kind::Radio),
         c(&dialog, CxSkinButton::Kind::Radio);
-    for (CxSkinButton* r : {&a, &b, &c})
+    for (CxSkinButton* r : { &a, &b, &c })
         r->resize(40, 20);
     a.SetCheck(1);
     drain();
@@ -342,8 +348,8 @@ TEST(SkinButton, MaskRegionAndCursor)
     EXPECT_TRUE(r.contains(QPoint(7, 0))) << "the last column counts";
     EXPECT_TRUE(r.contains(QPoint(3, 1)));
     EXPECT_FALSE(r.contains(QPoint(4, 1)));
-    EXPECT_TRUE(CxSkinButton::RegionFromMask(QImage(4, 4, QImage::Format_RGB32)).isEmpty() ==
-                false); // black image: all inside
+    EXPECT_TRUE(
+        CxSkinButton::RegionFromMask(QImage(4, 4, QImage::Format_RGB32)).isEmpty() == false); // black image: all inside
     QImage white(4, 4, QImage::Format_RGB32);
     white.fill(Qt::white);
     EXPECT_TRUE(CxSkinButton::RegionFromMask(white).isEmpty());

@@ -20,9 +20,9 @@
 #include "controls/CShow_Link.h"
 #include "controls/CSxGroupBox.h"
 #include "controls/CTransparentStatic.h"
-#include "controls/UiState.h"
 #include "controls/CXPButton.h"
 #include "controls/CxSkinButton.h"
+#include "controls/UiState.h"
 #include "res/SkinPaint.h"
 
 #include <QCoreApplication>
@@ -84,7 +84,7 @@ public:
         if (!plain) {
             EXPECT_GE(colours.size(), 2u) << name.toStdString() << " shows nothing";
         }
-        m_shots.push_back({name, back});
+        m_shots.push_back({ name, back });
     }
 
     // One sheet with every picture and its name, for a quick look.
@@ -104,7 +104,7 @@ public:
                 y += rowHeight + 22;
                 rowHeight = 0;
             }
-            placed.push_back({QPoint(x, y), &s});
+            placed.push_back({ QPoint(x, y), &s });
             x += size.width() + 10;
             rowHeight = std::max(rowHeight, size.height());
         }
@@ -146,7 +146,7 @@ TEST(Controls2Gallery, EveryControlInEachState)
         CXPButton xp(&page);
         xp.move(10, 10);
         xp.SetBitmaps(8820, 8821, 8821, 8822, 8823, 8823);
-        for (int on : {1, 0}) {
+        for (int on : { 1, 0 }) {
             xp.SetCheck(on);
             xp.OnMouseLeave();
             g.shot(xp, QStringLiteral("xpbutton-%1-normal").arg(on ? "on" : "off"));
@@ -177,12 +177,12 @@ TEST(Controls2Gallery, EveryControlInEachState)
         combo.SetBitmaps(701, 702);
         combo.SetDisabledBitmap(1218);
         combo.Create(nullptr, 1014);
-        for (const char* s : {"Link_Ril", "Butter_W", "Bessel"})
+        for (const char* s : { "Link_Ril", "Butter_W", "Bessel" })
             combo.AddString(QString::fromLatin1(s));
         combo.SetCurSel(1);
         g.shot(combo, QStringLiteral("combobox-normal"));
-        QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), combo.mapToGlobal(QPointF(4, 4)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), combo.mapToGlobal(QPointF(4, 4)), Qt::NoButton, Qt::NoButton,
+            Qt::NoModifier);
         QCoreApplication::sendEvent(&combo, &move);
         g.shot(combo, QStringLiteral("combobox-hover"));
         combo.SetShowNullWhenDisabled(true);
@@ -215,7 +215,7 @@ TEST(Controls2Gallery, EveryControlInEachState)
         tabs.SetBkgndColor(QColor(227, 228, 238));
         tabs.EnableDraw(2);
         tabs.SetItemSize(QSize(100, 26));
-        for (const char* t : {"Output", "Input", "Mixer", "", "Level and delay settings"})
+        for (const char* t : { "Output", "Input", "Mixer", "", "Level and delay settings" })
             tabs.InsertItem(tabs.GetItemCount(), QString::fromLatin1(t));
         tabs.SetCurSel(1);
         g.shot(tabs, QStringLiteral("tabs-main-view"));
@@ -292,7 +292,7 @@ TEST(Controls2Gallery, EveryControlInEachState)
         link.StopBlink();
         CSLamp lamp(&page);
         lamp.setGeometry(200, 270, 130, 12);
-        for (unsigned char level : {0x00, 0x05, 0x79}) {
+        for (unsigned char level : { 0x00, 0x05, 0x79 }) {
             lamp.SetLevel(level);
             g.shot(lamp, QStringLiteral("lamp-%1").arg(level, 2, 16, QLatin1Char('0')));
         }

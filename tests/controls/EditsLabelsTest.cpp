@@ -71,11 +71,11 @@ TEST(ChEnEdit, DoubleByteCharactersStartOnEvenBytes)
         int bytes;
     };
     const Case cases[] = {
-        {"A中", "A 中", 4},
-        {"AB中", "AB中", 4},
-        {"中文", "中文", 4},
-        {"中A文", "中A 文", 6},
-        {"abc", "abc", 3},
+        { "A中", "A 中", 4 },
+        { "AB中", "AB中", 4 },
+        { "中文", "中文", 4 },
+        { "中A文", "中A 文", 6 },
+        { "abc", "abc", 3 },
     };
     for (const Case& c : cases) {
         CChEnEdit edit;
@@ -90,7 +90,9 @@ TEST(ChEnEdit, RefusesWhatGbkCannotHoldAndWhatDoesNotFit)
 {
     CChEnEdit edit;
     edit.SetDbcsAlign(1);
-    typeText(&edit, QString::fromUtf8("A\xF0\x9F\x98\x80" "B")); // an emoji between two letters
+    typeText(&edit,
+        QString::fromUtf8("A\xF0\x9F\x98\x80"
+                          "B")); // an emoji between two letters
     EXPECT_EQ(edit.text(), QStringLiteral("AB"));
 
     CChEnEdit off;

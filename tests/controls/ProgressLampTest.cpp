@@ -39,7 +39,11 @@ TEST(GradientProgress, PercentTextFollowsTheFormats)
         const char* text;
     };
     const Case cases[] = {
-        {0, 7, 7, "100 %"}, {0, 7, 3, "42.86 %"}, {0, 100, 0, ""}, {0, 100, 1, "1.00 %"}, {10, 20, 15, "50.00 %"},
+        { 0, 7, 7, "100 %" },
+        { 0, 7, 3, "42.86 %" },
+        { 0, 100, 0, "" },
+        { 0, 100, 1, "1.00 %" },
+        { 10, 20, 15, "50.00 %" },
     };
     for (const Case& c : cases) {
         CGradientProgressCtrl bar;
@@ -120,7 +124,7 @@ TEST(GradientProgress, SetPosFromAnotherThreadOnlyPosts)
     bar->resize(300, 16);
     bar->SetRange(0, 1000);
     auto port = bar->port();
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread worker([&] {
         for (int i = 1; i <= 1000; ++i)
             port->SetPos(i);
@@ -137,8 +141,8 @@ TEST(GradientProgress, SetPosFromAnotherThreadOnlyPosts)
 
     // The bar goes away while a thread keeps reporting through the port: the
     // positions are dropped, nothing touches the freed window.
-    std::atomic<bool> stop{false};
-    std::atomic<int> calls{0};
+    std::atomic<bool> stop { false };
+    std::atomic<int> calls { 0 };
     std::thread late([&] {
         for (int i = 0; i < 100000 && !stop; ++i) {
             port->SetPos(i % 1000);
@@ -182,8 +186,13 @@ TEST(LevelLamp, SetLevelLightsCells)
         const char* lit; // twelve cells, '1' lit
     };
     const Case cases[] = {
-        {0x09, "111111111000"}, {0x79, "111111111111"}, {0x00, "000000000000"}, {0x03, "111000000000"},
-        {0x40, "000000000100"}, {0x20, "000000000010"}, {0x10, "000000000001"},
+        { 0x09, "111111111000" },
+        { 0x79, "111111111111" },
+        { 0x00, "000000000000" },
+        { 0x03, "111000000000" },
+        { 0x40, "000000000100" },
+        { 0x20, "000000000010" },
+        { 0x10, "000000000001" },
     };
     for (const Case& c : cases) {
         CSLamp lamp;

@@ -39,7 +39,7 @@ struct TabFixture : testing::Test {
         ASSERT_TRUE(tabs.EnableDraw(2));
         tabs.resize(700, 120);
         tabs.SetItemSize(QSize(100, 26));
-        for (const char* t : {"Output", "Input", "Mixer", "", "Level"})
+        for (const char* t : { "Output", "Input", "Mixer", "", "Level" })
             tabs.InsertItem(tabs.GetItemCount(), QString::fromLatin1(t));
         tabs.SetCurSel(1);
     }
@@ -148,9 +148,15 @@ TEST(HyLink, OpensOnlyWebAddresses)
         bool opens;
     };
     const Case cases[] = {
-        {"http://www.example.com/help", true}, {"https://example.com", true},   {"HTTPS://example.com/a?b=1", true},
-        {"file:///etc/passwd", false},         {"javascript:alert(1)", false}, {"/usr/bin/xterm", false},
-        {"ftp://example.com", false},          {"http://", false},              {"", false},
+        { "http://www.example.com/help", true },
+        { "https://example.com", true },
+        { "HTTPS://example.com/a?b=1", true },
+        { "file:///etc/passwd", false },
+        { "javascript:alert(1)", false },
+        { "/usr/bin/xterm", false },
+        { "ftp://example.com", false },
+        { "http://", false },
+        { "", false },
     };
     for (const Case& c : cases) {
         CHyLink link;
@@ -185,8 +191,8 @@ TEST(FileDialogST, PartsAndMultiSelection)
     CFileDialogST::SetRunner([](bool, const QString&, const QString&, const QString&, bool multi, QWidget*) {
         CFileDialogST::Choice c;
         c.accepted = true;
-        c.paths = multi ? QStringList{QStringLiteral("/tmp/x/a.txt"), QStringLiteral("/tmp/x/b.txt")}
-                        : QStringList{QStringLiteral("/tmp/x/preset.dxfs")};
+        c.paths = multi ? QStringList { QStringLiteral("/tmp/x/a.txt"), QStringLiteral("/tmp/x/b.txt") }
+                        : QStringList { QStringLiteral("/tmp/x/preset.dxfs") };
         return c;
     });
     CFileDialogST single(true);
@@ -208,9 +214,8 @@ TEST(FileDialogST, PartsAndMultiSelection)
     EXPECT_EQ(multi.GetNextPathName(pos), QStringLiteral("/tmp/x/b.txt"));
     EXPECT_EQ(pos, 0);
 
-    CFileDialogST::SetRunner([](bool, const QString&, const QString&, const QString&, bool, QWidget*) {
-        return CFileDialogST::Choice{};
-    });
+    CFileDialogST::SetRunner(
+        [](bool, const QString&, const QString&, const QString&, bool, QWidget*) { return CFileDialogST::Choice {}; });
     CFileDialogST cancelled(false);
     EXPECT_EQ(cancelled.DoModal(), CFileDialogST::IDCANCEL);
     CFileDialogST::SetRunner({});
@@ -239,7 +244,7 @@ TEST(ColorListCtrl, EntriesByRowAndColumn)
     EXPECT_EQ(list.ColorsOf(1, 1).text, QColor(Qt::blue)) << "the last one wins";
 
     list.ClearColors();
-    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta};
+    const QColor colours[] = { Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta };
     for (int r = 0; r < 5; ++r)
         list.SetCellColor(r, 0, Qt::black, colours[r]);
     EXPECT_TRUE(list.DeleteItem(2));
@@ -259,7 +264,7 @@ TEST(AdvComBox, ClickTellsTheParentAndOpensNoList)
     QWidget dialog;
     plat::RecordingTarget rec;
     CAdv_ComBox combo(&dialog);
-    combo.addItems({QStringLiteral("A"), QStringLiteral("B")});
+    combo.addItems({ QStringLiteral("A"), QStringLiteral("B") });
     combo.setMessageTarget(&rec);
     QTest::mouseClick(&combo, Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_EQ(rec.count(plat::WM_COMMAND), 1u);
