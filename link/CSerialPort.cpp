@@ -21,6 +21,7 @@ namespace {
 constexpr unsigned kMsgLinkLost = plat::WM_USER + 154;
 constexpr unsigned kMbIconError = 0x10;
 constexpr const char* kErrorCaptionNote = "Application Error";
+constexpr int kShutdownCheckEvery = 64;
 
 int pollMs(std::chrono::milliseconds d)
 {
@@ -79,6 +80,9 @@ int CSerialPort::OpenPort(plat::MessageTarget* owner, const std::string& portNam
         if (i != kSerialCommEvent)
             m_events[i] = std::make_unique<PollEvent>();
     m_replyEvent.reset();
+    for (std::size_t i = 0; i < m_events.size(); ++i)
+        if (i != kSerialCommEvent && m_events[i]->fd() < 0)
+            return 0;
     g_serialEvents = m_events.data();
     g_replyEvent = &m_replyEvent;
     m_owner = owner;
@@ -388,7 +392,10 @@ void CSerialPort::ReadReply()
     CKTVCommand* q = queue();
     if (!q || !m_port)
         return;
-    for (;;) {
+    for (int bytesRead = 0;; ++bytesRead) {
+        // A line that never stops sending must not keep the thread from its stop request.
+        if (bytesRead % kShutdownCheckEvery == kShutdownCheckEvery - 1 && m_events[kSerialShutdown]->isSet())
+            return;
         int waiting;
         bool failed;
         {
