@@ -19,9 +19,11 @@
 
 #include <termios.h>
 
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace dsplink;
@@ -32,13 +34,14 @@ namespace {
 
 constexpr unsigned kLinkLost = plat::WM_USER + 154;
 
-// Short waits so the retry paths run in a fraction of a second.
-SerialTimings fastTimings()
+// Short waits so the retry paths run quickly, yet long enough that a busy machine
+// does not turn a slow answer into a retry.
+SerialTimings fastTimings(std::chrono::milliseconds reply = 250ms)
 {
     SerialTimings t;
-    t.reply = 40ms;
-    t.batchEndReply = 80ms;
-    t.firmwareReply = 120ms;
+    t.reply = reply;
+    t.batchEndReply = reply;
+    t.firmwareReply = reply;
     t.afterWrite = 1ms;
     t.afterFirmwareStart = 5ms;
     t.afterRead = 1ms;
@@ -245,6 +248,7 @@ TEST_F(SerialPortTest, DamagedReplyIsAskedForAgain)
 
 TEST_F(SerialPortTest, FourTimeOutsCloseThePort)
 {
+    port.SetTimings(fastTimings(40ms));
     ASSERT_TRUE(openAndStart());
     device.setPermanentFault(dsptest::Fault::Silence);
     cmd.AddCommand(BuildSystemReadRequest(fr::kSysVersion, 0));
@@ -320,6 +324,39 @@ TEST_F(SerialPortTest, StoppingEndsTheThreadWhateverItWaitsFor)
     EXPECT_LT(stopTakes(), 1s);
     g_firmwareMode = 0;
     EXPECT_EQ(view.count(kLinkLost), 0u);
+}
+
+TEST_F(SerialPortTest, TransportReadsEndOnCloseAndHangUp)
+{
+    SerialTransport t(server.slavePath());
+    ASSERT_TRUE(t.open());
+    EXPECT_EQ(t.kind(), TransportKind::Serial);
+    std::array<std::uint8_t, 64> buf {};
+    EXPECT_EQ(t.read(buf, 20ms).status, ReadStatus::Timeout);
+
+    // Stray bytes come through as they are.
+    ASSERT_TRUE(server.inject({ 0x84, 0x0A, 0x0D }));
+    ReadResult r = t.read(buf, 1s);
+    ASSERT_EQ(r.status, ReadStatus::Data);
+    EXPECT_EQ(std::vector<std::uint8_t>(buf.begin(), buf.begin() + static_cast<long>(r.count)),
+        (std::vector<std::uint8_t> { 0x84, 0x0A, 0x0D }));
+
+    // A read blocked in another thread returns once the port is closed.
+    std::thread closer([&] {
+        std::this_thread::sleep_for(50ms);
+        t.close();
+    });
+    r = t.read(buf, 5s);
+    closer.join();
+    EXPECT_EQ(r.status, ReadStatus::Closed);
+    EXPECT_FALSE(t.isOpen());
+    EXPECT_FALSE(t.write(std::vector<std::uint8_t> { 1 }));
+
+    // The other end hanging up ends reads and writes.
+    ASSERT_TRUE(t.open());
+    server.hangUp();
+    EXPECT_EQ(t.read(buf, 1s).status, ReadStatus::Closed);
+    EXPECT_TRUE(t.hungUp());
 }
 
 TEST_F(SerialPortTest, FiftyEmptyPollsAskForTheRequestAgain)
