@@ -28,8 +28,9 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
-        if (m_list->GetRowHeight() > 0)
-            s.setHeight(m_list->GetRowHeight());
+        int h = s.height();
+        m_list->MeasureItem(h);
+        s.setHeight(h);
         return s;
     }
 
@@ -266,10 +267,17 @@ bool CListCtrlCl::event(QEvent* event)
     return QTreeWidget::event(event);
 }
 
-void CListCtrlCl::keyPressEvent(QKeyEvent* event)
+void CListCtrlCl::MeasureItem(int& itemHeight) const
 {
-    switch (event->key()) {
+    if (m_rowHeight > 0)
+        itemHeight = m_rowHeight;
+}
+
+bool CListCtrlCl::SwallowsKey(int key)
+{
+    switch (key) {
     case Qt::Key_Tab:
+    case Qt::Key_Backtab:
     case Qt::Key_PageDown:
     case Qt::Key_End:
     case Qt::Key_Home:
@@ -278,9 +286,17 @@ void CListCtrlCl::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right:
     case Qt::Key_Down:
     case Qt::Key_Delete:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CListCtrlCl::keyPressEvent(QKeyEvent* event)
+{
+    if (SwallowsKey(event->key())) {
         event->accept();
         return;
-    default:
-        QTreeWidget::keyPressEvent(event);
     }
+    QTreeWidget::keyPressEvent(event);
 }

@@ -49,6 +49,11 @@ public:
     QString GetItemText(int row, int column) const;
     int GetItemCount() const { return topLevelItemCount(); }
 
+    // The item height the view asks for: the row height when one is set.
+    void MeasureItem(int& itemHeight) const;
+    // Tab, Page Down, End, Home, the arrows and Delete do nothing in the list.
+    static bool SwallowsKey(int key);
+
     // What a cell is drawn with: the fill and the text colour.
     struct CellLook {
         QColor background;

@@ -217,6 +217,12 @@ TEST_F(ParamReport, PrintedReportCarriesItsHeaderOnEveryPage)
     EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(pages)));
     EXPECT_TRUE(text.contains(QStringLiteral("HPF_Type")));
     EXPECT_TRUE(notices.empty());
+    if (const char* out = std::getenv("DSP_TEST_OUTPUT")) { // kept for a look at the pages
+        const QDir outDir(QString::fromLocal8Bit(out));
+        QDir().mkpath(outDir.path());
+        QFile::remove(outDir.filePath(QStringLiteral("param-report.pdf")));
+        QFile::copy(path, outDir.filePath(QStringLiteral("param-report.pdf")));
+    }
 }
 
 TEST_F(ParamReport, ExportWritesAWorkbookWithTheTable)
@@ -303,10 +309,16 @@ TEST_F(ParamReport, FailedExportKeepsTheOldFileAndSaysWhy)
     EXPECT_NE(notices[0].text.find("Export failed"), std::string::npos) << notices[0].text;
     EXPECT_FALSE(dlg.LastError().isEmpty());
 
+    // A folder that takes no new files, whoever runs the test.
+    chosenFile = QStringLiteral("/proc/self/report.xlsx");
+    EXPECT_EQ(dlg.OnExportExcel(), CDataViewDlg::ExportOutcome::Failed);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[1].text.find("Cannot write in the folder"), std::string::npos) << notices[1].text;
+
     // A folder that cannot be made (its parent is a file).
     chosenFile = dir.filePath(QStringLiteral("keep.xlsx/sub/new.xlsx"));
     EXPECT_EQ(dlg.OnExportExcel(), CDataViewDlg::ExportOutcome::Failed);
-    EXPECT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices.size(), 3u);
     EXPECT_EQ(readAll(file), QByteArray("old workbook"));
 }
 
