@@ -171,13 +171,12 @@ void paintThumb(QPainter& p, const SkinEntry& e, bool vertical, bool active, boo
 {
     const QRect r = full(e);
     if (keyed) {
+        // Hard edges: antialiased ones would blend into the key colour and leave a
+        // fringe that no longer matches the corner pixel.
         p.setRenderHint(QPainter::Antialiasing, false);
         p.fillRect(r, kThumbKey);
-        p.setRenderHint(QPainter::Antialiasing, true);
-        // Antialiased edges against the key colour would leave a fringe; keep them hard.
-        p.setRenderHint(QPainter::Antialiasing, false);
     }
-    sp::faderCap(p, keyed ? r.adjusted(0, 0, 0, 0) : r, vertical, active, disabled);
+    sp::faderCap(p, r, vertical, active, disabled);
 }
 
 void paintPhaseAxis(QPainter& p, const SkinEntry& e)
