@@ -3,7 +3,6 @@
 #include "controls/SystemColours.h"
 
 #include <QPainter>
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -140,15 +139,18 @@ void CGradientProgressCtrl::SetPos(int pos)
 {
     // Only an upper limit: a position at or below the lower bound paints as empty.
     m_pos = std::min(pos, m_upper.load());
+    // One repaint request at a time: a firmware upgrade moves the bar thousands of
+    // times, and the repaint shows the latest position anyway. Queued even on the
+    // UI thread so that the caller's thread never paints; Qt drops the request when
+    // the bar is deleted before it is delivered.
+    if (m_repaintPending.exchange(true))
+        return;
     ++m_postedRepaints;
-    // Queued even on the UI thread so that the caller's thread never paints; the
-    // event is dropped by Qt when the bar is deleted before it is delivered.
-    QPointer<CGradientProgressCtrl> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self] {
-            if (self)
-                self->update();
+        [this] {
+            m_repaintPending = false;
+            update();
         },
         Qt::QueuedConnection);
 }

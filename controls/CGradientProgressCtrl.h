@@ -74,7 +74,7 @@ public:
     int BandCount() const;
     // Pixels of the bar that are coloured for the current position and size.
     int FilledExtent() const;
-    // Number of repaints the bar has been asked for through SetPos.
+    // Number of repaint requests SetPos has queued (one at a time).
     int PostedRepaints() const { return m_postedRepaints.load(); }
 
 protected:
@@ -87,6 +87,7 @@ private:
     std::atomic<int> m_upper { 100 };
     std::atomic<int> m_pos { 0 };
     std::atomic<int> m_postedRepaints { 0 };
+    std::atomic<bool> m_repaintPending { false };
     int m_step = 10;
     QColor m_start { 255, 0, 0 };
     QColor m_end { 0, 0, 255 };

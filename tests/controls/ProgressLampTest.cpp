@@ -137,7 +137,14 @@ TEST(GradientProgress, SetPosFromAnotherThreadOnlyPosts)
     worker.join();
     drainEvents();
     EXPECT_EQ(bar->GetPos(), 1000);
-    EXPECT_EQ(bar->PostedRepaints(), 1000);
+    EXPECT_GE(bar->PostedRepaints(), 1);
+    EXPECT_LE(bar->PostedRepaints(), 1000) << "repaint requests are coalesced, never painted on the worker";
+    const int posted = bar->PostedRepaints();
+    bar->SetPos(10);
+    bar->SetPos(20);
+    EXPECT_EQ(bar->PostedRepaints(), posted + 1) << "one request while one is pending";
+    drainEvents();
+    EXPECT_EQ(bar->GetPos(), 20);
 
     // The bar goes away while a thread keeps reporting through the port: the
     // positions are dropped, nothing touches the freed window.
