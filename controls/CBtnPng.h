@@ -58,7 +58,7 @@ public:
     bool GetHover() const { return m_hover; }
     void SetLinkedButtons(CBtnPng* first, CBtnPng* second);
     void SetHoverNotify(bool on) { m_hoverNotify = on; }
-    // GDI+ rotate/flip type 0..7: a quarter-turn count, then a horizontal flip.
+    // Rotate/flip type 0..7: quarter turns (type mod 4), then a horizontal flip (4..7).
     void SetRotateFlip(int type);
     void Redraw() { update(); }
     virtual void ShowWindow(bool show);

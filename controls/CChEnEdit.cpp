@@ -42,7 +42,7 @@ bool CChEnEdit::InsertTyped(const QString& text)
             refused = true;
             continue;
         }
-        QString piece = ch;
+        QString insertion = ch;
         if (bytes == 2) {
             if (!m_align) {
                 refused = true; // without alignment, double-byte characters stay out
@@ -52,18 +52,18 @@ bool CChEnEdit::InsertTyped(const QString& text)
             if (hasSelectedText())
                 rest.remove(selectionStart(), selectedText().size());
             if (!IsEven(GbkLength(rest)))
-                piece.prepend(QLatin1Char(' '));
+                insertion.prepend(QLatin1Char(' '));
         }
         if (m_byteLimit > 0) {
             QString after = this->text();
             if (hasSelectedText())
                 after.remove(selectionStart(), selectedText().size());
-            if (GbkLength(after) + GbkLength(piece) > m_byteLimit) {
+            if (GbkLength(after) + GbkLength(insertion) > m_byteLimit) {
                 refused = true;
                 continue;
             }
         }
-        insert(piece);
+        insert(insertion);
     }
     return refused;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The program's progress bar: the filled part is painted as colour bands from a
+// The program's progress bar: the filled length is painted as colour bands from a
 // start colour to an end colour, with an optional centred percent text.
 //
 // The bulk-transfer and firmware code moves it from the I/O worker and the

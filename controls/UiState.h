@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of the program's shared state that controls read at paint time: the
+// The items of the program's shared state that controls read at paint time: the
 // language flag and the source-highlight flag of the main view.
 
 namespace uistate {
