@@ -161,6 +161,21 @@ void CxSkinButton::OnUncheckGroup()
     }
 }
 
+CxSkinButton::Face CxSkinButton::ChosenFace() const
+{
+    if (!isEnabled())
+        return m_disabled.isNull() ? Face::ButtonFace : Face::Disabled;
+    if (isDown() || m_check)
+        return m_down.isNull() ? Face::ButtonFace : Face::Down;
+    if (m_normal.isNull())
+        return Face::ButtonFace;
+    if (m_hover && !m_over.isNull())
+        return Face::Over;
+    if (hasFocus() && !m_focus.isNull())
+        return Face::Focus;
+    return Face::Normal;
+}
+
 QColor CxSkinButton::CaptionColour() const
 {
     return (m_hover || m_pressed) ? m_hoverColour : m_normalColour;
@@ -215,11 +230,33 @@ void CxSkinButton::paintEvent(QPaintEvent*)
     const int flags = Qt::AlignCenter | Qt::TextSingleLine;
     p.setFont(m_font);
 
+    const Face face = ChosenFace();
+    const QImage* picture = nullptr;
+    switch (face) {
+    case Face::Normal:
+        picture = &m_normal;
+        break;
+    case Face::Down:
+        picture = &m_down;
+        break;
+    case Face::Over:
+        picture = &m_over;
+        break;
+    case Face::Disabled:
+        picture = &m_disabled;
+        break;
+    case Face::Focus:
+        picture = &m_focus;
+        break;
+    case Face::ButtonFace:
+        break;
+    }
+    if (picture)
+        drawSkin(p, *picture, item);
+    else
+        p.fillRect(item, sysc::buttonFace());
+
     if (!isEnabled()) {
-        if (!m_disabled.isNull())
-            drawSkin(p, m_disabled, item);
-        else
-            p.fillRect(item, sysc::buttonFace());
         if (m_border)
             drawEdge(p, item, true);
         // Embossed caption.
@@ -230,27 +267,11 @@ void CxSkinButton::paintEvent(QPaintEvent*)
         p.drawText(lit.translated(-1, -1), flags, text());
         return;
     }
-
-    if (isDown() || m_check) {
-        if (!m_down.isNull())
-            drawSkin(p, m_down, item);
-        else
-            p.fillRect(item, sysc::buttonFace());
+    const bool down = isDown() || m_check;
+    if (down)
         caption.translate(1, 1);
-        if (m_border)
-            drawEdge(p, item, false);
-    } else {
-        if (m_normal.isNull())
-            p.fillRect(item, sysc::buttonFace());
-        else if (m_hover && !m_over.isNull())
-            drawSkin(p, m_over, item);
-        else if (hasFocus() && !m_focus.isNull())
-            drawSkin(p, m_focus, item);
-        else
-            drawSkin(p, m_normal, item);
-        if (m_border)
-            drawEdge(p, item, true);
-    }
+    if (m_border)
+        drawEdge(p, item, !down);
     if (hasFocus() && m_focusMargin > 0) {
         p.setPen(QPen(sysc::windowText(), 1, Qt::DotLine));
         p.drawRect(item.adjusted(m_focusMargin, m_focusMargin, -m_focusMargin - 1, -m_focusMargin - 1));

@@ -57,6 +57,9 @@ public:
     int FocusMargin() const { return m_focusMargin; }
     bool IsHover() const { return m_hover; }
     bool IsPressed() const { return m_pressed; }
+    // Which skin picture the current state shows (ButtonFace: none, the plain face).
+    enum class Face { ButtonFace, Normal, Down, Over, Disabled, Focus };
+    Face ChosenFace() const;
     QColor CaptionColour() const;
     QFont CaptionFont() const { return m_font; }
     QRegion ShapeRegion() const { return m_region; }

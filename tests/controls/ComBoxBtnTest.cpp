@@ -171,6 +171,14 @@ TEST_F(ComboFixture, KeyboardChangeAwayFromThePopupRestoresTheLastPick)
 
 TEST_F(ComboFixture, DisabledCaptionAndAlertColour)
 {
+    EXPECT_EQ(combo->CurrentBitmap(), 701);
+    QMouseEvent move(QEvent::MouseMove, QPointF(4, 4), combo->mapToGlobal(QPointF(4, 4)), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(combo, &move);
+    EXPECT_EQ(combo->CurrentBitmap(), 702) << "hover picture";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(combo, &leave);
+    EXPECT_EQ(combo->CurrentBitmap(), 701);
     combo->SetCurSel(1);
     combo->SetShowNullWhenDisabled(true);
     combo->EnableWindow(false);

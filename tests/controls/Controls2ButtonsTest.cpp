@@ -302,6 +302,34 @@ TEST(SkinButton, WithoutSkinShowsTheFaceAndCaption)
     EXPECT_EQ(b.FocusMargin(), 0);
 }
 
+TEST(SkinButton, StateChoosesTheSkinPicture)
+{
+    QWidget dialog;
+    CxSkinButton b(&dialog, CxSkinButton::Kind::CheckBox);
+    b.resize(60, 20);
+    using F = CxSkinButton::Face;
+    EXPECT_EQ(b.ChosenFace(), F::ButtonFace) << "no skin";
+    b.SetSkin(8720, 8721, 8730, 0, 8731, 0);
+    EXPECT_EQ(b.ChosenFace(), F::Normal);
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QCoreApplication::sendEvent(&b, &enter);
+    EXPECT_EQ(b.ChosenFace(), F::Over);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&b, &leave);
+    QTest::mousePress(&b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(b.ChosenFace(), F::Down) << "pushed";
+    QTest::mouseRelease(&b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(b.GetCheck(), 1);
+    EXPECT_EQ(b.ChosenFace(), F::Down) << "checked shows the down picture";
+    b.SetCheck(0);
+    b.setEnabled(false);
+    EXPECT_EQ(b.ChosenFace(), F::Disabled) << "the normal picture stands in for a missing disabled one";
+    b.setEnabled(true);
+    b.SetSkin(8720, 0, 0, 0, 0, 0);
+    b.SetCheck(1);
+    EXPECT_EQ(b.ChosenFace(), F::ButtonFace) << "no down picture: the plain face";
+}
+
 TEST(SkinButton, RadioGroupAndDragOut)
 {
     QWidget dialog;
