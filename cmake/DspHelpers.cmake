@@ -55,9 +55,11 @@ function(dsp_test name)
   if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen;DSP_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+  # One variable only: gtest_discover_tests splits a list value into separate
+  # arguments. Picture output of the render tests goes to ./test-output in the
+  # test's working folder unless DSP_TEST_OUTPUT says otherwise.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${env}" TIMEOUT 120
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
     DISCOVERY_TIMEOUT 60)
 endfunction()

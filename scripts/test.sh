@@ -9,4 +9,8 @@ preset=${1:-default}
 scripts/setup.sh
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
+# Tests never touch the user's settings: they get a configuration folder of their own.
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 ctest --preset "$preset" -j "$(nproc)"
