@@ -191,6 +191,16 @@ TEST_F(ParamReport, OpenedReportShowsTheFilledTable)
     EXPECT_EQ(listfmt::columnFormat(table, 3), listfmt::LVCFMT_CENTER);
     EXPECT_EQ(listfmt::cellText(table, kRowGain, kColumnOutput), s(data->GetOutData(0)->GetGainText()));
     EXPECT_EQ(listfmt::cellText(table, kRowGain, 0), "Gain");
+
+    g_chineseUi = 1;
+    CDataViewDlg cn;
+    cn.m_data = data.get();
+    cn.OnInitDialog();
+    g_chineseUi = 0;
+    EXPECT_EQ(cn.windowTitle(), QStringLiteral("参数值显示"));
+    EXPECT_EQ(cn.PrintButton().text(), QStringLiteral("打印"));
+    EXPECT_EQ(listfmt::columnHeading(cn.Table(), 0), QStringLiteral("参数"));
+    EXPECT_EQ(listfmt::cellText(cn.Table(), 0, 0), QStringLiteral("均衡1类型"));
 }
 
 TEST_F(ParamReport, PrintedReportCarriesItsHeaderOnEveryPage)
