@@ -34,7 +34,9 @@ QtMessageTarget::~QtMessageTarget() { cancelSends(); }
 
 void QtMessageTarget::post(unsigned msg, WParam wParam, LParam lParam)
 {
-    QCoreApplication::postEvent(this, new MessageEvent({msg, wParam, lParam}, nullptr));
+    auto* e = new MessageEvent({msg, wParam, lParam}, nullptr);
+    m_posted.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(this, e);
 }
 
 LParam QtMessageTarget::send(unsigned msg, WParam wParam, LParam lParam)
@@ -47,7 +49,9 @@ LParam QtMessageTarget::send(unsigned msg, WParam wParam, LParam lParam)
     pending->message = m;
     std::unique_lock lock(m_mutex);
     m_pending.push_back(pending);
-    QCoreApplication::postEvent(this, new MessageEvent(m, pending));
+    auto* e = new MessageEvent(m, pending);
+    m_posted.fetch_add(1, std::memory_order_release);
+    QCoreApplication::postEvent(this, e);
     pending->cv.wait(lock, [&] { return pending->done || pending->cancelled; });
     std::erase(m_pending, pending);
     return pending->done ? pending->result : 0;
@@ -64,6 +68,7 @@ void QtMessageTarget::cancelSends()
 
 bool QtMessageTarget::event(QEvent* e)
 {
+    m_posted.load(std::memory_order_acquire);
     if (e->type() != kMessageEvent)
         return QObject::event(e);
     auto* me = static_cast<MessageEvent*>(e);

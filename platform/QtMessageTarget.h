@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -36,6 +37,9 @@ private:
     Handler m_handler;
     std::mutex m_mutex;
     std::vector<std::shared_ptr<PendingSend>> m_pending;
+    // Bumped after an event is built and read before it is handled: Qt's queue
+    // orders the two, this makes the order visible to the thread sanitizer too.
+    std::atomic<unsigned> m_posted{0};
 };
 
 } // namespace plat
