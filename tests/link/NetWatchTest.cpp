@@ -40,11 +40,12 @@ TEST(NetAddress, SubnetTestComparesOnlyFullMaskOctets)
         const char* device;
         bool same;
     } cases[] = {
-        {"192.168.1.10", "255.255.255.0", "192.168.1.77", true},
-        {"192.168.1.10", "255.255.255.0", "192.168.2.77", false},
-        {"192.168.1.10", "255.255.254.0", "192.169.1.10", false}, // the second octet differs
-        {"192.168.1.10", "255.255.254.0", "192.168.7.77", true},
-        {"192.168.1.10", "0.0.0.0", "192.168.1.10", false},      // nothing counted
+        // Pure arithmetic on address texts: nothing is sent anywhere.
+        {"127.168.1.10", "255.255.255.0", "127.168.1.77", true},
+        {"127.168.1.10", "255.255.255.0", "127.168.2.77", false},
+        {"127.168.1.10", "255.255.254.0", "127.169.1.10", false}, // the second octet differs
+        {"127.168.1.10", "255.255.254.0", "127.168.7.77", true},
+        {"127.168.1.10", "0.0.0.0", "127.168.1.10", false},      // nothing counted
         {"127.0.0.1", "255.0.0.0", "127.0.0.1", true},
         {"127.0.0.1", "255.0.0.0", "not an address", false},
     };
