@@ -2,6 +2,7 @@
 
 #include "model/Filter.h"
 #include "model/Globals.h"
+#include "model/KTVEQ.h"
 #include "model/ParamImage.h"
 
 std::uint32_t ArgbValue(const Argb& c)
@@ -40,6 +41,26 @@ void loadCrossover(const std::uint8_t* item, CFilter& highPass, CFilter& lowPass
     lowPass.SetFamily(r.lowPassFamily, 0);
     lowPass.SetSlope(r.lowPassSlope, 0);
     lowPass.SyncRefFreq(0);
+}
+
+void layoutCurve(std::array<curve::Point, kCurvePoints>& points, std::array<curve::PointF, kCurvePoints>& pointsF,
+    int width, int height)
+{
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i] = { FreqToGraphX(g_curveFreqs[i], width) + curve::kPlotLeft, height / 2 };
+        pointsF[i].x = FreqToGraphXF(g_curveFreqs[i], width) + curve::kPlotLeft;
+    }
+}
+
+void copyCurveY(const CKTVEQ& eq, std::array<curve::Point, kCurvePoints>& points,
+    std::array<curve::PointF, kCurvePoints>& pointsF)
+{
+    const auto& pts = eq.GetCurvePoints();
+    const auto& ptsF = eq.GetCurvePointsF();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i].y = pts[i].y;
+        pointsF[i].y = ptsF[i].y;
+    }
 }
 
 } // namespace chimage

@@ -113,45 +113,30 @@ void CEffect_Data::SetAllChanged(int value)
     m_nameChanged.set(value);
     m_group1Changed.set(value);
     m_group2Changed.set(value);
-    for (int i = 0; i < m_eq.GetSize(); ++i)
-        m_eq.GetAt(i)->SyncRefFreq(value);
+    m_eq.SyncAllRefFreqs(value);
 }
 
 void CEffect_Data::BypassAllBands(int on)
 {
-    for (int i = 0; i < m_eq.GetSize(); ++i)
-        m_eq.GetAt(i)->SetBypass(on);
+    m_eq.BypassFilters(on, m_eq.GetSize());
 }
 
 int CEffect_Data::AreAllBandsFlat()
 {
-    int flat = 1;
-    for (int i = 0; i < m_eq.GetSize(); ++i)
-        flat = flat && m_eq.GetAt(i)->IsFlat();
-    m_allFlat = flat;
-    return flat;
+    m_allFlat = m_eq.AreFiltersFlat(m_eq.GetSize());
+    return m_allFlat;
 }
 
 int CEffect_Data::IsCrossoverChanged()
 {
-    int changed = 0;
-    for (CFilter* f : { GetHighPass(), GetLowPass() }) {
-        if (f->IsChanged()) {
-            f->SyncRefFreq(0);
-            changed = 1;
-        }
-    }
-    return changed;
+    return m_eq.StepCrossovers();
 }
 
 void CEffect_Data::SetCurveRect(const curve::Rect& rect)
 {
     m_plotHeight = rect.height();
     m_plotWidth = rect.width();
-    for (int i = 0; i < kCurvePoints; ++i) {
-        m_points[i] = { FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2 };
-        m_pointsF[i].x = FreqToGraphXF(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft;
-    }
+    chimage::layoutCurve(m_points, m_pointsF, m_plotWidth, m_plotHeight);
     m_eq.SetCurveRect(rect);
     UpdateCurve();
 }
@@ -159,12 +144,7 @@ void CEffect_Data::SetCurveRect(const curve::Rect& rect)
 void CEffect_Data::UpdateCurve()
 {
     m_eq.SumResponse();
-    const auto& pts = m_eq.GetCurvePoints();
-    const auto& ptsF = m_eq.GetCurvePointsF();
-    for (int i = 0; i < kCurvePoints; ++i) {
-        m_points[i].y = pts[i].y;
-        m_pointsF[i].y = ptsF[i].y;
-    }
+    chimage::copyCurveY(m_eq, m_points, m_pointsF);
 }
 
 // ---- Image writers ----------------------------------------------------------------
@@ -247,8 +227,7 @@ int CEffect_Data::LoadFromImage(const std::uint8_t* block)
     m_level5 = g2[4];
     m_delay2 = g2[7];
     LoadCrossoverItem(slot(block, kCrossoverSlot));
-    for (int i = 0; i < kBands; ++i)
-        m_eq.SetBandRecord(BandRecord::FromBytes(slot(block, i)).Checked(), i);
+    m_eq.LoadBandRecords(block);
     return 1;
 }
 

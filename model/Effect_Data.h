@@ -9,6 +9,7 @@
 #include "model/CurveGeometry.h"
 #include "model/DataDefine.h"
 #include "model/KTVEQ.h"
+#include "model/ParamImage.h"
 #include "model/PendingWrite.h"
 
 #include <array>
@@ -22,15 +23,15 @@ class ArchiveWriter;
 
 class CEffect_Data {
 public:
-    static constexpr int kBlockSize = 152;
+    static constexpr int kBlockSize = kEffectBlockSize;
     // Where the values sit in the block. The writers store the crossover, the two
     // groups and the name at items 15..18, where the loader reads them back.
-    static constexpr int kCrossoverSlot = 15;
-    static constexpr int kGroup1Slot = 16;
-    static constexpr int kGroup2Slot = 17;
-    static constexpr int kNameSlot = 18;
-    static constexpr int kNameFieldSize = 8;
-    static constexpr int kBands = 3;
+    static constexpr int kCrossoverSlot = kEffectItemCrossover;
+    static constexpr int kGroup1Slot = kEffectItemValues1;
+    static constexpr int kGroup2Slot = kEffectItemValues2;
+    static constexpr int kNameSlot = kEffectItemName;
+    static constexpr int kNameFieldSize = kChannelNameSize;
+    static constexpr int kBands = kEffectBandRecords;
     static constexpr int kFilterCount = kBands + 2;
     static constexpr int kCrossoverItem = 8;
 

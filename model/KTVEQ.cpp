@@ -29,6 +29,25 @@ void CKTVEQ::initCrossover(CFilter& f, int crossoverItem)
     f.SetBandIndex(crossoverItem);
 }
 
+// The high-pass and low-pass of the input and effect equalisers: Bessel, the
+// reduced slope set, at 20 Hz and lowPassHz. The effect block keeps the default
+// slope and has its own drag mode.
+void CKTVEQ::appendReducedCrossovers(int crossoverItem, int lowPassHz, bool slopeZero, int dragMode)
+{
+    for (int side = 0; side < 2; ++side) {
+        CFilter& f = append();
+        f.SetType(side == 0 ? CFilter::kTypeHighPass : CFilter::kTypeLowPass);
+        if (slopeZero)
+            f.SetSlope(0, 1);
+        f.SetFamily(CFilter::kFamilyBessel, 1);
+        f.SetSlopeSet(CFilter::kSlopeSetReduced);
+        if (dragMode != kNoDragMode)
+            f.SetDragMode(dragMode);
+        initCrossover(f, crossoverItem);
+        f.SetFreq(side == 0 ? CFilter::kMinFreqHz : lowPassHz, 1);
+    }
+}
+
 void CKTVEQ::InitMicBands(int lastBand, int crossoverItem, int lowPassHz)
 {
     m_filters.clear();
@@ -43,15 +62,7 @@ void CKTVEQ::InitMicBands(int lastBand, int crossoverItem, int lowPassHz)
             f.SetSlope(0, 1);
         }
     }
-    for (int side = 0; side < 2; ++side) {
-        CFilter& f = append();
-        f.SetType(side == 0 ? CFilter::kTypeHighPass : CFilter::kTypeLowPass);
-        f.SetSlope(0, 1);
-        f.SetFamily(CFilter::kFamilyBessel, 1);
-        f.SetSlopeSet(CFilter::kSlopeSetReduced);
-        initCrossover(f, crossoverItem);
-        f.SetFreq(side == 0 ? CFilter::kMinFreqHz : lowPassHz, 1);
-    }
+    appendReducedCrossovers(crossoverItem, lowPassHz, true, kNoDragMode);
 }
 
 void CKTVEQ::InitMusicBands(int lastBand, int crossoverItem, int lowPassHz)
@@ -66,15 +77,7 @@ void CKTVEQ::InitMusicBands(int lastBand, int crossoverItem, int lowPassHz)
             i < kEqBands15 ? g_eqBandFreqs15[static_cast<std::size_t>(i)] : g_iso31Freqs[static_cast<std::size_t>(i)],
             1);
     }
-    for (int side = 0; side < 2; ++side) {
-        CFilter& f = append();
-        f.SetType(side == 0 ? CFilter::kTypeHighPass : CFilter::kTypeLowPass);
-        f.SetSlope(0, 1);
-        f.SetFamily(CFilter::kFamilyBessel, 1);
-        f.SetSlopeSet(CFilter::kSlopeSetReduced);
-        initCrossover(f, crossoverItem);
-        f.SetFreq(side == 0 ? CFilter::kMinFreqHz : lowPassHz, 1);
-    }
+    appendReducedCrossovers(crossoverItem, lowPassHz, true, kNoDragMode);
 }
 
 void CKTVEQ::InitEffectBands(int lastBand, int crossoverItem, int lowPassHz)
@@ -87,15 +90,7 @@ void CKTVEQ::InitEffectBands(int lastBand, int crossoverItem, int lowPassHz)
         f.SetBandIndex(i);
         f.SetFreq(tableFreq(g_effectBandFreqs, i), 1);
     }
-    for (int side = 0; side < 2; ++side) {
-        CFilter& f = append();
-        f.SetType(side == 0 ? CFilter::kTypeHighPass : CFilter::kTypeLowPass);
-        f.SetFamily(CFilter::kFamilyBessel, 1);
-        f.SetSlopeSet(CFilter::kSlopeSetReduced);
-        f.SetDragMode(kEffectDragMode);
-        initCrossover(f, crossoverItem);
-        f.SetFreq(side == 0 ? CFilter::kMinFreqHz : lowPassHz, 1);
-    }
+    appendReducedCrossovers(crossoverItem, lowPassHz, false, kEffectDragMode);
 }
 
 void CKTVEQ::InitOutputBands(int lastBand, int crossoverItem, int highPassDragMode, int highPassHz, int lowPassHz)
@@ -216,6 +211,46 @@ void CKTVEQ::Serialize(plat::ArchiveReader& ar)
     resum();
 }
 
+void CKTVEQ::SyncAllRefFreqs(int value)
+{
+    for (auto& f : m_filters)
+        f->SyncRefFreq(value);
+}
+
+void CKTVEQ::BypassFilters(int on, int count)
+{
+    count = std::min(count, GetSize());
+    for (int i = 0; i < count; ++i)
+        m_filters[static_cast<std::size_t>(i)]->SetBypass(on);
+}
+
+int CKTVEQ::AreFiltersFlat(int count) const
+{
+    count = std::min(count, GetSize());
+    int flat = 1;
+    for (int i = 0; i < count; ++i)
+        flat = flat && m_filters[static_cast<std::size_t>(i)]->IsFlat();
+    return flat;
+}
+
+int CKTVEQ::StepCrossovers()
+{
+    int changed = 0;
+    for (CFilter* f : { GetHighPass(), GetLowPass() }) {
+        if (f && f->IsChanged()) {
+            f->SyncRefFreq(0);
+            changed = 1;
+        }
+    }
+    return changed;
+}
+
+void CKTVEQ::LoadBandRecords(const std::uint8_t* block)
+{
+    for (int i = 0; i < GetBandCount(); ++i)
+        SetBandRecord(BandRecord::FromBytes(block + i * kParamItemSize), i);
+}
+
 BandRecord CKTVEQ::GetBandRecord(int band) const
 {
     BandRecord rec;
@@ -223,8 +258,8 @@ BandRecord CKTVEQ::GetBandRecord(int band) const
     if (!f)
         return rec;
     rec.freq = static_cast<std::uint16_t>(std::clamp(f->GetRefFreq(), 0, 0xFFFF));
-    rec.gainCode = static_cast<std::uint16_t>(f->IsFlat() ? kBandGainCodeFlat : f->GetGainIndex() + kBandGainCodeBase);
-    rec.bandwidthIndex = static_cast<std::uint16_t>(f->GetBandwidthIndex());
+    rec.gainCode = static_cast<std::uint16_t>(BandGainCode(f->GetGain(), f->IsFlat() != 0));
+    rec.bandwidthIndex = static_cast<std::uint16_t>(BandwidthIndexOfOctaves(f->GetBandwidth()));
     rec.slope = static_cast<std::uint8_t>(f->GetSlope() & 0xFF);
     rec.type = static_cast<std::uint8_t>(f->GetType() & 0xFF);
     return rec;
@@ -237,7 +272,7 @@ void CKTVEQ::SetBandRecord(const BandRecord& record, int band)
         return;
     // Codes that would index a table later are limited as everywhere a record enters.
     const BandRecord rec = record.Checked();
-    f->SetGainIndex(rec.gainCode - kBandGainCodeBase);
+    f->SetGainIndex(BandGainIndexOfCode(rec.gainCode));
     f->SetBandwidthIndex(rec.bandwidthIndex);
     f->SetSlope(rec.slope, 1);
     f->SetType(rec.type);

@@ -9,6 +9,7 @@
 #include "model/Filter.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,17 @@ public:
     int GetPlotWidth() const { return m_plotWidth; }
     int GetPlotHeight() const { return m_plotHeight; }
 
+    // ---- Operations every channel object runs over its filters ------------------
+    // CFilter::SyncRefFreq(value) on every filter.
+    void SyncAllRefFreqs(int value);
+    // CFilter::SetBypass(on) on the first count filters.
+    void BypassFilters(int on, int count);
+    // AND of CFilter::IsFlat over the first count filters.
+    int AreFiltersFlat(int count) const;
+    // One octave step of each crossover filter that is marked changed; 1 when
+    // either was marked before its step.
+    int StepCrossovers();
+
     // ---- Copy, records, files -----------------------------------------------------
     // Filter by filter over the common length.
     void CopyFrom(const CKTVEQ& other);
@@ -71,6 +83,9 @@ public:
     // Loads band i from a record without marking it changed; ignored for an index
     // that is not a band.
     void SetBandRecord(const BandRecord& record, int band);
+    // Bands 0..GetBandCount()-1 from the band records at the start of a channel
+    // block (record i at byte 8i), none of them marked changed.
+    void LoadBandRecords(const std::uint8_t* block);
     // Every filter in order, 48 bytes each; loading reads all before it changes any
     // (a short file throws plat::ArchiveError and leaves the equaliser as it was).
     void Serialize(plat::ArchiveWriter& ar);
@@ -80,6 +95,8 @@ private:
     CFilter& append();
     void resum();
     void initCrossover(CFilter& f, int crossoverItem);
+    static constexpr int kNoDragMode = -1;
+    void appendReducedCrossovers(int crossoverItem, int lowPassHz, bool slopeZero, int dragMode);
 
     std::vector<std::unique_ptr<CFilter>> m_filters;
     std::array<double, kCurvePoints> m_sum {};

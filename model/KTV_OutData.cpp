@@ -7,9 +7,7 @@
 
 #include <mutex>
 
-using chimage::get16;
 using chimage::getS16;
-using chimage::put16;
 using chimage::slot;
 
 namespace {
@@ -264,14 +262,12 @@ void CKTV_OutData::SetAllChanged(int value)
     m_limiterChanged.set(value);
     m_mixHighChanged.set(value);
     m_mixLowChanged.set(value);
-    for (int i = 0; i < m_eq.GetSize(); ++i)
-        m_eq.GetAt(i)->SyncRefFreq(value);
+    m_eq.SyncAllRefFreqs(value);
 }
 
 void CKTV_OutData::BypassAllBands(int on)
 {
-    for (int i = 0; i < m_eq.GetSize(); ++i)
-        m_eq.GetAt(i)->SetBypass(on);
+    m_eq.BypassFilters(on, m_eq.GetSize());
 }
 
 void CKTV_OutData::CopyEqFrom(const CKTV_OutData& other)
@@ -401,23 +397,13 @@ CrossoverRecord CKTV_OutData::GetCrossover() const
 
 int CKTV_OutData::IsCrossoverChanged()
 {
-    int changed = 0;
-    for (CFilter* f : { GetHighPass(), GetLowPass() }) {
-        if (f->IsChanged()) {
-            f->SyncRefFreq(0);
-            changed = 1;
-        }
-    }
-    return changed;
+    return m_eq.StepCrossovers();
 }
 
 int CKTV_OutData::AreAllBandsFlat()
 {
-    int flat = 1;
-    for (int i = 0; i < m_eq.GetSize(); ++i)
-        flat = flat && m_eq.GetAt(i)->IsFlat();
-    m_allFlat = flat;
-    return flat;
+    m_allFlat = m_eq.AreFiltersFlat(m_eq.GetSize());
+    return m_allFlat;
 }
 
 // ---- Item writers -----------------------------------------------------------------------------
@@ -455,8 +441,8 @@ PendingWrite CKTV_OutData::WriteBasicItem()
     std::uint8_t* p = slot(liveBlock(), kItemBasic);
     p[0] = static_cast<std::uint8_t>(m_on);
     p[1] = static_cast<std::uint8_t>(m_polarity);
-    put16(p + 2, m_gainZero ? 0 : m_gain.load());
-    put16(p + 4, m_delay);
+    WriteLe16(p + 2, m_gainZero ? 0 : m_gain.load());
+    WriteLe16(p + 4, m_delay);
     p[6] = static_cast<std::uint8_t>(m_eqMode);
     p[7] = static_cast<std::uint8_t>(m_speakerType);
     return frame(kItemBasic);
@@ -507,9 +493,9 @@ PendingWrite CKTV_OutData::WriteLimiterItem()
     if (!hasBlock())
         return {};
     std::uint8_t* p = slot(liveBlock(), kItemLimiter);
-    put16(p, m_limiterThreshold);
-    put16(p + 2, m_phaseAngle);
-    put16(p + 4, m_phaseFreq);
+    WriteLe16(p, m_limiterThreshold);
+    WriteLe16(p + 2, m_phaseAngle);
+    WriteLe16(p + 4, m_phaseFreq);
     return frame(kItemLimiter);
 }
 
@@ -538,8 +524,7 @@ void CKTV_OutData::FillImage()
 
 void CKTV_OutData::LoadFromImage(const std::uint8_t* block)
 {
-    for (int i = 0; i < m_eq.GetBandCount(); ++i)
-        m_eq.SetBandRecord(BandRecord::FromBytes(slot(block, i)).Checked(), i);
+    m_eq.LoadBandRecords(block);
     // Output 0's item 36 is the lock record, not a name.
     if (m_channelIndex != 0)
         m_name = FixedBufferToStringN(slot(block, kItemName), kNameFieldSize);
@@ -568,7 +553,7 @@ void CKTV_OutData::LoadBasicItem(const std::uint8_t* item)
 
 void CKTV_OutData::LoadCrossoverItem(const CrossoverRecord& crossover)
 {
-    std::uint8_t bytes[chimage::kItemSize];
+    std::uint8_t bytes[kParamItemSize];
     crossover.ToBytes(bytes);
     chimage::loadCrossover(bytes, *GetHighPass(), *GetLowPass());
 }
@@ -586,10 +571,7 @@ void CKTV_OutData::SetCurveRect(const curve::Rect& rect)
 {
     m_plotHeight = rect.height();
     m_plotWidth = rect.width();
-    for (int i = 0; i < kCurvePoints; ++i) {
-        m_points[i] = { FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2 };
-        m_pointsF[i].x = FreqToGraphXF(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft;
-    }
+    chimage::layoutCurve(m_points, m_pointsF, m_plotWidth, m_plotHeight);
     m_eq.SetCurveRect(rect);
     UpdateCurve();
 }

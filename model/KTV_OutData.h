@@ -30,21 +30,21 @@ class ArchiveWriter;
 
 class CKTV_OutData {
 public:
-    static constexpr int kBlockSize = 296;
-    static constexpr int kBands = 31;
+    static constexpr int kBlockSize = kOutputBlockSize;
+    static constexpr int kBands = kOutputBands;
     static constexpr int kFilterCount = kBands + 2;
     static constexpr int kMixInputs = 8; // per mix item
-    static constexpr int kNameFieldSize = 8;
+    static constexpr int kNameFieldSize = kOutNameSize;
     // Items of the output block.
-    static constexpr int kItemBasic = 31;
-    static constexpr int kItemCrossover = 32;
-    static constexpr int kItemMixLow = 33;
-    static constexpr int kItemMixHigh = 34;
-    static constexpr int kItemLimiter = 35;
-    static constexpr int kItemName = 36;
+    static constexpr int kItemBasic = kOutItemBasic;
+    static constexpr int kItemCrossover = kOutItemCrossover;
+    static constexpr int kItemMixLow = kOutItemMix1To8;
+    static constexpr int kItemMixHigh = kOutItemMix9To16;
+    static constexpr int kItemLimiter = kOutItemLimiter;
+    static constexpr int kItemName = kOutItemName;
     static constexpr int kGainMax = 600;
     static constexpr int kSpeakerTypeMax = 24;
-    static constexpr int kOutputCount = 12;
+    static constexpr int kOutputCount = kOutputs;
 
     CKTV_OutData();
     CKTV_OutData(const CKTV_OutData&) = delete;

@@ -10,19 +10,13 @@
 
 #include <cstring>
 
-using chimage::get16;
 using chimage::getS16;
-using chimage::put16;
 using chimage::slot;
 
 namespace {
 constexpr int kLowPassHz = 20000;
-constexpr int kItemsInBlock = CMIC_InData::kBlockSize / chimage::kItemSize; // 14
+constexpr int kItemsInBlock = CMIC_InData::kBlockSize / kParamItemSize; // 14
 constexpr int kItem12Offset = 30;
-constexpr int kBasicItemNo = 9;
-constexpr int kThresholdItemNo = 11;
-constexpr int kItem12No = 12;
-constexpr int kNameItemNo = 13;
 
 // The longest head of `name` whose GBK form fits `size` bytes, cut between
 // characters.
@@ -147,35 +141,23 @@ void CMIC_InData::SetAllChanged(int value)
     m_nameChanged.set(value);
     m_thresholdChanged.set(value);
     m_item12Changed.set(value);
-    for (int i = 0; i < m_eq.GetSize(); ++i)
-        m_eq.GetAt(i)->SyncRefFreq(value);
+    m_eq.SyncAllRefFreqs(value);
 }
 
 void CMIC_InData::BypassAllBands(int on)
 {
-    for (int i = 0; i < m_eq.GetSize(); ++i)
-        m_eq.GetAt(i)->SetBypass(on);
+    m_eq.BypassFilters(on, m_eq.GetSize());
 }
 
 int CMIC_InData::AreAllBandsFlat()
 {
-    int flat = 1;
-    for (int i = 0; i < m_eq.GetSize(); ++i)
-        flat = flat && m_eq.GetAt(i)->IsFlat();
-    m_allFlat = flat;
-    return flat;
+    m_allFlat = m_eq.AreFiltersFlat(m_eq.GetSize());
+    return m_allFlat;
 }
 
 int CMIC_InData::IsCrossoverChanged()
 {
-    int changed = 0;
-    for (CFilter* f : { GetHighPass(), GetLowPass() }) {
-        if (f->IsChanged()) {
-            f->SyncRefFreq(0);
-            changed = 1;
-        }
-    }
-    return changed;
+    return m_eq.StepCrossovers();
 }
 
 void CMIC_InData::CopyFrom(const CMIC_InData& other)
@@ -190,10 +172,7 @@ void CMIC_InData::SetCurveRect(const curve::Rect& rect)
 {
     m_plotHeight = rect.height();
     m_plotWidth = rect.width();
-    for (int i = 0; i < kCurvePoints; ++i) {
-        m_points[i] = { FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2 };
-        m_pointsF[i].x = FreqToGraphXF(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft;
-    }
+    chimage::layoutCurve(m_points, m_pointsF, m_plotWidth, m_plotHeight);
     m_eq.SetCurveRect(rect);
     UpdateCurve();
 }
@@ -202,12 +181,7 @@ void CMIC_InData::UpdateCurve()
 {
     m_zeroLine = GainToGraphY(0, m_plotHeight) + curve::kPlotTop;
     m_eq.SumResponse();
-    const auto& pts = m_eq.GetCurvePoints();
-    const auto& ptsF = m_eq.GetCurvePointsF();
-    for (int i = 0; i < kCurvePoints; ++i) {
-        m_points[i].y = pts[i].y;
-        m_pointsF[i].y = ptsF[i].y;
-    }
+    chimage::copyCurveY(m_eq, m_points, m_pointsF);
 }
 
 // ---- Image writers --------------------------------------------------------------------------------
@@ -244,8 +218,8 @@ PendingWrite CMIC_InData::WriteBasicItem()
     p[1] = static_cast<std::uint8_t>(m_polarity);
     p[2] = static_cast<std::uint8_t>(m_basicByte);
     p[3] = static_cast<std::uint8_t>(m_on);
-    put16(p + 4, m_delay);
-    put16(p + 6, GetEffectiveGain());
+    WriteLe16(p + 4, m_delay);
+    WriteLe16(p + 6, GetEffectiveGain());
     return frame(m_basicItem);
 }
 
@@ -268,7 +242,7 @@ PendingWrite CMIC_InData::WriteItem12()
     if (!slotInBlock(m_item12Item))
         return {};
     std::uint8_t* p = slot(liveBlock(), m_item12Item);
-    put16(p, m_item12Level);
+    WriteLe16(p, m_item12Level);
     p[2] = static_cast<std::uint8_t>(m_item12Byte1);
     p[3] = static_cast<std::uint8_t>(m_item12Byte2);
     return frame(m_item12Item);
@@ -302,19 +276,18 @@ void CMIC_InData::FillImage()
 
 void CMIC_InData::LoadFromImage(const std::uint8_t* block)
 {
-    for (int i = 0; i < m_eq.GetBandCount(); ++i)
-        m_eq.SetBandRecord(BandRecord::FromBytes(slot(block, i)).Checked(), i);
-    m_name = fitName(FixedBufferToStringN(slot(block, kNameItemNo), kNameSize), kNameSize);
-    const std::uint8_t* basic = slot(block, kBasicItemNo);
+    m_eq.LoadBandRecords(block);
+    m_name = fitName(FixedBufferToStringN(slot(block, kMicItemName), kNameSize), kNameSize);
+    const std::uint8_t* basic = slot(block, kMicItemBasic);
     m_level = basic[0];
     m_polarity = basic[1];
     m_on = basic[3];
     m_basicByte = basic[2];
-    m_delay = get16(basic + 4);
-    m_gain = get16(basic + 6);
+    m_delay = ReadLe16(basic + 4);
+    m_gain = ReadLe16(basic + 6);
     m_mute = m_gain == 0 ? 1 : 0;
-    m_threshold = slot(block, kThresholdItemNo)[0];
-    const std::uint8_t* i12 = slot(block, kItem12No);
+    m_threshold = slot(block, kMicItemThreshold)[0];
+    const std::uint8_t* i12 = slot(block, kMicItemExtra);
     m_item12Level = getS16(i12);
     m_item12Byte1 = i12[2];
     m_item12Byte2 = i12[3];

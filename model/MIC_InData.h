@@ -9,6 +9,7 @@
 #include "model/CurveGeometry.h"
 #include "model/DataDefine.h"
 #include "model/KTVEQ.h"
+#include "model/ParamImage.h"
 #include "model/PendingWrite.h"
 
 #include <array>
@@ -22,11 +23,11 @@ class ArchiveWriter;
 
 class CMIC_InData {
 public:
-    static constexpr int kBlockSize = 112;
-    static constexpr int kBands = 9;
+    static constexpr int kBlockSize = kMicBlockSize;
+    static constexpr int kBands = kMicBands;
     static constexpr int kFilterCount = kBands + 2;
-    static constexpr int kCrossoverItem = 10;
-    static constexpr int kNameSize = 8;
+    static constexpr int kCrossoverItem = kMicItemCrossover;
+    static constexpr int kNameSize = kChannelNameSize;
 
     CMIC_InData();
     CMIC_InData(const CMIC_InData&) = delete;

@@ -7,17 +7,12 @@
 #include "platform/ByteArchive.h"
 #include "platform/Trace.h"
 
-using chimage::get16;
-using chimage::put16;
 using chimage::slot;
 
 namespace {
 constexpr int kLowPassHz = 20000;
-constexpr int kItemsInBlock = CMusic_InData::kBlockSize / chimage::kItemSize; // 36
+constexpr int kItemsInBlock = CMusic_InData::kBlockSize / kParamItemSize; // 36
 constexpr int kItem34Offset = 30;
-constexpr int kBasicItemNo = 31;
-constexpr int kThresholdItemNo = 33;
-constexpr int kItem34No = 34;
 } // namespace
 
 CMusic_InData::CMusic_InData() = default;
@@ -112,36 +107,24 @@ void CMusic_InData::SetAllChanged(int value)
     m_nameChanged.set(value);
     m_thresholdChanged.set(value);
     m_item34Changed.set(value);
-    for (int i = 0; i < m_eq.GetSize(); ++i)
-        m_eq.GetAt(i)->SyncRefFreq(value);
+    m_eq.SyncAllRefFreqs(value);
 }
 
 int CMusic_InData::BypassAllBands(int on)
 {
-    for (int i = 0; i < m_eq.GetBandCount(); ++i)
-        m_eq.GetAt(i)->SetBypass(on);
+    m_eq.BypassFilters(on, m_eq.GetBandCount());
     return m_eq.GetBandCount();
 }
 
 int CMusic_InData::AreAllBandsFlat()
 {
-    int flat = 1;
-    for (int i = 0; i < m_eq.GetBandCount(); ++i)
-        flat = flat && m_eq.GetAt(i)->IsFlat();
-    m_allFlat = flat;
-    return flat;
+    m_allFlat = m_eq.AreFiltersFlat(m_eq.GetBandCount());
+    return m_allFlat;
 }
 
 int CMusic_InData::IsCrossoverChanged()
 {
-    int changed = 0;
-    for (CFilter* f : { GetHighPass(), GetLowPass() }) {
-        if (f->IsChanged()) {
-            f->SyncRefFreq(0);
-            changed = 1;
-        }
-    }
-    return changed;
+    return m_eq.StepCrossovers();
 }
 
 void CMusic_InData::CopyFrom(const CMusic_InData& other)
@@ -161,8 +144,7 @@ void CMusic_InData::SetCurveRect(const curve::Rect& rect)
 {
     m_plotHeight = rect.height();
     m_plotWidth = rect.width();
-    for (int i = 0; i < kCurvePoints; ++i)
-        m_points[i] = { FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2 };
+    chimage::layoutCurve(m_points, m_pointsF, m_plotWidth, m_plotHeight);
     m_eq.SetCurveRect(rect);
     UpdateCurve();
 }
@@ -212,8 +194,8 @@ PendingWrite CMusic_InData::WriteBasicItem()
     p[1] = static_cast<std::uint8_t>(m_polarity);
     p[2] = static_cast<std::uint8_t>(m_eqMode);
     p[3] = static_cast<std::uint8_t>(m_on);
-    put16(p + 4, m_delay);
-    put16(p + 6, GetEffectiveGain());
+    WriteLe16(p + 4, m_delay);
+    WriteLe16(p + 6, GetEffectiveGain());
     return frame(m_basicItem);
 }
 
@@ -238,7 +220,7 @@ PendingWrite CMusic_InData::WriteItem34()
     if (!slotInBlock(m_item34Item))
         return {};
     std::uint8_t* p = slot(liveBlock(), m_item34Item);
-    put16(p, m_item34Level);
+    WriteLe16(p, m_item34Level);
     p[2] = static_cast<std::uint8_t>(m_item34Byte1);
     p[3] = static_cast<std::uint8_t>(m_item34Byte2);
     return frame(m_item34Item);
@@ -268,20 +250,19 @@ void CMusic_InData::FillImage()
 
 void CMusic_InData::LoadFromImage(const std::uint8_t* block)
 {
-    for (int i = 0; i < m_eq.GetBandCount(); ++i)
-        m_eq.SetBandRecord(BandRecord::FromBytes(slot(block, i)).Checked(), i);
-    const std::uint8_t* basic = slot(block, kBasicItemNo);
+    m_eq.LoadBandRecords(block);
+    const std::uint8_t* basic = slot(block, kMusicItemBasic);
     m_on = basic[3];
     m_polarity = basic[1];
-    m_gain = get16(basic + 6);
-    m_delay = get16(basic + 4);
+    m_gain = ReadLe16(basic + 6);
+    m_delay = ReadLe16(basic + 4);
     m_eqMode = basic[2];
     for (int i = 0; i < m_eq.GetBandCount(); ++i)
         m_eq.GetAt(i)->SetGeqMode(m_eqMode);
     chimage::loadCrossover(slot(block, kCrossoverItem), *GetHighPass(), *GetLowPass());
-    m_threshold = slot(block, kThresholdItemNo)[0];
-    const std::uint8_t* i34 = slot(block, kItem34No);
-    m_item34Level = get16(i34);
+    m_threshold = slot(block, kMusicItemThreshold)[0];
+    const std::uint8_t* i34 = slot(block, kMusicItemExtra);
+    m_item34Level = ReadLe16(i34);
     m_item34Byte1 = i34[2];
     m_item34Byte2 = i34[3];
 }

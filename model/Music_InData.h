@@ -11,6 +11,7 @@
 #include "model/CurveGeometry.h"
 #include "model/DataDefine.h"
 #include "model/KTVEQ.h"
+#include "model/ParamImage.h"
 #include "model/PendingWrite.h"
 #include "model/SharedValue.h"
 
@@ -25,11 +26,11 @@ class ArchiveWriter;
 
 class CMusic_InData {
 public:
-    static constexpr int kBlockSize = 288;
-    static constexpr int kBands = 31;
+    static constexpr int kBlockSize = kMusicBlockSize;
+    static constexpr int kBands = kMusicBands;
     static constexpr int kFilterCount = kBands + 2;
-    static constexpr int kCrossoverItem = 32;
-    static constexpr int kNameFieldSize = 8;
+    static constexpr int kCrossoverItem = kMusicItemCrossover;
+    static constexpr int kNameFieldSize = kChannelNameSize;
     static constexpr int kDefaultGain = 600;
 
     CMusic_InData();
