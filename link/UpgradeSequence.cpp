@@ -126,11 +126,7 @@ UpgradeSequence::~UpgradeSequence()
     // The worker may still run normal transactions; it never reads the firmware
     // hooks there, and the progress step is swapped under g_sendLock.
     m_command.SetFirmwareProgressStep(nullptr);
-    if (!m_link.HasWorker())
-        m_link.SetFirmwareTransactions(nullptr, nullptr);
-    else
-        m_link.SetFirmwareTransactions([](DeviceLink& l) { l.Pause(std::chrono::milliseconds(50)); },
-                                       [](DeviceLink& l) { l.Pause(std::chrono::milliseconds(50)); });
+    m_link.SetFirmwareTransactions(nullptr, nullptr);
 }
 
 // ---- small helpers ------------------------------------------------------------

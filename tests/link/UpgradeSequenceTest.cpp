@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -262,12 +263,16 @@ TEST_F(UpgradeSequenceTest, UsbDspAndMcuUpdateSendsTheWholeImage)
     EXPECT_EQ(script.count(kFwMcuData), 2);
     EXPECT_EQ(script.packets().back().code, kFwEnd);
     EXPECT_EQ(view.count(WM_LINK_LOST), 0u);
-    // The bar never reached full before the end was accepted.
-    int beforeEnd = -1;
+    // The bar rose step by step, never reached full before the end was accepted,
+    // and the accepted end filled it.
+    std::vector<int> positions;
     for (const auto& m : dialog.messages())
-        if (m.msg == WM_UPGRADE_PROGRESS_POS && static_cast<int>(m.wParam) != sequence->ProgressUpper())
-            beforeEnd = static_cast<int>(m.wParam);
-    EXPECT_LT(beforeEnd, sequence->ProgressUpper());
+        if (m.msg == WM_UPGRADE_PROGRESS_POS)
+            positions.push_back(static_cast<int>(m.wParam));
+    ASSERT_GT(positions.size(), 5958u);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_EQ(positions.back(), sequence->ProgressUpper());
+    EXPECT_LT(positions[positions.size() - 2], sequence->ProgressUpper());
 }
 
 TEST_F(UpgradeSequenceTest, UsbFailuresEndTheUpdateWithoutSuccess)
