@@ -4,12 +4,14 @@
 
 #include "tests/link/ConnectionRig.h"
 
+#include "link/CSerialPort.h"
 #include "link/ConnectionUpgradeHost.h"
 #include "link/DeviceFrame.h"
 #include "link/FrameBuilders.h"
 #include "link/HidArrivalWatch.h"
 #include "link/ReplyMessages.h"
 #include "model/Globals.h"
+#include "tests/support/FakePtyServer.h"
 
 #include <gtest/gtest.h>
 
@@ -482,6 +484,37 @@ TEST_F(ConnectionTest, TransferDoneClearsTheTransferFlag)
     g_transferActive = 1;
     rig.connection.HandleMessage(kMsgTransferDone, 0, 1);
     EXPECT_EQ(g_transferActive.load(), 0);
+}
+
+// ---- serial -------------------------------------------------------------------------
+
+TEST_F(ConnectionTest, ComPortOpensAndClosesWithoutTouchingTheKindOrTheDisplay)
+{
+    EXPECT_EQ(rig.connection.OpenComPort(), 0); // no serial port object
+    EXPECT_EQ(rig.connection.CloseComPort(), 0);
+
+    dsptest::FakePtyServer pty(rig.device);
+    ASSERT_TRUE(pty.start());
+    CSerialPort port;
+    rig.connection.SetSerialPort(&port);
+    g_comPortName = "/nonexistent/tty";
+    EXPECT_EQ(rig.connection.OpenComPort(), 0);
+    EXPECT_EQ(rig.connection.IsConnected(), 0);
+
+    g_comPortName = pty.slavePath();
+    ASSERT_EQ(rig.connection.OpenComPort(), 1);
+    EXPECT_EQ(rig.connection.IsConnected(), 1);
+    EXPECT_TRUE(port.IsThreadAlive());
+    g_connectionKind = kConnectionCom;
+    g_deviceSynced = 1;
+    rig.connection.DisconnectByKind();
+    EXPECT_EQ(rig.connection.IsConnected(), 0);
+    EXPECT_EQ(g_deviceSynced.load(), 0);
+    EXPECT_FALSE(port.IsThreadAlive());
+    EXPECT_EQ(g_connectionKind.load(), kConnectionCom);
+    EXPECT_TRUE(rig.ui.label.empty());
+    rig.connection.SetSerialPort(nullptr);
+    g_comPortName = kNoComPortName;
 }
 
 } // namespace
