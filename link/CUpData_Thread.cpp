@@ -5,7 +5,8 @@
 namespace dsplink {
 
 CUpData_Thread::CUpData_Thread(plat::MessageTarget* target, Attempt attempt)
-    : m_target(target), m_attempt(std::move(attempt))
+    : m_target(target)
+    , m_attempt(std::move(attempt))
 {
     m_running.store(true);
     m_thread = std::thread([this] { run(); });

@@ -58,16 +58,16 @@ private:
     plat::MessageTarget* m_target;
     Attempt m_attempt;
 
-    std::atomic<int> m_enable{0};
-    std::atomic<int> m_tick{0};
-    std::atomic<int> m_result{0};
-    std::atomic<bool> m_running{false};
+    std::atomic<int> m_enable { 0 };
+    std::atomic<int> m_tick { 0 };
+    std::atomic<int> m_result { 0 };
+    std::atomic<bool> m_running { false };
 
     std::mutex m_mutex; // guards the fields below
     std::condition_variable m_cv;
     bool m_quit = false;
     std::uint64_t m_generation = 0; // counts StartTimer/StopTimer
-    std::chrono::milliseconds m_period{500};
+    std::chrono::milliseconds m_period { 500 };
     std::chrono::steady_clock::time_point m_nextTick;
     std::thread m_thread;
 };

@@ -8,10 +8,10 @@
 namespace dsplink {
 namespace fr = dsplink::frame;
 
-std::unique_ptr<CSendData> BuildFirmwarePacket(std::uint8_t code, std::span<const std::uint8_t> payload,
-                                               int progressIndex)
+std::unique_ptr<CSendData> BuildFirmwarePacket(
+    std::uint8_t code, std::span<const std::uint8_t> payload, int progressIndex)
 {
-    std::array<std::uint8_t, fr::kHeaderSize> header{};
+    std::array<std::uint8_t, fr::kHeaderSize> header {};
     header[0] = header[1] = header[2] = fr::kSyncByte;
     header[fr::kOffStart] = fr::kStartByte;
     header[fr::kOffCommand] = fr::kCommandWrite;
@@ -63,7 +63,7 @@ void FirmwarePacketizer::Reset(FirmwareImage image)
 
 void FirmwarePacketizer::Clear()
 {
-    Reset(FirmwareImage{});
+    Reset(FirmwareImage {});
     m_probePending = false;
 }
 
@@ -74,7 +74,7 @@ void FirmwarePacketizer::queuePacket(CKTVCommand& queue, std::uint8_t code, std:
 
 void FirmwarePacketizer::queueEnd(CKTVCommand& queue)
 {
-    const std::array<std::uint8_t, kFwEndPayload> payload{m_mcuChecksum};
+    const std::array<std::uint8_t, kFwEndPayload> payload { m_mcuChecksum };
     queuePacket(queue, kFwEnd, payload);
 }
 
@@ -94,7 +94,7 @@ void FirmwarePacketizer::NextFirmwarePacket(CKTVCommand& queue)
 
 void FirmwarePacketizer::BuildFirmwareProbePacket(CKTVCommand& queue)
 {
-    std::array<std::uint8_t, kFwProbePayload> payload{};
+    std::array<std::uint8_t, kFwProbePayload> payload {};
     for (std::size_t i = 0; i < payload.size(); ++i)
         payload[i] = kFirmwareEntryPattern[i % kFirmwareEntryPattern.size()];
     // No progress index: the probe is never answered.
@@ -104,19 +104,19 @@ void FirmwarePacketizer::BuildFirmwareProbePacket(CKTVCommand& queue)
 void FirmwarePacketizer::BuildDspImagePackets(CKTVCommand& queue)
 {
     if (m_dspPacketState == kDspStateStart) {
-        const std::array<std::uint8_t, kFwControlPayload> zeros{};
+        const std::array<std::uint8_t, kFwControlPayload> zeros {};
         queuePacket(queue, kFwApply, zeros);
         queuePacket(queue, kFwDspRequestInfo, zeros);
         m_dspPacketState = kDspStateData;
     }
     if (m_dspPacketState == kDspStateData) {
         const std::size_t left = DspBytesLeft();
-        std::array<std::uint8_t, kFwDataPayload> payload{};
+        std::array<std::uint8_t, kFwDataPayload> payload {};
         for (std::size_t i = 0; i < kFwDspAddressBytes; ++i)
             payload[i] = static_cast<std::uint8_t>((m_dspAddress >> (8 * i)) & 0xFF);
         const std::size_t take = std::min(left, kFwDspChunk);
-        std::copy_n(m_dspImage.begin() + static_cast<std::ptrdiff_t>(m_dspTaken), take,
-                    payload.begin() + kFwDspAddressBytes);
+        std::copy_n(
+            m_dspImage.begin() + static_cast<std::ptrdiff_t>(m_dspTaken), take, payload.begin() + kFwDspAddressBytes);
         m_dspTaken += take;
         queuePacket(queue, kFwDspData, payload);
         if (left > kFwDspChunk) {
@@ -134,12 +134,12 @@ void FirmwarePacketizer::BuildDspImagePackets(CKTVCommand& queue)
 void FirmwarePacketizer::BuildMcuImagePackets(CKTVCommand& queue)
 {
     if (m_mcuPacketState == kMcuStateApply) {
-        const std::array<std::uint8_t, kFwControlPayload> zeros{};
+        const std::array<std::uint8_t, kFwControlPayload> zeros {};
         queuePacket(queue, kFwApply, zeros);
         m_mcuPacketState = kMcuStateStart;
     }
     if (m_mcuPacketState == kMcuStateStart) {
-        std::array<std::uint8_t, kMcuHeaderBytes> header{};
+        std::array<std::uint8_t, kMcuHeaderBytes> header {};
         const std::size_t take = std::min(McuBytesLeft(), kMcuHeaderBytes);
         std::copy_n(m_mcuImage.begin() + static_cast<std::ptrdiff_t>(m_mcuTaken), take, header.begin());
         m_mcuTaken += take;
@@ -148,7 +148,7 @@ void FirmwarePacketizer::BuildMcuImagePackets(CKTVCommand& queue)
     }
     if (m_mcuPacketState == kMcuStateData) {
         const std::size_t left = McuBytesLeft();
-        std::array<std::uint8_t, kFwDataPayload> payload{};
+        std::array<std::uint8_t, kFwDataPayload> payload {};
         payload.fill(kFwMcuPad);
         const std::size_t take = std::min(left, kFwMcuChunk);
         std::copy_n(m_mcuImage.begin() + static_cast<std::ptrdiff_t>(m_mcuTaken), take, payload.begin());

@@ -46,7 +46,7 @@ constexpr std::uint8_t kFwLinkFlag = 0;
 
 // The firmware-entry pattern: a pair of bytes the device's loader recognises,
 // repeated over the probe's payload and over whole HID reports.
-constexpr std::array<std::uint8_t, 2> kFirmwareEntryPattern{0xA5, 0x5A};
+constexpr std::array<std::uint8_t, 2> kFirmwareEntryPattern { 0xA5, 0x5A };
 
 // DSP packet states (g_dspPacketState).
 constexpr int kDspStateStart = 0;
@@ -62,8 +62,8 @@ constexpr int kMcuStateEnd = 3;
 constexpr int kMcuStateDone = 4;
 
 // A finished firmware packet: block type 9 write with `code` in the item byte.
-std::unique_ptr<CSendData> BuildFirmwarePacket(std::uint8_t code, std::span<const std::uint8_t> payload,
-                                               int progressIndex);
+std::unique_ptr<CSendData> BuildFirmwarePacket(
+    std::uint8_t code, std::span<const std::uint8_t> payload, int progressIndex);
 // `report` (65 bytes): report id 0, then the entry pattern over bytes 1..64.
 void FillFirmwareEntryReport(std::span<std::uint8_t> report);
 

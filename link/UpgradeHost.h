@@ -35,7 +35,7 @@ public:
     // Poll thread, last attempt of a serial update only.
     virtual bool OpenComPort() { return false; }
     // Worker: every report or frame the firmware write sends (the traffic monitor).
-    virtual void OnSendHook() {}
+    virtual void OnSendHook() { }
 };
 
 } // namespace dsplink

@@ -102,14 +102,20 @@ int NetReceiveTimeoutMs(unsigned code)
 }
 
 UpgradeSequence::UpgradeSequence(CKTVCommand& command, DeviceLink& link, CNet_Socket* net, UpgradeHost& host,
-                                 plat::MessageTarget* dialog, plat::MessageTarget* view, UpgradeTimings timings,
-                                 const plat::Clock& clock)
-    : m_command(command), m_link(link), m_net(net), m_host(host), m_dialog(dialog), m_view(view),
-      m_timings(timings), m_clock(clock), m_poll(dialog, [this](int retrying) { return ReopenLinkForFirmware(retrying); })
+    plat::MessageTarget* dialog, plat::MessageTarget* view, UpgradeTimings timings, const plat::Clock& clock)
+    : m_command(command)
+    , m_link(link)
+    , m_net(net)
+    , m_host(host)
+    , m_dialog(dialog)
+    , m_view(view)
+    , m_timings(timings)
+    , m_clock(clock)
+    , m_poll(dialog, [this](int retrying) { return ReopenLinkForFirmware(retrying); })
 {
     g_upgradeAwaitingReply = 0;
-    m_link.SetFirmwareTransactions([this](DeviceLink&) { UsbFirmwareTransaction(); },
-                                   [this](DeviceLink&) { NetFirmwareTransaction(); });
+    m_link.SetFirmwareTransactions(
+        [this](DeviceLink&) { UsbFirmwareTransaction(); }, [this](DeviceLink&) { NetFirmwareTransaction(); });
     m_command.SetFirmwareProgressStep(
         [this](CSendData& head, std::uint8_t replyType) { FirmwareProgressStep(head, replyType); });
 }
@@ -163,8 +169,8 @@ void UpgradeSequence::markTransactionStart()
 std::chrono::milliseconds UpgradeSequence::sinceTransactionStart() const
 {
     const auto now = m_clock.now().time_since_epoch();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(now -
-                                                                 std::chrono::nanoseconds(m_transactionStartNs.load()));
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+        now - std::chrono::nanoseconds(m_transactionStartNs.load()));
 }
 
 std::chrono::milliseconds UpgradeSequence::replyBudget(unsigned code) const
@@ -347,8 +353,8 @@ int UpgradeSequence::LoadFirmwareFile()
         plat::trace("firmware file \"%s\" refused: %s", g_firmwareName.c_str(), FirmwareFileErrorText(error));
         if (error == FirmwareFileError::CannotOpen)
             g_firmwareName.clear();
-        plat::requestNotice(chinese() ? kFileErrorCn : kFileErrorEn, plat::MB_OK,
-                            chinese() ? kCodePromptCn : kCodePromptEn);
+        plat::requestNotice(
+            chinese() ? kFileErrorCn : kFileErrorEn, plat::MB_OK, chinese() ? kCodePromptCn : kCodePromptEn);
         return 0;
     }
     g_firmwarePacketCount = image.packetCount;
@@ -413,11 +419,10 @@ int UpgradeSequence::ReopenLinkForFirmware(int retrying)
             return 0;
         }
         g_firmwareMode = 0;
-        plat::requestNotice(chinese() ? g_usbConnectFailText : g_connectFailTextEn, plat::MB_OK,
-                            plat::kCodePromptTimed);
+        plat::requestNotice(
+            chinese() ? g_usbConnectFailText : g_connectFailTextEn, plat::MB_OK, plat::kCodePromptTimed);
         m_command.RemoveAllCommands();
-        plat::requestNotice(chinese() ? kUpdateFailedBoxCn : kUpdateFailedBoxEn, plat::MB_OK,
-                            plat::kCodeWarningTimed);
+        plat::requestNotice(chinese() ? kUpdateFailedBoxCn : kUpdateFailedBoxEn, plat::MB_OK, plat::kCodeWarningTimed);
         return 0;
     case kConnectionTcp:
         if (netReachable() && m_net->Connect() == 1) {
@@ -569,7 +574,7 @@ int UpgradeSequence::UsbFirmwareWrite()
             } else if (code != kFwProbe) {
                 if (head->GetCursor() == 0)
                     head->SetResend(0); // a fresh send: a rejection from now on is news
-                std::array<std::uint8_t, fr::kHidReportBytes> report{};
+                std::array<std::uint8_t, fr::kHidReportBytes> report {};
                 while (head->NextChunk(report) == 1)
                     reports.push_back(report);
                 if (reports.empty())
@@ -589,7 +594,7 @@ int UpgradeSequence::UsbFirmwareWrite()
         return 0;
     }
     if (code == kFwProbe) {
-        std::array<std::uint8_t, fr::kHidReportBytes> report{};
+        std::array<std::uint8_t, fr::kHidReportBytes> report {};
         FillFirmwareEntryReport(report);
         for (;;) {
             m_host.OnSendHook();
@@ -626,7 +631,7 @@ int UpgradeSequence::UsbFirmwareRead()
         if (g_usbOpen.load() == 0)
             return 0;
         std::fill(std::begin(g_hidInReport), std::end(g_hidInReport), 0);
-        ReadResult r{ReadStatus::Timeout, 0};
+        ReadResult r { ReadStatus::Timeout, 0 };
         for (int step = 0; step < steps; ++step) {
             r = m_link.ReadUsbReport(g_hidInReport, m_timings.replyUnit);
             if (r.status != ReadStatus::Timeout || stopRequested())
@@ -637,8 +642,8 @@ int UpgradeSequence::UsbFirmwareRead()
         if (stopRequested())
             return 0;
         if (r.status == ReadStatus::Data) {
-            const bool allZero = std::all_of(std::begin(g_hidInReport), std::end(g_hidInReport),
-                                             [](std::uint8_t b) { return b == 0; });
+            const bool allZero = std::all_of(
+                std::begin(g_hidInReport), std::end(g_hidInReport), [](std::uint8_t b) { return b == 0; });
             if (allZero)
                 pause(m_timings.zeroReportPause);
             if (g_firmwareAborting.load() != 0)
@@ -740,7 +745,7 @@ int UpgradeSequence::NetFirmwareWrite()
                 if (code != kFwProbe) {
                     // The device's network module takes the firmware in the same
                     // 65-byte reports as the USB link.
-                    std::array<std::uint8_t, fr::kHidReportBytes> report{};
+                    std::array<std::uint8_t, fr::kHidReportBytes> report {};
                     while (head->NextChunk(report) == 1)
                         reports.push_back(report);
                 }
@@ -757,7 +762,7 @@ int UpgradeSequence::NetFirmwareWrite()
         return 0;
     }
     if (code == kFwProbe) {
-        std::array<std::uint8_t, fr::kHidReportBytes> report{};
+        std::array<std::uint8_t, fr::kHidReportBytes> report {};
         FillFirmwareEntryReport(report);
         for (;;) {
             if (m_net->Send(report.data(), static_cast<int>(report.size())) == 0) {
@@ -811,7 +816,7 @@ int UpgradeSequence::NetFirmwareRead()
     struct RestoreTimeout {
         CNet_Socket* net;
         ~RestoreTimeout() { net->SetReceiveTimeout(static_cast<int>(kNetReceiveTimeout.count())); }
-    } restore{m_net};
+    } restore { m_net };
     bool reconnected = false;
     for (;;) {
         const int ms = NetReceiveTimeoutMs(code);

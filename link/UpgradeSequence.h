@@ -53,17 +53,17 @@ constexpr int kFwNetMaxAttempts = 2;
 
 struct UpgradeTimings {
     // One second of the reply budgets (USB waits and TCP receive time-outs per code).
-    std::chrono::milliseconds replyUnit{1000};
-    std::chrono::milliseconds usbProbe{1000}; // how long the entry pattern is sent
-    std::chrono::milliseconds netProbe{4000};
-    std::chrono::milliseconds probePause{5};
-    std::chrono::milliseconds afterApply{5000}; // the device restarts after HEXApply
-    std::chrono::milliseconds netRetryPause{2000}; // failed probe send, connection reset
-    std::chrono::milliseconds netChunkRetryPause{1000};
-    std::chrono::milliseconds idlePause{50};
-    std::chrono::milliseconds netIdlePause{100};
-    std::chrono::milliseconds zeroReportPause{10};
-    std::chrono::milliseconds pollPeriod{500};
+    std::chrono::milliseconds replyUnit { 1000 };
+    std::chrono::milliseconds usbProbe { 1000 }; // how long the entry pattern is sent
+    std::chrono::milliseconds netProbe { 4000 };
+    std::chrono::milliseconds probePause { 5 };
+    std::chrono::milliseconds afterApply { 5000 }; // the device restarts after HEXApply
+    std::chrono::milliseconds netRetryPause { 2000 }; // failed probe send, connection reset
+    std::chrono::milliseconds netChunkRetryPause { 1000 };
+    std::chrono::milliseconds idlePause { 50 };
+    std::chrono::milliseconds netIdlePause { 100 };
+    std::chrono::milliseconds zeroReportPause { 10 };
+    std::chrono::milliseconds pollPeriod { 500 };
 };
 
 // How the Update button goes on once it knows the free devices (F) and whether the
@@ -93,8 +93,8 @@ int NetReceiveTimeoutMs(unsigned code);
 class UpgradeSequence {
 public:
     UpgradeSequence(CKTVCommand& command, DeviceLink& link, CNet_Socket* net, UpgradeHost& host,
-                    plat::MessageTarget* dialog, plat::MessageTarget* view, UpgradeTimings timings = {},
-                    const plat::Clock& clock = plat::Clock::steady());
+        plat::MessageTarget* dialog, plat::MessageTarget* view, UpgradeTimings timings = {},
+        const plat::Clock& clock = plat::Clock::steady());
     // Aborts an update that still runs, ends the poll thread and unhooks the worker.
     ~UpgradeSequence();
     UpgradeSequence(const UpgradeSequence&) = delete;
@@ -171,11 +171,11 @@ private:
     const plat::Clock& m_clock;
 
     FirmwarePacketizer m_packets; // under g_sendLock
-    std::atomic<unsigned> m_firmwareCommand{0}; // the view's m_firmwareCommand
-    std::atomic<int> m_progressPos{0};
-    std::atomic<int> m_progressUpper{0};
-    std::atomic<int> m_lastStatus{-1};
-    std::atomic<std::int64_t> m_transactionStartNs{0};
+    std::atomic<unsigned> m_firmwareCommand { 0 }; // the view's m_firmwareCommand
+    std::atomic<int> m_progressPos { 0 };
+    std::atomic<int> m_progressUpper { 0 };
+    std::atomic<int> m_lastStatus { -1 };
+    std::atomic<std::int64_t> m_transactionStartNs { 0 };
     std::recursive_mutex m_linkMutex; // start, reopen and abort
     CUpData_Thread m_poll;
 };

@@ -42,22 +42,22 @@ TEST(FirmwareImage, AcceptsAndRefusesByLayout)
     std::memcpy(largeMcuMagic.data(), kMcuMagic, 4);
 
     const FileCase cases[] = {
-        {"mcu only", fwtest::mcuOnlyFile(100), FirmwareFileError::None, false, true, 100},
-        {"mcu of only its header", fwtest::mcuOnlyFile(4), FirmwareFileError::None, false, true, 4},
-        {"largest small file is mcu only", fwtest::mcuOnlyFile(kFirmwareLargeFileMin - 5), FirmwareFileError::None,
-         false, true, 262143},
-        {"dsp only, exactly the large size", fwtest::dspFile(false), FirmwareFileError::None, true, false, 0},
-        {"dsp and mcu", fwtest::dspFile(true, 100), FirmwareFileError::None, true, true, 100},
-        {"empty file", {}, FirmwareFileError::WrongMagic, false, false, 0},
-        {"truncated magic", bytesOf("WMC", 3), FirmwareFileError::WrongMagic, false, false, 0},
-        {"wrong magic", bytesOf("WXYZ", 200), FirmwareFileError::WrongMagic, false, false, 0},
-        {"dsp magic on a small file", bytesOf("WDSP", 200), FirmwareFileError::WrongMagic, false, false, 0},
-        {"mcu magic on a large file", largeMcuMagic, FirmwareFileError::WrongMagic, false, false, 0},
-        {"mcu image shorter than its header", fwtest::mcuOnlyFile(3), FirmwareFileError::McuImageTooShort, false,
-         false, 0},
-        {"mcu part after dsp shorter than its header", fwtest::dspFile(true, 2), FirmwareFileError::McuImageTooShort,
-         false, false, 0},
-        {"unknown bytes after the dsp image", dspJunk, FirmwareFileError::TrailingBytes, false, false, 0},
+        { "mcu only", fwtest::mcuOnlyFile(100), FirmwareFileError::None, false, true, 100 },
+        { "mcu of only its header", fwtest::mcuOnlyFile(4), FirmwareFileError::None, false, true, 4 },
+        { "largest small file is mcu only", fwtest::mcuOnlyFile(kFirmwareLargeFileMin - 5), FirmwareFileError::None,
+            false, true, 262143 },
+        { "dsp only, exactly the large size", fwtest::dspFile(false), FirmwareFileError::None, true, false, 0 },
+        { "dsp and mcu", fwtest::dspFile(true, 100), FirmwareFileError::None, true, true, 100 },
+        { "empty file", {}, FirmwareFileError::WrongMagic, false, false, 0 },
+        { "truncated magic", bytesOf("WMC", 3), FirmwareFileError::WrongMagic, false, false, 0 },
+        { "wrong magic", bytesOf("WXYZ", 200), FirmwareFileError::WrongMagic, false, false, 0 },
+        { "dsp magic on a small file", bytesOf("WDSP", 200), FirmwareFileError::WrongMagic, false, false, 0 },
+        { "mcu magic on a large file", largeMcuMagic, FirmwareFileError::WrongMagic, false, false, 0 },
+        { "mcu image shorter than its header", fwtest::mcuOnlyFile(3), FirmwareFileError::McuImageTooShort, false,
+            false, 0 },
+        { "mcu part after dsp shorter than its header", fwtest::dspFile(true, 2), FirmwareFileError::McuImageTooShort,
+            false, false, 0 },
+        { "unknown bytes after the dsp image", dspJunk, FirmwareFileError::TrailingBytes, false, false, 0 },
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,7 +102,7 @@ TEST(FirmwareImage, McuChecksumSkipsTheHeader)
     std::vector<std::uint8_t> zeros(40, 0);
     zeros[0] = 0xFF; // header bytes do not count
     EXPECT_EQ(McuChecksum(zeros), 0x12);
-    const std::vector<std::uint8_t> some{9, 9, 9, 9, 0x01, 0x02, 0x40};
+    const std::vector<std::uint8_t> some { 9, 9, 9, 9, 0x01, 0x02, 0x40 };
     EXPECT_EQ(McuChecksum(some), 0x12 ^ 0x01 ^ 0x02 ^ 0x40);
 
     // A DSP-only file has no MCU bytes: its end packet carries the seed, never a

@@ -1,9 +1,9 @@
 // Firmware packets on the wire: the frame bytes of each kind, the cut of the first,
 // middle and last data packets, and the order in which a whole update queues them.
 
+#include "link/FirmwarePacketizer.h"
 #include "link/CKTVCommand.h"
 #include "link/DeviceFrame.h"
-#include "link/FirmwarePacketizer.h"
 #include "model/Globals.h"
 #include "tests/link/FirmwarePeer.h"
 
@@ -37,8 +37,8 @@ std::vector<Sent> nextCall(FirmwarePacketizer& p, CKTVCommand& q, std::size_t* m
         fr::FrameHeader h;
         std::vector<std::uint8_t> payload;
         EXPECT_TRUE(fr::parseFrame(f, h, payload));
-        out.push_back({static_cast<std::uint8_t>(head->GetCommand()), payload, head->GetProgressIndex(),
-                       std::vector<std::uint8_t>(f.begin(), f.end())});
+        out.push_back({ static_cast<std::uint8_t>(head->GetCommand()), payload, head->GetProgressIndex(),
+            std::vector<std::uint8_t>(f.begin(), f.end()) });
         q.RemoveCurCommand();
     }
     return out;
@@ -78,8 +78,8 @@ TEST(FirmwarePackets, FrameBytesOfEveryKind)
         std::size_t payload;
         std::size_t frame;
     };
-    const Kind kinds[] = {{kFwProbe, 48, 64}, {kFwApply, 16, 32}, {kFwDspRequestInfo, 16, 32},
-                          {kFwDspData, 48, 64}, {kFwMcuStart, 4, 20}, {kFwMcuData, 48, 64}, {kFwEnd, 1, 17}};
+    const Kind kinds[] = { { kFwProbe, 48, 64 }, { kFwApply, 16, 32 }, { kFwDspRequestInfo, 16, 32 },
+        { kFwDspData, 48, 64 }, { kFwMcuStart, 4, 20 }, { kFwMcuData, 48, 64 }, { kFwEnd, 1, 17 } };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(static_cast<int>(k.code));
         std::vector<std::uint8_t> payload(k.payload);
@@ -88,8 +88,8 @@ TEST(FirmwarePackets, FrameBytesOfEveryKind)
         const auto packet = BuildFirmwarePacket(k.code, payload, 2);
         const auto f = packet->GetFrame();
         ASSERT_EQ(f.size(), k.frame);
-        const std::uint8_t head[] = {0x84, 0x84, 0x84, 0xEE, 0xA1, 1, 0, 9, k.code, 0, kFwLinkFlag, 0,
-                                     static_cast<std::uint8_t>(k.payload), 0};
+        const std::uint8_t head[] = { 0x84, 0x84, 0x84, 0xEE, 0xA1, 1, 0, 9, k.code, 0, kFwLinkFlag, 0,
+            static_cast<std::uint8_t>(k.payload), 0 };
         EXPECT_TRUE(std::equal(std::begin(head), std::end(head), f.begin()));
         EXPECT_TRUE(std::equal(payload.begin(), payload.end(), f.begin() + 14));
         EXPECT_EQ(f[f.size() - 2], fr::frameChecksum(f, 4, f.size() - 3));
@@ -102,7 +102,7 @@ TEST(FirmwarePackets, FrameBytesOfEveryKind)
 TEST(FirmwarePackets, McuImageIsCutInto48ByteDataPackets)
 {
     CKTVCommand q;
-    for (std::size_t size : {100u, 101u, 4u}) {
+    for (std::size_t size : { 100u, 101u, 4u }) {
         SCOPED_TRACE(size);
         const auto file = fwtest::mcuOnlyFile(size);
         const auto img = imageOf(file);
@@ -114,7 +114,7 @@ TEST(FirmwarePackets, McuImageIsCutInto48ByteDataPackets)
         // A tiny image queues apply, start, its one data packet and the end at once.
         EXPECT_LE(maxQueue, size <= 52 ? 4u : 3u);
         ASSERT_GE(calls.size(), 2u);
-        EXPECT_EQ(codesOf(calls[0]), std::vector<std::uint8_t>{kFwProbe});
+        EXPECT_EQ(codesOf(calls[0]), std::vector<std::uint8_t> { kFwProbe });
         EXPECT_EQ(calls[0][0].progressIndex, 0); // the probe moves no progress
         EXPECT_EQ((std::vector<std::uint8_t>(calls[1][0].payload)), std::vector<std::uint8_t>(16, 0));
         // The start packet carries the image's first four bytes.
@@ -139,7 +139,7 @@ TEST(FirmwarePackets, McuImageIsCutInto48ByteDataPackets)
         for (std::size_t i = body; i < data.size(); ++i)
             EXPECT_EQ(data[i], 0xFF) << i;
         EXPECT_EQ(all.back().code, kFwEnd);
-        EXPECT_EQ(all.back().payload, std::vector<std::uint8_t>{McuChecksum(mcu)});
+        EXPECT_EQ(all.back().payload, std::vector<std::uint8_t> { McuChecksum(mcu) });
         // The last call queues the last data packet and the end together.
         EXPECT_EQ(calls.back().back().code, kFwEnd);
         EXPECT_EQ(calls.back().size(), size == 4 ? 4u : 2u);
@@ -156,7 +156,7 @@ TEST(FirmwarePackets, DspImageGoesOutWithAddresses)
     const auto calls = wholeUpdate(p, q, &maxQueue);
     EXPECT_LE(maxQueue, 3u);
     ASSERT_GE(calls.size(), 3u);
-    EXPECT_EQ(codesOf(calls[1]), (std::vector<std::uint8_t>{kFwApply, kFwDspRequestInfo, kFwDspData}));
+    EXPECT_EQ(codesOf(calls[1]), (std::vector<std::uint8_t> { kFwApply, kFwDspRequestInfo, kFwDspData }));
     EXPECT_EQ(calls[1][1].payload, std::vector<std::uint8_t>(16, 0));
 
     std::vector<Sent> data;
@@ -182,8 +182,8 @@ TEST(FirmwarePackets, DspImageGoesOutWithAddresses)
         EXPECT_EQ(last.payload[i], 0) << i;
     // A DSP-only update ends with the end packet right after the last data packet,
     // its payload the checksum of no MCU bytes.
-    EXPECT_EQ(codesOf(calls.back()), (std::vector<std::uint8_t>{kFwDspData, kFwEnd}));
-    EXPECT_EQ(calls.back().back().payload, std::vector<std::uint8_t>{0x12});
+    EXPECT_EQ(codesOf(calls.back()), (std::vector<std::uint8_t> { kFwDspData, kFwEnd }));
+    EXPECT_EQ(calls.back().back().payload, std::vector<std::uint8_t> { 0x12 });
 }
 
 TEST(FirmwarePackets, DspThenMcuSendsNoSecondApply)
@@ -198,14 +198,15 @@ TEST(FirmwarePackets, DspThenMcuSendsNoSecondApply)
         for (const Sent& s : c)
             if (s.code != kFwDspData)
                 codes.push_back(s.code);
-    EXPECT_EQ(codes, (std::vector<std::uint8_t>{kFwProbe, kFwApply, kFwDspRequestInfo, kFwMcuStart, kFwMcuData,
-                                                kFwMcuData, kFwEnd}));
+    EXPECT_EQ(codes,
+        (std::vector<std::uint8_t> {
+            kFwProbe, kFwApply, kFwDspRequestInfo, kFwMcuStart, kFwMcuData, kFwMcuData, kFwEnd }));
     // The MCU part starts in a call of its own: 0x37 and the first 0x38.
     const auto it = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c[0].code == kFwMcuStart; });
     ASSERT_NE(it, calls.end());
-    EXPECT_EQ(codesOf(*it), (std::vector<std::uint8_t>{kFwMcuStart, kFwMcuData}));
-    EXPECT_EQ(calls.back().back().payload, std::vector<std::uint8_t>{McuChecksum(std::vector<std::uint8_t>(
-                                               file.begin() + 0x40008, file.end()))});
+    EXPECT_EQ(codesOf(*it), (std::vector<std::uint8_t> { kFwMcuStart, kFwMcuData }));
+    EXPECT_EQ(calls.back().back().payload,
+        std::vector<std::uint8_t> { McuChecksum(std::vector<std::uint8_t>(file.begin() + 0x40008, file.end())) });
     // Spent: nothing more.
     EXPECT_TRUE(nextCall(p, q).empty());
 }

@@ -20,7 +20,7 @@ void FirmwareScript::setAnswer(std::uint8_t code, FwAnswer answer, int times)
     std::lock_guard lock(m_mutex);
     if (times < 0)
         m_rules[code].clear(); // a standing answer replaces what was scripted before
-    m_rules[code].push_back({answer, times});
+    m_rules[code].push_back({ answer, times });
 }
 
 std::vector<std::uint8_t> FirmwareScript::onFrame(std::span<const std::uint8_t> frame)
@@ -32,7 +32,7 @@ std::vector<std::uint8_t> FirmwareScript::onFrame(std::span<const std::uint8_t> 
     FwAnswer answer = FwAnswer::Accept;
     {
         std::lock_guard lock(m_mutex);
-        m_packets.push_back({h.channel, payload});
+        m_packets.push_back({ h.channel, payload });
         auto& rules = m_rules[h.channel];
         if (!rules.empty()) {
             Rule& r = rules.front();
@@ -44,8 +44,8 @@ std::vector<std::uint8_t> FirmwareScript::onFrame(std::span<const std::uint8_t> 
     m_cv.notify_all();
     if (h.command != fr::kCommandWrite || h.blockType != fr::kBlockSystem || answer == FwAnswer::Silence)
         return {};
-    return fr::makeReply(answer == FwAnswer::Accept ? fr::kReplyAck : fr::kReplyReject, h.preset, h.blockType,
-                         h.channel, h.item);
+    return fr::makeReply(
+        answer == FwAnswer::Accept ? fr::kReplyAck : fr::kReplyReject, h.preset, h.blockType, h.channel, h.item);
 }
 
 void FirmwareScript::onProbeReport()
@@ -66,8 +66,8 @@ std::vector<FwPacket> FirmwareScript::packets() const
 int FirmwareScript::count(std::uint8_t code) const
 {
     std::lock_guard lock(m_mutex);
-    return static_cast<int>(std::count_if(m_packets.begin(), m_packets.end(),
-                                          [code](const FwPacket& p) { return p.code == code; }));
+    return static_cast<int>(
+        std::count_if(m_packets.begin(), m_packets.end(), [code](const FwPacket& p) { return p.code == code; }));
 }
 
 int FirmwareScript::probeReports() const
@@ -80,7 +80,8 @@ bool FirmwareScript::waitForCount(std::uint8_t code, int n, std::chrono::millise
 {
     std::unique_lock lock(m_mutex);
     return m_cv.wait_for(lock, limit, [&] {
-        return std::count_if(m_packets.begin(), m_packets.end(), [code](const FwPacket& p) { return p.code == code; }) >= n;
+        return std::count_if(m_packets.begin(), m_packets.end(), [code](const FwPacket& p) { return p.code == code; })
+            >= n;
     });
 }
 
@@ -142,14 +143,14 @@ dsplink::ReadResult FirmwareUsbPeer::read(std::span<std::uint8_t> buffer, std::c
 {
     std::unique_lock lock(m_mutex);
     if (!m_cv.wait_for(lock, timeout, [&] { return !m_open.load() || !m_replies.empty(); }))
-        return {dsplink::ReadStatus::Timeout, 0};
+        return { dsplink::ReadStatus::Timeout, 0 };
     if (!m_open.load())
-        return {dsplink::ReadStatus::Closed, 0};
+        return { dsplink::ReadStatus::Closed, 0 };
     const auto report = std::move(m_replies.front());
     m_replies.pop_front();
     const std::size_t n = std::min(buffer.size(), report.size());
     std::copy_n(report.begin(), n, buffer.begin());
-    return {dsplink::ReadStatus::Data, n};
+    return { dsplink::ReadStatus::Data, n };
 }
 
 // ---- TCP -------------------------------------------------------------------------
@@ -166,7 +167,7 @@ bool FirmwareTcpPeer::start()
         return false;
     int one = 1;
     ::setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
+    sockaddr_in addr {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
@@ -195,7 +196,7 @@ void FirmwareTcpPeer::serve()
     dsptest::RequestAssembler assembler;
     std::uint8_t last = 0;
     while (!m_quit.load()) {
-        pollfd fds[2] = {{m_listen, POLLIN, 0}, {client, POLLIN, 0}};
+        pollfd fds[2] = { { m_listen, POLLIN, 0 }, { client, POLLIN, 0 } };
         const int n = ::poll(fds, client >= 0 ? 2 : 1, 20);
         if (n <= 0)
             continue;

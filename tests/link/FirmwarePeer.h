@@ -58,7 +58,10 @@ private:
 // The device as a HID device: 65-byte reports in, 65-byte reports out.
 class FirmwareUsbPeer : public dsplink::Transport {
 public:
-    explicit FirmwareUsbPeer(FirmwareScript& script) : m_script(script) {}
+    explicit FirmwareUsbPeer(FirmwareScript& script)
+        : m_script(script)
+    {
+    }
 
     dsplink::TransportKind kind() const override { return dsplink::TransportKind::UsbHid; }
     bool open() override;
@@ -71,8 +74,8 @@ public:
 
 private:
     FirmwareScript& m_script;
-    std::atomic<bool> m_open{false};
-    std::atomic<int> m_opens{0};
+    std::atomic<bool> m_open { false };
+    std::atomic<int> m_opens { 0 };
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::deque<std::vector<std::uint8_t>> m_replies;
@@ -82,7 +85,10 @@ private:
 // The device's network module: one client at a time on 127.0.0.1.
 class FirmwareTcpPeer {
 public:
-    explicit FirmwareTcpPeer(FirmwareScript& script) : m_script(script) {}
+    explicit FirmwareTcpPeer(FirmwareScript& script)
+        : m_script(script)
+    {
+    }
     ~FirmwareTcpPeer();
     bool start();
     void stop();
@@ -94,8 +100,8 @@ private:
     FirmwareScript& m_script;
     int m_listen = -1;
     std::uint16_t m_port = 0;
-    std::atomic<bool> m_quit{false};
-    std::atomic<int> m_connections{0};
+    std::atomic<bool> m_quit { false };
+    std::atomic<int> m_connections { 0 };
     std::thread m_thread;
 };
 

@@ -3,11 +3,11 @@
 // failed (rejection, silence, too many attempts), the reopen polling, the abort,
 // and that success is declared only when the device accepted the end packet.
 
+#include "link/UpgradeSequence.h"
 #include "link/CKTVCommand.h"
 #include "link/CNet_Socket.h"
 #include "link/DeviceLink.h"
 #include "link/FirmwarePacketizer.h"
-#include "link/UpgradeSequence.h"
 #include "model/Globals.h"
 #include "platform/RecordingTarget.h"
 #include "platform/UserNotice.h"
@@ -35,7 +35,7 @@ constexpr const char* kPath = "fw-hid-0";
 
 class FirmwareProbe : public NetProbe {
 public:
-    std::atomic<bool> answer{true};
+    std::atomic<bool> answer { true };
     bool subnetReachable(const std::string&) override { return answer.load(); }
     bool ping(const std::string& ip) override { return answer.load() && ip == "127.0.0.1"; }
 };
@@ -43,7 +43,12 @@ public:
 // Connection management as far as the upgrade needs it.
 class ScriptedHost : public UpgradeHost {
 public:
-    ScriptedHost(DeviceLink& link, fwtest::FirmwareUsbPeer& usb, CNet_Socket& net) : m_link(link), m_usb(usb), m_net(net) {}
+    ScriptedHost(DeviceLink& link, fwtest::FirmwareUsbPeer& usb, CNet_Socket& net)
+        : m_link(link)
+        , m_usb(usb)
+        , m_net(net)
+    {
+    }
 
     void DisconnectByKind() override
     {
@@ -90,12 +95,12 @@ public:
     void UnmarkDeviceInUse() override { ++unmarks; }
     bool IsUsbHandleValid() override { return m_usb.isOpen(); }
 
-    std::atomic<bool> available{true};
-    std::atomic<bool> reopenWorks{true};
-    std::atomic<int> devices{1};
-    std::atomic<int> finds{0};
-    std::atomic<int> reopens{0};
-    std::atomic<int> unmarks{0};
+    std::atomic<bool> available { true };
+    std::atomic<bool> reopenWorks { true };
+    std::atomic<int> devices { 1 };
+    std::atomic<int> finds { 0 };
+    std::atomic<int> reopens { 0 };
+    std::atomic<int> unmarks { 0 };
 
 private:
     DeviceLink& m_link;
@@ -209,15 +214,15 @@ protected:
     }
 
     fwtest::FirmwareScript script;
-    fwtest::FirmwareUsbPeer usb{script};
-    fwtest::FirmwareTcpPeer tcp{script};
+    fwtest::FirmwareUsbPeer usb { script };
+    fwtest::FirmwareTcpPeer tcp { script };
     plat::RecordingTarget view;
     plat::RecordingTarget dialog;
     FirmwareProbe probe;
     CKTVCommand command;
-    CNet_Socket net{probe, &view, &g_firmwareUpdateDone};
-    DeviceLink link{command, &view};
-    ScriptedHost host{link, usb, net};
+    CNet_Socket net { probe, &view, &g_firmwareUpdateDone };
+    DeviceLink link { command, &view };
+    ScriptedHost host { link, usb, net };
     std::unique_ptr<UpgradeSequence> sequence;
 
     std::filesystem::path m_dir;
@@ -237,9 +242,10 @@ TEST_F(UpgradeSequenceTest, UsbMcuUpdateRunsToAnAcceptedEnd)
     viewEndsUpdate();
 
     EXPECT_GT(script.probeReports(), 0);
-    EXPECT_EQ(codes(), (std::vector<std::uint8_t>{kFwApply, kFwMcuStart, kFwMcuData, kFwMcuData, kFwMcuData, kFwEnd}));
+    EXPECT_EQ(
+        codes(), (std::vector<std::uint8_t> { kFwApply, kFwMcuStart, kFwMcuData, kFwMcuData, kFwMcuData, kFwEnd }));
     EXPECT_EQ(script.packets().back().payload,
-              std::vector<std::uint8_t>{McuChecksum(std::vector<std::uint8_t>(file.begin() + 4, file.end()))});
+        std::vector<std::uint8_t> { McuChecksum(std::vector<std::uint8_t>(file.begin() + 4, file.end())) });
     // The device restarted after HEXApply and was opened again.
     EXPECT_EQ(host.reopens.load(), 1);
     EXPECT_GE(host.unmarks.load(), 1);
@@ -284,10 +290,10 @@ TEST_F(UpgradeSequenceTest, UsbFailuresEndTheUpdateWithoutSuccess)
         int sendsOfCode; // how often the device saw the code
     };
     const Case cases[] = {
-        {"rejected end packet", kFwEnd, FwAnswer::Reject, 1},
-        {"silent end packet", kFwEnd, FwAnswer::Silence, 1},
-        {"rejected data packet", kFwMcuData, FwAnswer::Reject, 1},
-        {"silent start packet", kFwMcuStart, FwAnswer::Silence, 1},
+        { "rejected end packet", kFwEnd, FwAnswer::Reject, 1 },
+        { "silent end packet", kFwEnd, FwAnswer::Silence, 1 },
+        { "rejected data packet", kFwMcuData, FwAnswer::Reject, 1 },
+        { "silent start packet", kFwMcuStart, FwAnswer::Silence, 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +328,7 @@ TEST_F(UpgradeSequenceTest, RejectedEraseRequestIsSentUpToFourTimes)
     EXPECT_TRUE(sawStatus(UpgradeStatus::Erasing));
     // A DSP-only update ends with the end packet, its checksum that of no MCU bytes.
     EXPECT_EQ(script.packets().back().code, kFwEnd);
-    EXPECT_EQ(script.packets().back().payload, std::vector<std::uint8_t>{0x12});
+    EXPECT_EQ(script.packets().back().payload, std::vector<std::uint8_t> { 0x12 });
 
     view.clear();
     script.setAnswer(kFwDspRequestInfo, FwAnswer::Reject);
@@ -342,7 +348,7 @@ TEST_F(UpgradeSequenceTest, DeviceThatDoesNotComeBackAfterApplyFails)
     ASSERT_TRUE(view.waitFor(WM_LINK_LOST, 1, 10s));
     viewEndsUpdate();
     EXPECT_EQ(host.reopens.load(), 1);
-    EXPECT_EQ(codes(), std::vector<std::uint8_t>{kFwApply});
+    EXPECT_EQ(codes(), std::vector<std::uint8_t> { kFwApply });
 }
 
 TEST_F(UpgradeSequenceTest, QuitDuringTheTransferStopsAtOnce)
@@ -461,7 +467,8 @@ TEST_F(UpgradeSequenceTest, NetworkUpdateWaitsForTheAcceptedEnd)
     ASSERT_TRUE(view.waitFor(WM_FIRMWARE_DONE, 1, 10s));
     viewEndsUpdate();
     EXPECT_GT(script.probeReports(), 0);
-    EXPECT_EQ(codes(), (std::vector<std::uint8_t>{kFwApply, kFwMcuStart, kFwMcuData, kFwMcuData, kFwMcuData, kFwEnd}));
+    EXPECT_EQ(
+        codes(), (std::vector<std::uint8_t> { kFwApply, kFwMcuStart, kFwMcuData, kFwMcuData, kFwMcuData, kFwEnd }));
     EXPECT_TRUE(sawStatus(UpgradeStatus::ConnectedNet));
     EXPECT_TRUE(sawStatus(UpgradeStatus::Done));
     EXPECT_EQ(view.count(WM_LINK_LOST), 0u);
@@ -470,7 +477,7 @@ TEST_F(UpgradeSequenceTest, NetworkUpdateWaitsForTheAcceptedEnd)
 TEST_F(UpgradeSequenceTest, NetworkEndPacketUnansweredOrRejectedIsNoSuccess)
 {
     ASSERT_TRUE(makeReachable());
-    for (const FwAnswer answer : {FwAnswer::Silence, FwAnswer::Reject}) {
+    for (const FwAnswer answer : { FwAnswer::Silence, FwAnswer::Reject }) {
         SCOPED_TRACE(answer == FwAnswer::Silence ? "silence" : "rejection");
         script.setAnswer(kFwEnd, answer);
         view.clear();
@@ -500,6 +507,38 @@ TEST_F(UpgradeSequenceTest, NetworkUpdateStopsAtOnceWhileTheDeviceErases)
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
     EXPECT_FALSE(link.HasWorker());
     EXPECT_EQ(g_firmwareMode.load(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UpgradeSequenceTest, ProgressStepMovesOnlyOnAcceptedAnswers)
+{
+    g_firmwareName.clear();
+    ASSERT_EQ(sequence->LoadFirmwareFile(), 0); // no file named yet
+    g_firmwareName = writeFile(fwtest::mcuOnlyFile(60));
+    ASSERT_EQ(sequence->LoadFirmwareFile(), 1);
+    auto apply = BuildFirmwarePacket(kFwApply, std::vector<std::uint8_t>(16, 0), 1);
+    auto end = BuildFirmwarePacket(kFwEnd, std::vector<std::uint8_t>{0x12}, 1);
+    std::lock_guard lock(g_sendLock);
+    sequence->FirmwareProgressStep(*apply, dsplink::frame::kReplyReject);
+    sequence->FirmwareProgressStep(*end, dsplink::frame::kReplyReject);
+    EXPECT_TRUE(dialog.messages().empty());
+    EXPECT_EQ(view.count(WM_FIRMWARE_DONE), 0u);
+    EXPECT_EQ(g_firmwareUpdateDone.load(), 0);
+
+    sequence->FirmwareProgressStep(*apply, dsplink::frame::kReplyAck);
+    EXPECT_TRUE(sawStatus(UpgradeStatus::Begins));
+    EXPECT_EQ(sequence->ProgressPos(), 1);
+    // While Quit aborts, nothing is written to the dialog; the rest of the step runs.
+    g_firmwareAborting = 1;
+    dialog.clear();
+    sequence->FirmwareProgressStep(*end, dsplink::frame::kReplyAck);
+    g_firmwareAborting = 0;
+    EXPECT_TRUE(dialog.messages().empty());
+    EXPECT_EQ(g_firmwareUpdateDone.load(), 1);
+    EXPECT_EQ(view.last(WM_FIRMWARE_DONE)->lParam, kFirmwareDoneMark);
 }
 
 } // namespace
