@@ -316,7 +316,8 @@ int ConnectionManager::ConnectNetwork()
     if (m_net.CheckSubnet2() == 1 && m_net.Connect() == 1) {
         LinkState& s = m_link.state();
         m_netRetryCount = 0;
-        m_link.command().SetOwner(m_view);
+        if (m_view != nullptr)
+            m_link.command().SetOwner(m_view);
         m_link.command().RemoveAllCommands();
         clearChangedFlags();
         s.m_packetCounter = 0;
