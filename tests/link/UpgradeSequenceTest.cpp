@@ -158,7 +158,15 @@ protected:
         tcp.stop();
         plat::setNoticeSink(nullptr);
         g_firmwareMode = 0;
+        g_firmwareUpdateDone = 0;
+        g_upgradeAwaitingReply = 0;
         g_connectionKind = 0;
+        g_usbOpen = 0;
+        g_netOpen = 0;
+        g_hidDevicePaths.clear();
+        g_freeHidPaths.clear();
+        g_currentHidPath.clear();
+        g_firmwareName.clear();
         std::filesystem::remove_all(m_dir);
     }
 
