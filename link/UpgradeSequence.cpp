@@ -358,6 +358,7 @@ int UpgradeSequence::LoadFirmwareFile()
         return 0;
     }
     g_firmwarePacketCount = image.packetCount;
+    m_hiddenProgressUpper.store(image.progressUpper);
     g_firmwareUpdateDone = 0;
     {
         std::lock_guard lock(g_sendLock);

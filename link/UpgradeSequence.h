@@ -140,6 +140,8 @@ public:
     // ---- observers ----
     int ProgressPos() const { return m_progressPos.load(); }
     int ProgressUpper() const { return m_progressUpper.load(); }
+    // Range of the view's hidden progress bar for the loaded file (N).
+    int HiddenProgressUpper() const { return m_hiddenProgressUpper.load(); }
     unsigned FirmwareCommand() const { return m_firmwareCommand.load(); }
     CUpData_Thread& PollThread() { return m_poll; }
     // The packet state (hold g_sendLock while reading it).
@@ -174,6 +176,7 @@ private:
     std::atomic<unsigned> m_firmwareCommand { 0 }; // the view's m_firmwareCommand
     std::atomic<int> m_progressPos { 0 };
     std::atomic<int> m_progressUpper { 0 };
+    std::atomic<int> m_hiddenProgressUpper { 0 };
     std::atomic<int> m_lastStatus { -1 };
     std::atomic<std::int64_t> m_transactionStartNs { 0 };
     std::recursive_mutex m_linkMutex; // start, reopen and abort

@@ -527,8 +527,10 @@ TEST_F(UpgradeSequenceTest, ProgressStepMovesOnlyOnAcceptedAnswers)
     ASSERT_EQ(sequence->LoadFirmwareFile(), 0); // no file named yet
     g_firmwareName = writeFile(fwtest::mcuOnlyFile(60));
     ASSERT_EQ(sequence->LoadFirmwareFile(), 1);
+    EXPECT_EQ(sequence->HiddenProgressUpper(), 64 / 48);
+    EXPECT_EQ(g_firmwarePacketCount.load(), 64 / 48 + 6);
     auto apply = BuildFirmwarePacket(kFwApply, std::vector<std::uint8_t>(16, 0), 1);
-    auto end = BuildFirmwarePacket(kFwEnd, std::vector<std::uint8_t>{0x12}, 1);
+    auto end = BuildFirmwarePacket(kFwEnd, std::vector<std::uint8_t> { 0x12 }, 1);
     std::lock_guard lock(g_sendLock);
     sequence->FirmwareProgressStep(*apply, dsplink::frame::kReplyReject);
     sequence->FirmwareProgressStep(*end, dsplink::frame::kReplyReject);
