@@ -4,10 +4,13 @@
 #include "model/Globals.h"
 #include "model/DataDefine.h"
 #include "platform/ByteArchive.h"
+#include "platform/Gbk.h"
 #include "platform/Trace.h"
 #include "platform/UserNotice.h"
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -236,6 +239,8 @@ PresetFileOutcome PresetFiles::Load(PresetFileKind kind, const std::string& path
 
     plat::ArchiveReader ar(bytes);
     std::lock_guard lock(g_sendLock);
+    // A refused file leaves the data as they were, modified mark included.
+    const int modifiedBefore = g_dataModified;
     if (kind == PresetFileKind::Preset || kind == PresetFileKind::AllPresets)
         g_dataModified = 0;
     int loaded = 0;
@@ -255,9 +260,77 @@ PresetFileOutcome PresetFiles::Load(PresetFileKind kind, const std::string& path
             break;
         }
     } catch (const plat::ArchiveError& e) {
+        g_dataModified = modifiedBefore;
         return { PresetFileStatus::Truncated, e.what() };
     }
-    if (loaded == 0)
+    if (loaded == 0) {
+        g_dataModified = modifiedBefore;
         return { PresetFileStatus::WrongFormat, "not a file of this kind" };
+    }
     return {};
+}
+
+// ---- Naming the live preset after a file --------------------------------------------------
+
+namespace {
+constexpr std::size_t kTitleNameBytes = 13;
+constexpr std::size_t kTitleShownWhenCut = 12;
+
+bool isGbkLead(std::uint8_t b)
+{
+    return b >= 0x81 && b <= 0xFE;
+}
+} // namespace
+
+PresetNamesFromTitle MakePresetNamesFromTitle(const std::string& titleUtf8)
+{
+    std::string gbk;
+    if (std::optional<std::string> encoded = plat::utf8ToGbk(titleUtf8)) {
+        gbk = *encoded;
+    } else {
+        // A character GBK cannot hold: name the preset after what it can.
+        for (unsigned char c : titleUtf8)
+            if (c < 0x80)
+                gbk.push_back(static_cast<char>(c));
+    }
+    const std::size_t n = std::min(kTitleNameBytes, gbk.size());
+    std::string device;
+    std::string display;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto b = static_cast<std::uint8_t>(gbk[i]);
+        if (b < 0x80)
+            device.push_back(static_cast<char>(b));
+        const bool cutAfterSingle
+            = n == kTitleNameBytes && i == kTitleShownWhenCut && static_cast<std::uint8_t>(gbk[i - 1]) < 0x80;
+        if (!cutAfterSingle)
+            display.push_back(static_cast<char>(b));
+    }
+    // Drop a lead byte whose second half was cut off.
+    std::size_t i = 0;
+    std::size_t complete = 0;
+    while (i < display.size()) {
+        const auto b = static_cast<std::uint8_t>(display[i]);
+        const std::size_t len = isGbkLead(b) ? 2 : 1;
+        if (i + len > display.size())
+            break;
+        i += len;
+        complete = i;
+    }
+    display.resize(complete);
+    PresetNamesFromTitle names;
+    names.deviceName = device.empty() ? g_textCustom : device;
+    names.displayName = plat::gbkToUtf8(display);
+    return names;
+}
+
+PresetNamesFromTitle ApplyPresetNameFromTitle(const std::string& titleUtf8)
+{
+    PresetNamesFromTitle names = MakePresetNamesFromTitle(titleUtf8);
+    {
+        std::lock_guard lock(g_sendLock);
+        CopyStringToFixedBuffer(g_deviceImage.presetName(), kPresetNameSize, names.deviceName);
+        g_presetTitle = names.displayName;
+    }
+    g_presetNameChanged = 1;
+    return names;
 }

@@ -61,8 +61,8 @@ public:
     // of storing on memory (live image refreshed, lock record, saved crossovers)
     // happen even when the write fails.
     PresetFileOutcome Save(PresetFileKind kind, const std::string& path);
-    // Loading under g_sendLock; clears g_dataModified for the two preset kinds
-    // before the serializer runs, as the commands do.
+    // Loading under g_sendLock; a loaded preset or all-presets file clears
+    // g_dataModified, a refused one leaves it as it was.
     PresetFileOutcome Load(PresetFileKind kind, const std::string& path);
 
 private:
@@ -71,3 +71,18 @@ private:
 
 // Largest file any format reads.
 constexpr std::size_t kPresetFileReadLimit = 64 * 1024;
+
+// ---- Naming the live preset after a file --------------------------------------------------
+struct PresetNamesFromTitle {
+    std::string deviceName; // single-byte characters of the first 13 bytes, or "Custom"
+    std::string displayName; // what the name controls show (UTF-8)
+};
+// The first 13 GBK bytes of the title: the device name keeps the single-byte
+// characters only; the display name keeps every byte, except that a 13-byte cut
+// whose twelfth byte is single-byte shows 12. A double-byte character cut in half
+// at the end is left out of the display name.
+PresetNamesFromTitle MakePresetNamesFromTitle(const std::string& titleUtf8);
+// Writes the device name into bytes 0..15 of the live image, keeps the display
+// name in g_presetTitle and sets g_presetNameChanged; returns the names for the
+// view's controls.
+PresetNamesFromTitle ApplyPresetNameFromTitle(const std::string& titleUtf8);

@@ -146,9 +146,7 @@ TEST_F(DocumentTest, FileOfAnotherKindIsRefusedAndChangesNothing)
             const SharedSnapshot before = SharedSnapshot::take();
             const PresetFileOutcome r = files.Load(loader.kind, path(file.name));
             EXPECT_EQ(r.status, PresetFileStatus::WrongFormat) << loader.name << " <- " << file.name;
-            SharedSnapshot after = SharedSnapshot::take();
-            after.modified = before.modified; // the commands clear it before they load
-            EXPECT_TRUE(after == before) << loader.name << " <- " << file.name;
+            EXPECT_TRUE(SharedSnapshot::take() == before) << loader.name << " <- " << file.name;
             EXPECT_TRUE(sendLockIsFree());
         }
     }
@@ -157,6 +155,7 @@ TEST_F(DocumentTest, FileOfAnotherKindIsRefusedAndChangesNothing)
 TEST_F(DocumentTest, TruncatedFilesAreRefusedChangeNothingAndReleaseTheLock)
 {
     setKnownModelState();
+    g_dataModified = 1;
     PresetFiles files(*m_doc);
     for (const KindCase& k : kKinds) {
         ASSERT_TRUE(files.Save(k.kind, path(k.name)));
@@ -175,9 +174,7 @@ TEST_F(DocumentTest, TruncatedFilesAreRefusedChangeNothingAndReleaseTheLock)
             if (cut > 0) {
                 EXPECT_EQ(r.status, PresetFileStatus::Truncated) << k.name << " cut at " << cut;
             }
-            SharedSnapshot after = SharedSnapshot::take();
-            after.modified = before.modified;
-            EXPECT_TRUE(after == before) << k.name << " cut at " << cut;
+            EXPECT_TRUE(SharedSnapshot::take() == before) << k.name << " cut at " << cut;
             EXPECT_TRUE(sendLockIsFree());
         }
     }
@@ -269,4 +266,34 @@ TEST(PresetFileNames, DefaultExtensionIsAppendedUnlessExactlyPresent)
         EXPECT_EQ(WithDefaultExtension(c.in, PresetFileExtension(PresetFileKind::Preset)), c.out) << c.in;
     EXPECT_STREQ(PresetFileExtension(PresetFileKind::AllPresets), "dxfa");
     EXPECT_STREQ(PresetFileExtension(PresetFileKind::OutputMap), "qvvc");
+}
+
+TEST_F(DocumentTest, PresetIsNamedAfterTheFileTitle)
+{
+    struct Case {
+        const char* title;
+        const char* device;
+        const char* display;
+    };
+    const Case cases[] = {
+        { "live", "live", "live" },
+        { "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLM", "ABCDEFGHIJKL" },
+        { "ABCDEFGHIJKLM", "ABCDEFGHIJKLM", "ABCDEFGHIJKL" },
+        // Double-byte characters only: no device name; 13 bytes shown, the cut half
+        // of the seventh character left out.
+        { "中文名字测试文件名", "Custom", "中文名字测试" },
+        { "A中B", "AB", "A中B" },
+    };
+    for (const Case& c : cases) {
+        const PresetNamesFromTitle names = MakePresetNamesFromTitle(c.title);
+        EXPECT_EQ(names.deviceName, c.device) << c.title;
+        EXPECT_EQ(names.displayName, c.display) << c.title;
+    }
+
+    std::memset(g_deviceImage.presetName(), 'x', kPresetNameSize);
+    g_presetNameChanged = 0;
+    ApplyPresetNameFromTitle("Road trip");
+    EXPECT_EQ(std::memcmp(g_deviceImage.presetName(), "Road trip\0\0\0\0\0\0\0", kPresetNameSize), 0);
+    EXPECT_EQ(g_presetTitle, "Road trip");
+    EXPECT_EQ(g_presetNameChanged, 1);
 }
