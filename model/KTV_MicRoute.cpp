@@ -27,37 +27,3 @@ void CKTV_MicRoute::CreateInputs()
     mic->InitEq(kMicLastBand, CMIC_InData::kCrossoverItem);
     m_items.push_back(std::move(mic));
 }
-
-void CKTV_MicRoute::DeleteAll()
-{
-    m_items.clear();
-}
-
-CMIC_InData* CKTV_MicRoute::GetAt(int index) const
-{
-    return index >= 0 && index < GetCount() ? m_items[index].get() : nullptr;
-}
-
-void CKTV_MicRoute::LoadFromImage(const std::uint8_t* block, int index)
-{
-    if (CMIC_InData* m = GetAt(index))
-        m->LoadFromImage(block);
-}
-
-void CKTV_MicRoute::ClearChanged(int value)
-{
-    for (auto& m : m_items)
-        m->SetAllChanged(value);
-}
-
-void CKTV_MicRoute::Serialize(plat::ArchiveWriter& ar)
-{
-    for (auto& m : m_items)
-        m->Serialize(ar);
-}
-
-void CKTV_MicRoute::Serialize(plat::ArchiveReader& ar)
-{
-    for (auto& m : m_items)
-        m->Serialize(ar);
-}

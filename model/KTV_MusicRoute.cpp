@@ -46,37 +46,3 @@ void CKTV_MusicRoute::CreateInputs()
         m_items.push_back(std::move(in));
     }
 }
-
-void CKTV_MusicRoute::DeleteAll()
-{
-    m_items.clear();
-}
-
-CMusic_InData* CKTV_MusicRoute::GetAt(int index) const
-{
-    return index >= 0 && index < GetCount() ? m_items[index].get() : nullptr;
-}
-
-void CKTV_MusicRoute::LoadFromImage(const std::uint8_t* block, int index)
-{
-    if (CMusic_InData* m = GetAt(index))
-        m->LoadFromImage(block);
-}
-
-void CKTV_MusicRoute::ClearChanged(int value)
-{
-    for (auto& m : m_items)
-        m->SetAllChanged(value);
-}
-
-void CKTV_MusicRoute::Serialize(plat::ArchiveWriter& ar)
-{
-    for (auto& m : m_items)
-        m->Serialize(ar);
-}
-
-void CKTV_MusicRoute::Serialize(plat::ArchiveReader& ar)
-{
-    for (auto& m : m_items)
-        m->Serialize(ar);
-}

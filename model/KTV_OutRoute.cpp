@@ -54,37 +54,3 @@ void CKTV_OutRoute::CreateOutputs()
         m_items.push_back(std::move(out));
     }
 }
-
-void CKTV_OutRoute::DeleteAll()
-{
-    m_items.clear();
-}
-
-CKTV_OutData* CKTV_OutRoute::GetAt(int index) const
-{
-    return index >= 0 && index < GetCount() ? m_items[index].get() : nullptr;
-}
-
-void CKTV_OutRoute::LoadFromImage(const std::uint8_t* block, int index)
-{
-    if (CKTV_OutData* o = GetAt(index))
-        o->LoadFromImage(block);
-}
-
-void CKTV_OutRoute::ClearChanged(int value)
-{
-    for (auto& o : m_items)
-        o->SetAllChanged(value);
-}
-
-void CKTV_OutRoute::Serialize(plat::ArchiveWriter& ar)
-{
-    for (auto& o : m_items)
-        o->Serialize(ar);
-}
-
-void CKTV_OutRoute::Serialize(plat::ArchiveReader& ar)
-{
-    for (auto& o : m_items)
-        o->Serialize(ar);
-}
