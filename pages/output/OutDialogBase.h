@@ -1,0 +1,40 @@
+#pragma once
+// Common ground of the output pages' dialogs: the dialog is the receiver of its
+// skinned controls (they report to a parent that is a MessageTarget), it lays its
+// controls out from template dialog units, and Enter or Esc never close it - they
+// move the focus to the dialog so a field being edited commits its text.
+
+#include "platform/Messages.h"
+#include "res/DialogUnits.h"
+
+#include <QDialog>
+
+class OutDialogBase : public QDialog, public plat::MessageTarget {
+    Q_OBJECT
+public:
+    OutDialogBase(QWidget* parent, const QString& face, int pointSize);
+
+    // Queued to the UI thread, as a posted window message.
+    void post(unsigned msg, plat::WParam wParam = 0, plat::LParam lParam = 0) override;
+    // Runs the handler at once (controls send from the UI thread).
+    plat::LParam send(unsigned msg, plat::WParam wParam = 0, plat::LParam lParam = 0) override;
+
+    // Runs the first-showing set-up once, then the modal loop.
+    int exec() override;
+    // The set-up of the controls from the model; idempotent per run.
+    void InitOnce();
+
+protected:
+    virtual void OnInitDialog() = 0;
+    virtual plat::LParam OnMessage(unsigned msg, plat::WParam wParam, plat::LParam lParam) = 0;
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+    // Places `w` at a template rectangle (dialog units).
+    void place(QWidget* w, int x, int y, int width, int height) const;
+    const res::DialogUnits& units() const { return m_units; }
+
+private:
+    res::DialogUnits m_units;
+    bool m_initialised = false;
+};
