@@ -74,16 +74,14 @@ cJSON* companyObject(const std::array<std::string, kJsonCompanyFields>& texts)
 }
 
 // Bytes read from an array, and which of them the array held.
-template <std::size_t N>
-struct ByteRun {
+template <std::size_t N> struct ByteRun {
     std::array<std::uint8_t, N> bytes {};
     std::array<bool, N> taken {};
 };
 
 // Takes the numbers of an array, at most N of them; each number's low byte. False
 // when the item is no array or one of the taken elements is no number.
-template <std::size_t N>
-bool takeBytes(const cJSON* array, ByteRun<N>& run)
+template <std::size_t N> bool takeBytes(const cJSON* array, ByteRun<N>& run)
 {
     if (!cJSON_IsArray(array))
         return false;
@@ -98,15 +96,13 @@ bool takeBytes(const cJSON* array, ByteRun<N>& run)
 }
 
 // A member that may be missing; when present it must be an array of numbers.
-template <std::size_t N>
-bool takeOptionalBytes(const cJSON* object, const char* key, ByteRun<N>& run)
+template <std::size_t N> bool takeOptionalBytes(const cJSON* object, const char* key, ByteRun<N>& run)
 {
     const cJSON* item = cJSON_GetObjectItem(object, key);
     return item == nullptr || takeBytes(item, run);
 }
 
-template <std::size_t N>
-void applyRun(const ByteRun<N>& run, std::uint8_t* target)
+template <std::size_t N> void applyRun(const ByteRun<N>& run, std::uint8_t* target)
 {
     for (std::size_t i = 0; i < N; ++i)
         if (run.taken[i])
@@ -250,8 +246,8 @@ std::string CJson_Data::ToJson()
     if (locked) {
         // A copy is scrambled; the live image keeps its blocks in clear. The marker
         // stays readable so a reader can tell before it unscrambles.
-        dsplink::scrambleBytes(std::span<std::uint8_t>(image.output(0), kOutputBlockSize * kOutputs),
-            dsplink::outputScrambleMask());
+        dsplink::scrambleBytes(
+            std::span<std::uint8_t>(image.output(0), kOutputBlockSize * kOutputs), dsplink::outputScrambleMask());
         image.bytes[kLockRecordOffset] = kLockMarkerLocked;
     }
 

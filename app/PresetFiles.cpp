@@ -1,8 +1,8 @@
 #include "app/PresetFiles.h"
 
 #include "app/KWM471Doc.h"
-#include "model/Globals.h"
 #include "model/DataDefine.h"
+#include "model/Globals.h"
 #include "platform/ByteArchive.h"
 #include "platform/Gbk.h"
 #include "platform/Trace.h"
@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <optional>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,8 +126,7 @@ std::string PresetFileErrorText(
     return saving ? UiText(t.saveCn, t.saveEn) : UiText(t.readCn, t.readEn);
 }
 
-void ReportPresetFileError(
-    PresetFileKind kind, bool saving, const PresetFileOutcome& outcome, const std::string& path)
+void ReportPresetFileError(PresetFileKind kind, bool saving, const PresetFileOutcome& outcome, const std::string& path)
 {
     if (!outcome.detail.empty())
         plat::trace("%s: %s", path.c_str(), outcome.detail.c_str());

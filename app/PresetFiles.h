@@ -41,11 +41,10 @@ std::string WithDefaultExtension(const std::string& path, const char* extension)
 // The message the user is shown for a failed command of that kind, in the
 // language of g_chineseUi. A short file gets the framework's end-of-file text with
 // the path.
-std::string PresetFileErrorText(PresetFileKind kind, bool saving, const PresetFileOutcome& outcome,
-    const std::string& path);
+std::string PresetFileErrorText(
+    PresetFileKind kind, bool saving, const PresetFileOutcome& outcome, const std::string& path);
 // Shows that message (OK button, prompt caption of the language) without waiting.
-void ReportPresetFileError(PresetFileKind kind, bool saving, const PresetFileOutcome& outcome,
-    const std::string& path);
+void ReportPresetFileError(PresetFileKind kind, bool saving, const PresetFileOutcome& outcome, const std::string& path);
 
 // Writes bytes to path through a temporary file in the same folder.
 PresetFileOutcome WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> bytes);
@@ -55,7 +54,10 @@ PresetFileOutcome ReadFilePrefix(const std::string& path, std::size_t maxBytes, 
 
 class PresetFiles {
 public:
-    explicit PresetFiles(CKWM471Doc& doc) : m_doc(doc) { }
+    explicit PresetFiles(CKWM471Doc& doc)
+        : m_doc(doc)
+    {
+    }
 
     // Storing: the document's serializer, then the replacing write. The side effects
     // of storing on memory (live image refreshed, lock record, saved crossovers)

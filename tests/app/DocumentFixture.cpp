@@ -10,19 +10,6 @@
 
 namespace doctest {
 
-namespace {
-
-// Before any test runs and before anything reads a setting.
-const bool g_configHomeSet = [] {
-    char pattern[] = "/tmp/dsp-app-config-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    if (dir != nullptr)
-        ::setenv("XDG_CONFIG_HOME", dir, 1);
-    return dir != nullptr;
-}();
-
-} // namespace
-
 SharedSnapshot SharedSnapshot::take()
 {
     std::lock_guard lock(g_sendLock);
@@ -77,7 +64,8 @@ void writeFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& 
 
 void DocumentTest::SetUp()
 {
-    ASSERT_TRUE(g_configHomeSet);
+    // The test program points XDG_CONFIG_HOME at a folder of its own.
+    ASSERT_NE(std::getenv("XDG_CONFIG_HOME"), nullptr);
     InitAllData();
     g_presetLocked = 0;
     g_presetPassword.clear();

@@ -1,7 +1,6 @@
 #pragma once
 // A fresh start-up state, one document and a temporary folder per test; notices
-// recorded instead of shown. XDG_CONFIG_HOME points at a temporary folder for the
-// whole program, so no test reads or writes the user's settings.
+// recorded instead of shown.
 
 #include "app/KWM471Doc.h"
 #include "model/Globals.h"

@@ -102,8 +102,8 @@ TEST_F(DocumentTest, JsonRecordLayout)
     ASSERT_EQ(cJSON_GetArraySize(output), kOutputs);
     EXPECT_EQ(cJSON_GetArraySize(cJSON_GetArrayItem(output, 11)), kOutputBlockSize);
     const cJSON* system = cJSON_GetObjectItem(data, "system");
-    const char* systemKeys[] = { "cur_password_data", "eff_group_name", "out_led", "pc_source_set",
-        "sound_delay_field", "system_data", "system_group_name", "system_spk_type" };
+    const char* systemKeys[] = { "cur_password_data", "eff_group_name", "out_led", "pc_source_set", "sound_delay_field",
+        "system_data", "system_group_name", "system_spk_type" };
     const int systemSizes[] = { 8, 16, 16, 8, 50, 8, 16, 16 };
     const cJSON* item = system->child;
     for (int i = 0; i < 8; ++i) {
@@ -154,7 +154,8 @@ TEST_F(DocumentTest, JsonLockedRecordScramblesOutputsOnlyInTheRecord)
     const Json root = parse(text);
     const cJSON* info = cJSON_GetObjectItem(root.get(), "data_info");
     EXPECT_TRUE(cJSON_IsTrue(cJSON_GetObjectItem(info, "data_encryption_bool")));
-    const cJSON* outputs = cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(root.get(), "data"), "output"), "output");
+    const cJSON* outputs
+        = cJSON_GetObjectItem(cJSON_GetObjectItem(cJSON_GetObjectItem(root.get(), "data"), "output"), "output");
     EXPECT_EQ(cJSON_GetArrayItem(cJSON_GetArrayItem(outputs, 3), 10)->valueint, (3 * 17 + 30) ^ mask);
     EXPECT_EQ(cJSON_GetArrayItem(cJSON_GetArrayItem(outputs, 0), kLockMarkerInBlock)->valueint, kLockMarkerLocked);
 
@@ -203,22 +204,23 @@ TEST_F(DocumentTest, HostileJsonIsRefusedWholeOrReadWithinBounds)
         { "no client", edit([](cJSON* r) { cJSON_DeleteItemFromObject(r, "client"); }) },
         { "no system", edit([&](cJSON* r) { cJSON_DeleteItemFromObject(dataOf(r), "system"); }) },
         { "output not an array", edit([&](cJSON* r) {
-              cJSON_ReplaceItemInObject(cJSON_GetObjectItem(dataOf(r), "output"), "output", cJSON_CreateString("x"));
-          }) },
+             cJSON_ReplaceItemInObject(cJSON_GetObjectItem(dataOf(r), "output"), "output", cJSON_CreateString("x"));
+         }) },
         { "string among output bytes", edit([&](cJSON* r) {
-              cJSON* block = cJSON_GetArrayItem(cJSON_GetObjectItem(cJSON_GetObjectItem(dataOf(r), "output"), "output"), 5);
-              cJSON_ReplaceItemInArray(block, 7, cJSON_CreateString("7"));
-          }) },
+             cJSON* block
+                 = cJSON_GetArrayItem(cJSON_GetObjectItem(cJSON_GetObjectItem(dataOf(r), "output"), "output"), 5);
+             cJSON_ReplaceItemInArray(block, 7, cJSON_CreateString("7"));
+         }) },
         { "music block an object", edit([&](cJSON* r) {
-              cJSON_ReplaceItemInArray(cJSON_GetObjectItem(cJSON_GetObjectItem(dataOf(r), "music"), "music"), 1,
-                  cJSON_CreateObject());
-          }) },
+             cJSON_ReplaceItemInArray(
+                 cJSON_GetObjectItem(cJSON_GetObjectItem(dataOf(r), "music"), "music"), 1, cJSON_CreateObject());
+         }) },
         { "number as company text", edit([](cJSON* r) {
-              cJSON_ReplaceItemInObject(cJSON_GetObjectItem(r, "kvx"), "company_name", cJSON_CreateNumber(1));
-          }) },
+             cJSON_ReplaceItemInObject(cJSON_GetObjectItem(r, "kvx"), "company_name", cJSON_CreateNumber(1));
+         }) },
         { "system_data an object", edit([&](cJSON* r) {
-              cJSON_ReplaceItemInObject(cJSON_GetObjectItem(dataOf(r), "system"), "system_data", cJSON_CreateObject());
-          }) },
+             cJSON_ReplaceItemInObject(cJSON_GetObjectItem(dataOf(r), "system"), "system_data", cJSON_CreateObject());
+         }) },
         { "not json", "{\"kvx\": [" },
         { "an array", "[1,2,3]" },
     };
@@ -246,7 +248,8 @@ TEST_F(DocumentTest, HostileJsonIsRefusedWholeOrReadWithinBounds)
             cJSON_AddItemToArray(musics, cJSON_CreateIntArray(many.data(), static_cast<int>(many.size())));
         cJSON_ReplaceItemInObject(cJSON_GetObjectItem(data, "music"), "music", musics);
         cJSON* system = cJSON_GetObjectItem(data, "system");
-        for (const char* key : { "cur_password_data", "pc_source_set", "sound_delay_field", "system_data", "system_spk_type" })
+        for (const char* key :
+            { "cur_password_data", "pc_source_set", "sound_delay_field", "system_data", "system_spk_type" })
             cJSON_ReplaceItemInObject(system, key, cJSON_CreateIntArray(many.data(), static_cast<int>(many.size())));
     });
     clobber();
