@@ -5,6 +5,8 @@
 // delay step and its distance stepping, and the fixed-length text fields of the
 // parameter image (GBK bytes on the device side, UTF-8 in the program).
 
+#include "model/ParamImage.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -94,7 +96,7 @@ constexpr int kNoticeCodePromptCn = -2;
 constexpr int kNoticeCodePromptEn = -3;
 
 // ---- Small tests -------------------------------------------------------------
-constexpr int kStoredPresets = 6;
+constexpr int kStoredPresets = kMachinePresets;
 constexpr int kPresetNameCompareLength = 13;
 // 1 when the first length bytes of name (UTF-8, compared as GBK bytes) equal those
 // of the name field of a stored preset other than exceptIndex (0-based).

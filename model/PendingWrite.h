@@ -18,6 +18,8 @@
 // nothing (a name refused because it does not fit its field, or an item that has no
 // frame of its own).
 
+#include "model/ParamImage.h"
+
 #include <cstdint>
 
 enum class PendingKind : std::uint8_t {
@@ -27,19 +29,19 @@ enum class PendingKind : std::uint8_t {
     SystemWrite, // one system item (block type 9)
 };
 
-// Block types of item writes.
-constexpr std::uint8_t kBlockMic = 1;
-constexpr std::uint8_t kBlockEffect = 2;
-constexpr std::uint8_t kBlockMusic = 3;
-constexpr std::uint8_t kBlockOutput = 4;
-constexpr std::uint8_t kBlockSystem = 9;
+// Block types of item writes (the image layout's numbers as frame bytes).
+constexpr std::uint8_t kBlockMic = kBlockTypeMic;
+constexpr std::uint8_t kBlockEffect = kBlockTypeEffect;
+constexpr std::uint8_t kBlockMusic = kBlockTypeMusic;
+constexpr std::uint8_t kBlockOutput = kBlockTypeOutput;
+constexpr std::uint8_t kBlockSystem = kBlockTypeSystem;
 // The selector of BuildItemWritePacket that builds the status request instead.
 constexpr std::uint8_t kStatusRequestSelector = 7;
 
 // System items the polling writes.
-constexpr std::uint8_t kSysItemPresetName = 0;
-constexpr std::uint8_t kSysItemSourceSet = 2;
-constexpr std::uint8_t kSysItemSystemData = 5;
+constexpr std::uint8_t kSysItemPresetName = kSysItemName;
+constexpr std::uint8_t kSysItemSourceSet = kSysItemInputSource;
+constexpr std::uint8_t kSysItemSystemData = kSysItemMaster;
 
 struct PendingWrite {
     PendingKind kind = PendingKind::None;
