@@ -47,6 +47,7 @@ constexpr int kLockPasswordBufferSize = 7;
 
 class CKWM471Doc {
 public:
+    // Created after InitAllData, like the data set it owns.
     CKWM471Doc();
     CKWM471Doc(const CKWM471Doc&) = delete;
     CKWM471Doc& operator=(const CKWM471Doc&) = delete;

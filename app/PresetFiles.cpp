@@ -183,10 +183,12 @@ PresetFileOutcome ReadFilePrefix(const std::string& path, std::size_t maxBytes, 
         ::close(fd);
         return { PresetFileStatus::CannotOpen, "not a regular file" };
     }
-    out.resize(maxBytes);
+    // Grown as the file is read, never beyond maxBytes whatever the file claims.
+    constexpr std::size_t kChunk = 64 * 1024;
     std::size_t got = 0;
     while (got < maxBytes) {
-        const ssize_t n = ::read(fd, out.data() + got, maxBytes - got);
+        out.resize(std::min(maxBytes, got + kChunk));
+        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

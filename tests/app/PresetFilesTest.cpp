@@ -297,3 +297,18 @@ TEST_F(DocumentTest, PresetIsNamedAfterTheFileTitle)
     EXPECT_EQ(g_presetTitle, "Road trip");
     EXPECT_EQ(g_presetNameChanged, 1);
 }
+
+TEST_F(DocumentTest, BytesAfterTheLastFieldAreIgnoredAsBefore)
+{
+    setKnownModelState();
+    PresetFiles files(*m_doc);
+    ASSERT_TRUE(files.Save(PresetFileKind::Preset, path("p.dxfs")));
+    const ParamImage saved = g_deviceImage;
+    std::vector<std::uint8_t> f = readFile(path("p.dxfs"));
+    f.resize(f.size() + 100000, 0xCC);
+    writeFile(path("p.dxfs"), f);
+    m_doc->GetData().GetOutData(1)->SetGain(0);
+    ASSERT_TRUE(files.Load(PresetFileKind::Preset, path("p.dxfs")));
+    EXPECT_EQ(std::memcmp(g_deviceImage.bytes, saved.bytes, kParamImageSize), 0);
+    EXPECT_EQ(m_doc->GetData().GetOutData(1)->GetGain(), 310);
+}
