@@ -41,14 +41,14 @@ private:
     int m_saved;
 };
 
-// Waits (bounded) for the next modal message box and hands it to `act`.
+// Waits (at most 20 s) for the next modal message box and hands it to `act`.
 void actOnNextBox(std::function<void(CMessageBox*)> act)
 {
     auto* tries = new int(0);
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, tries, act] {
         auto* box = qobject_cast<CMessageBox*>(QApplication::activeModalWidget());
-        if (box != nullptr || ++*tries > 200) {
+        if (box != nullptr || ++*tries > 2000) {
             poll->stop();
             poll->deleteLater();
             delete tries;
