@@ -5,6 +5,8 @@
 #include "model/DataDefine.h"
 #include "platform/ByteArchive.h"
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -212,6 +214,107 @@ TEST_F(DataSet, FileBodyLayoutAndRoundTrip)
     EXPECT_EQ(serialize(*other), edited);
     EXPECT_EQ(other->GetOutData(3)->GetName(), "Out3");
     EXPECT_EQ(other->GetEffect()->GetLevel5(), 50); // level5 is not in the file
+}
+
+// The inputs' and the filters' fields in the order the preset files have always
+// carried them: a file written here must read back in the old program and the
+// other way round.
+TEST_F(DataSet, InputAndFilterFieldsInFileOrder)
+{
+    std::vector<std::uint8_t> want;
+    const auto i32 = [&want](std::int32_t v) {
+        for (int b = 0; b < 4; ++b)
+            want.push_back(static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> (8 * b)) & 0xFF));
+    };
+    const auto name = [&want](const std::string& n) {
+        want.push_back(static_cast<std::uint8_t>(n.size()));
+        want.insert(want.end(), n.begin(), n.end());
+    };
+    const auto f64 = [&want](double d) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &d, sizeof bits);
+        for (int b = 0; b < 8; ++b)
+            want.push_back(static_cast<std::uint8_t>((bits >> (8 * b)) & 0xFF));
+    };
+    const auto head = [](const std::vector<std::uint8_t>& all, std::size_t n) {
+        return std::vector<std::uint8_t>(all.begin(), all.begin() + static_cast<long>(std::min(n, all.size())));
+    };
+
+    // Music input: name, on, polarity, gain, delay, threshold, item-34 level, first
+    // and second byte, then the equaliser.
+    CMusic_InData* music = data->GetMusicIn(1);
+    music->SetEnable(0);
+    music->SetPolarity(1);
+    music->SetGain(451);
+    music->SetDelay(7);
+    music->SetThreshold(41);
+    music->SetItem34Level(502);
+    music->SetItem34Byte1(3);
+    music->SetItem34Byte2(4);
+    {
+        plat::ArchiveWriter w;
+        music->Serialize(w);
+        want.clear();
+        name("Music 2");
+        for (int v : { 0, 1, 451, 7, 41, 502, 3, 4 })
+            i32(v);
+        EXPECT_EQ(head(w.data(), want.size()), want);
+        EXPECT_EQ(w.data().size(), want.size() + 33 * CFilter::kSerializedSize);
+    }
+
+    // Microphone: name, level, on, polarity, basic byte, gain, delay, threshold, the
+    // item-12 level as a 2-byte word, its two bytes, all flat, then the equaliser.
+    CMIC_InData* mic = data->GetMicIn(0);
+    mic->SetLevel(3);
+    mic->SetPolarity(1);
+    mic->SetBasicByte(2);
+    mic->SetGain(77);
+    mic->SetDelay(5);
+    mic->SetThreshold(9);
+    mic->SetItem12Level(480);
+    mic->SetItem12Byte1(6);
+    mic->SetItem12Byte2(8);
+    {
+        plat::ArchiveWriter w;
+        mic->Serialize(w);
+        want.clear();
+        name("Mic 1");
+        for (int v : { 3, 1, 1, 2, 77, 5, 9 })
+            i32(v);
+        want.push_back(480 & 0xFF);
+        want.push_back(480 >> 8);
+        for (int v : { 6, 8, 0 })
+            i32(v);
+        EXPECT_EQ(head(w.data(), want.size()), want);
+        EXPECT_EQ(w.data().size(), want.size() + 11 * CFilter::kSerializedSize);
+    }
+
+    // One filter: type, frequency, reference, gain (double), bypass, off, bandwidth
+    // (double), family, slope, band index.
+    CFilter* band = data->GetOutData(0)->GetBand(4);
+    band->SetType(CFilter::kTypeHighShelf);
+    band->SetGainIndex(260); // +6 dB, no longer off
+    band->SetBandwidthIndex(40); // 0.45 octaves
+    band->SetSlope(1, 0);
+    band->SetFreq(3000, 0);
+    {
+        plat::ArchiveWriter w;
+        band->Serialize(w);
+        want.clear();
+        i32(CFilter::kTypeHighShelf);
+        i32(3000);
+        i32(3000);
+        f64(band->GetGain());
+        i32(0);
+        i32(0);
+        f64(band->GetBandwidth());
+        i32(band->GetFamily());
+        i32(1);
+        i32(4);
+        EXPECT_EQ(w.data(), want);
+        EXPECT_NEAR(band->GetGain(), 6.0, 1e-9);
+        EXPECT_NEAR(band->GetBandwidth(), 0.45, 1e-9);
+    }
 }
 
 TEST_F(DataSet, ShortFileChangesNothing)

@@ -265,3 +265,28 @@ TEST(Equaliser, BandRecordsOutAndIn)
     eq.SetBandRecord({ 500, 700, 10, 0, 0 }, 31);
     EXPECT_EQ(eq.GetHighPass()->GetFreq(), 20);
 }
+
+// Every gain step and every bandwidth step goes out with the codes of the image
+// layout and loads back as the same step.
+TEST(Equaliser, EveryGainAndBandwidthStepSurvivesItsRecord)
+{
+    g_deviceSynced = 0;
+    CKTVEQ out;
+    out.InitOutputBands(30, 32, 9, 20, 20000);
+    CKTVEQ in;
+    in.InitOutputBands(30, 32, 9, 20, 20000);
+    for (int g = 0; g <= 400; ++g) {
+        out.GetAt(10)->SetGainIndex(g);
+        const BandRecord rec = out.GetBandRecord(10);
+        EXPECT_EQ(rec.gainCode, g == 200 ? 600 : 400 + g) << g;
+        in.SetBandRecord(rec, 10);
+        EXPECT_EQ(in.GetAt(10)->GetGainIndex(), g) << g;
+    }
+    for (int b = 0; b <= 295; ++b) {
+        out.GetAt(10)->SetBandwidthIndex(b);
+        const BandRecord rec = out.GetBandRecord(10);
+        EXPECT_EQ(rec.bandwidthIndex, b) << b;
+        in.SetBandRecord(rec, 10);
+        EXPECT_EQ(in.GetAt(10)->GetBandwidthIndex(), b) << b;
+    }
+}
