@@ -1,0 +1,147 @@
+#include "OutDialogTestSupport.h"
+
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "model/Music_InData.h"
+#include "pages/output/CCurSYSDlg.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using E = CCurSYSDlg::Editor;
+
+struct LimiterFixture : ::testing::Test {
+    outtest::UiState ui { 1, 0 };
+    std::array<int, kOutputs> savedGroups = g_linkGroup;
+    CKTV_Data data;
+    CCurSYSDlg dlg;
+
+    LimiterFixture()
+    {
+        for (int i = 0; i < kOutputs; ++i) {
+            g_linkGroup[static_cast<std::size_t>(i)] = i;
+            CKTV_OutData* o = data.GetOutData(i);
+            o->SetLimiterThreshold(100 + 10 * i);
+            o->SetLimiterAttack(30 + i);
+            o->SetLimiterRelease(200 + i);
+            o->TakeLimiterChanged();
+        }
+        data.GetMusicIn(0)->SetThreshold(40);
+        dlg.SetData(&data);
+    }
+    ~LimiterFixture() override { g_linkGroup = savedGroups; }
+    void open() { dlg.InitOnce(); }
+};
+
+TEST_F(LimiterFixture, OpeningShowsLimiterValuesAndCompressorFloor)
+{
+    open();
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "System");
+    for (int ch = 0; ch < CCurSYSDlg::kChannels; ++ch) {
+        EXPECT_EQ(dlg.Spin(E::LimLevel, ch).StoredPos(), 100 + 10 * ch);
+        EXPECT_EQ(dlg.Spin(E::LimAttack, ch).StoredPos(), 30 + ch);
+        EXPECT_EQ(dlg.Spin(E::LimRelease, ch).StoredPos(), 250 + ch);
+        EXPECT_EQ(dlg.Graph(ch).Threshold(), 100 + 10 * ch);
+    }
+    EXPECT_EQ(dlg.Field(E::LimLevel, 0).text().toStdString(), "-20.0dBu");
+    EXPECT_EQ(dlg.Field(E::CompThreshold, 0).text().toStdString(), "-30.0dBu");
+    EXPECT_EQ(dlg.Field(E::CompRatio, 0).text().toStdString(), "1:1");
+    EXPECT_EQ(dlg.Field(E::CompAttack, 0).text().toStdString(), "0.3ms");
+    EXPECT_EQ(dlg.Field(E::CompRelease, 0).text().toStdString(), "50ms");
+    EXPECT_EQ(dlg.NoiseGateSpin().StoredPos(), 40);
+}
+
+TEST_F(LimiterFixture, LimiterEditorsStoreAndMark)
+{
+    open();
+    outtest::commitText(dlg.Field(E::LimLevel, 2), QStringLiteral("0"));
+    EXPECT_EQ(data.GetOutData(2)->GetLimiterThreshold(), 300);
+    EXPECT_EQ(dlg.Graph(2).Threshold(), 300);
+    EXPECT_TRUE(data.GetOutData(2)->TakeLimiterChanged());
+
+    outtest::commitText(dlg.Field(E::LimLevel, 2), QStringLiteral("40"));
+    EXPECT_EQ(data.GetOutData(2)->GetLimiterThreshold(), 420); // clamped to +12 dBu
+
+    dlg.Spin(E::LimAttack, 1).ArrowStep(+1);
+    EXPECT_EQ(data.GetOutData(1)->GetLimiterAttack(), 32);
+}
+
+TEST_F(LimiterFixture, ReleaseSpinIsTheModelWordPlusFifty)
+{
+    open();
+    struct Case {
+        int spin, stored;
+    };
+    for (Case c : { Case { 50, 0 }, Case { 5000, 4950 }, Case { 1234, 1184 } }) {
+        dlg.Spin(E::LimRelease, 0).SetPosClamped(c.spin);
+        outtest::command(dlg, CCurSYSDlg::kSpinBase[E::LimRelease]);
+        EXPECT_EQ(data.GetOutData(0)->GetLimiterRelease(), c.stored) << c.spin;
+    }
+    // The hidden release choice re-reads the spin.
+    dlg.Spin(E::LimRelease, 3).SetPosClamped(70);
+    dlg.ReleaseCombo(3).setCurrentIndex(2);
+    EXPECT_EQ(data.GetOutData(3)->GetLimiterRelease(), 20);
+}
+
+TEST_F(LimiterFixture, LinkedOutputsFollowAndOnlyEditorsOneToEightMove)
+{
+    g_linkGroup[1] = 0;
+    g_linkGroup[9] = 0;
+    open();
+    outtest::commitText(dlg.Field(E::LimLevel, 0), QStringLiteral("-10"));
+    EXPECT_EQ(data.GetOutData(0)->GetLimiterThreshold(), 200);
+    EXPECT_EQ(data.GetOutData(1)->GetLimiterThreshold(), 200);
+    EXPECT_EQ(data.GetOutData(9)->GetLimiterThreshold(), 200);
+    EXPECT_TRUE(data.GetOutData(9)->IsLimiterChanged());
+    EXPECT_EQ(data.GetOutData(2)->GetLimiterThreshold(), 120);
+    EXPECT_EQ(dlg.Spin(E::LimLevel, 1).StoredPos(), 200);
+    EXPECT_EQ(dlg.Graph(1).Threshold(), 200);
+    EXPECT_EQ(dlg.Spin(E::LimLevel, 2).StoredPos(), 120);
+
+    dlg.Spin(E::LimRelease, 1).SetPosClamped(550);
+    outtest::command(dlg, CCurSYSDlg::kSpinBase[E::LimRelease] + 1);
+    EXPECT_EQ(data.GetOutData(0)->GetLimiterRelease(), 500);
+    EXPECT_EQ(data.GetOutData(9)->GetLimiterRelease(), 500);
+    EXPECT_EQ(dlg.Spin(E::LimRelease, 0).StoredPos(), 550);
+}
+
+TEST_F(LimiterFixture, CompressorEditorsAreShownDisabledAndStoreNothing)
+{
+    open();
+    for (E e : { E::CompThreshold, E::CompRatio, E::CompAttack, E::CompRelease }) {
+        EXPECT_FALSE(dlg.Field(e, 0).isEnabled());
+        EXPECT_FALSE(dlg.Spin(e, 0).isEnabled());
+    }
+    // A commit that reaches the dialog anyway shows the model's values again.
+    dlg.Spin(E::CompRatio, 4).SetPosClamped(91);
+    outtest::command(dlg, CCurSYSDlg::kSpinBase[E::CompRatio] + 4);
+    EXPECT_EQ(dlg.Spin(E::CompRatio, 4).StoredPos(), 1);
+    EXPECT_FALSE(data.GetOutData(4)->IsLimiterChanged());
+}
+
+TEST_F(LimiterFixture, SourceChoiceSwitchesTheInputs)
+{
+    open();
+    CKTV_OutData* o = data.GetOutData(2);
+    dlg.SourceCombo(2).setCurrentIndex(1); // R
+    EXPECT_EQ(o->GetSourceLeftOff(), 1);
+    EXPECT_EQ(o->GetSourceRightOff(), 0);
+    dlg.SourceCombo(2).setCurrentIndex(0); // L
+    EXPECT_EQ(o->GetSourceLeftOff(), 0);
+    EXPECT_EQ(o->GetSourceRightOff(), 1);
+    dlg.SourceCombo(2).setCurrentIndex(2); // L+R
+    EXPECT_EQ(o->GetSourceLeftOff(), 0);
+    EXPECT_EQ(o->GetSourceRightOff(), 0);
+}
+
+TEST_F(LimiterFixture, NoiseGateIsTheFirstMusicInputsThreshold)
+{
+    open();
+    outtest::commitText(dlg.NoiseGateField(), QStringLiteral("-50"));
+    EXPECT_EQ(data.GetMusicIn(0)->GetThreshold(), 70);
+    dlg.NoiseGateSpin().ArrowStep(+1);
+    EXPECT_EQ(data.GetMusicIn(0)->GetThreshold(), 71);
+}
+
+} // namespace
