@@ -329,6 +329,61 @@ TEST_F(ConnectionTest, ReopenFindsTheDeviceItLetGo)
     EXPECT_FALSE(host.IsUsbHandleValid());
 }
 
+TEST_F(ConnectionTest, WorkerReopensAHandleThatWentInvalid)
+{
+    rig.addAmplifier(kPathA);
+    ASSERT_EQ(rig.connection.ConnectUsbPath(kPathA), 1);
+    ASSERT_TRUE(handshakeAnswered());
+    rig.connection.usbHandle().close(); // as a handle the system invalidated
+    const std::size_t before = rig.device.requestCount();
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.device.requestCount() >= before + 3; }, 3s));
+    EXPECT_TRUE(rig.connection.usbHandle().isOpen());
+    EXPECT_EQ(rig.connection.IsConnected(), 1);
+    EXPECT_TRUE(rig.markedByUs(kPathA));
+    EXPECT_TRUE(rig.notices().empty());
+}
+
+TEST_F(ConnectionTest, FirmwareReopenOnAnotherThreadWhileTheViewRefreshesTheList)
+{
+    rig.addAmplifier(kPathA);
+    rig.addAmplifier(kPathB);
+    ASSERT_EQ(rig.connection.FindAndOpenUsbDevice(), 1);
+    ConnectionUpgradeHost host(rig.connection);
+    std::atomic<int> reopened { 0 };
+    std::thread poll([&] {
+        for (int i = 0; i < 20; ++i)
+            reopened += host.ReopenUsbDevice() ? 1 : 0;
+    });
+    for (int i = 0; i < 20; ++i) {
+        rig.connection.OnDeviceChange(kDeviceRemoveComplete, "some-keyboard");
+        rig.connection.OnDeviceMenuPick(6605);
+    }
+    poll.join();
+    EXPECT_EQ(reopened.load(), 20);
+    EXPECT_EQ(rig.hid.openCount(), 1);
+    EXPECT_EQ(rig.markCount(), 1u);
+    rig.connection.CloseUsbDevice();
+    EXPECT_EQ(rig.markCount(), 0u);
+
+    // Both devices taken by another instance: every attempt of the poll thread
+    // enumerates again while the view does the same.
+    rig.markByOtherInstance(kPathA);
+    rig.markByOtherInstance(kPathB);
+    std::thread retry([&] {
+        for (int i = 0; i < 20; ++i)
+            reopened += host.FindAndOpenUsbDevice() ? 1 : 0;
+    });
+    for (int i = 0; i < 20; ++i) {
+        rig.connection.OnDeviceChange(kDeviceRemoveComplete, "some-keyboard");
+        rig.connection.OnConnectButton();
+    }
+    retry.join();
+    EXPECT_EQ(reopened.load(), 20);
+    EXPECT_EQ(rig.hid.openCount(), 0);
+    EXPECT_EQ(rig.connection.IsConnected(), 0);
+    EXPECT_TRUE(rig.noticed("No connection can be opened"));
+}
+
 // ---- TCP ----------------------------------------------------------------------------
 
 TEST_F(ConnectionTest, ReachableNoticeConnectsOverTcpAndStopsTheWatch)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,8 @@ namespace dsplink {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr unsigned kChildLifetimeSeconds = 120;
 
 std::string makeTempDir()
 {
@@ -187,8 +190,15 @@ bool ConnectionRig::makeReachable()
 
 void ConnectionRig::markByOtherInstance(const std::string& path)
 {
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child == 0) {
+        // Never outlive the test program, even when it dies: a child left behind
+        // would keep the runner's output pipe open.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(0);
+        ::alarm(kChildLifetimeSeconds);
         ::pause();
         ::_exit(0);
     }
