@@ -477,6 +477,12 @@ void ConnectionManager::OnConnectButton()
     }
 }
 
+int ConnectionManager::ToggleConnection()
+{
+    OnConnectButton();
+    return IsConnected();
+}
+
 void ConnectionManager::OnDeviceMenuPick(int id)
 {
     const int index = id - kDevicePickFirst;

@@ -12,6 +12,9 @@
 // operations (OpenUsbDevice, FindAndOpenUsbDevice, ReopenUsbDevice, the in-use
 // marks), which the worker and the firmware poll thread use as well; they are
 // serialised by one lock that is never held while the worker is stopped.
+//
+// Lifetime: make it after the link objects it is given and let it go before them;
+// its end stops the worker, drops the in-use mark and ends the network watch.
 
 #include "link/BulkTransfer.h"
 #include "link/CNet_Socket.h"
@@ -139,6 +142,8 @@ public:
     // ---- handlers ----
     void OnFirstConnect();
     void OnConnectButton();
+    // OnConnectButton, then the connected flag.
+    int ToggleConnection();
     void OnDeviceMenuPick(int id);
     void OnUsbMenu();
     void OnNetworkMenu();

@@ -86,7 +86,7 @@ TEST_F(ConnectionTest, UsbConnectButtonOpensTheOneFreeDeviceAndClosesItAgain)
     EXPECT_EQ(rig.outputWrites(), 0) << "change flags were not cleared";
     EXPECT_TRUE(rig.notices().empty());
 
-    rig.connection.OnConnectButton();
+    EXPECT_EQ(rig.connection.ToggleConnection(), 0);
 
     expectDisconnectedState();
     EXPECT_EQ(rig.hid.openCount(), 0);
