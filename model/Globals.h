@@ -145,7 +145,9 @@ extern std::atomic<int> g_dataModified;
 extern std::atomic<int> g_presetNameChanged;
 extern std::atomic<int> g_masterDirty;
 extern std::atomic<int> g_systemDirty;
-extern std::string g_textCustom; // "Custom"
+// The change polling reads both on the I/O worker and sets g_presetTitle, all under
+// g_sendLock; a write from the user-interface thread takes the lock too.
+extern std::string g_textCustom; // "Custom", never rewritten
 extern std::string g_presetTitle;
 extern std::array<CrossoverRecord, kOutputs> g_savedCrossovers;
 
