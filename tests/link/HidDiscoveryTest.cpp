@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -59,6 +61,10 @@ protected:
     {
         m_child = ::fork();
         if (m_child == 0) {
+            // Never outlive the test program: a child left behind would keep the
+            // runner's output pipe open.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::alarm(120);
             ::pause();
             ::_exit(0);
         }

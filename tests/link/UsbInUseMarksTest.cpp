@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +40,10 @@ protected:
     {
         const pid_t p = ::fork();
         if (p == 0) {
+            // Never outlive the test program: a child left behind would keep the
+            // runner's output pipe open.
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            ::alarm(120);
             ::pause();
             ::_exit(0);
         }
