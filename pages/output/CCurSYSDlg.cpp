@@ -32,6 +32,11 @@ constexpr int kFieldH = 12;
 constexpr int kSpinW = 9;
 constexpr std::array<int, 4> kRowY = { 13, 39, 65, 91 };
 
+// The dialog sits on the skin's dark face, so the white field texts stay legible.
+const QColor kFaceColour(38, 40, 46);
+const QColor kBoxColour(90, 96, 110);
+const QColor kLabelColour(200, 200, 200);
+
 const std::array<const char*, 4> kRowTexts = { "Level", "Ratio", "At.Time", "Re.Time" };
 const std::array<int, 8> kRowLabelIds = { 5600, 9136, 5601, 5602, 5603, 9137, 5604, 5605 };
 
@@ -131,14 +136,17 @@ CKTV_OutData* CCurSYSDlg::out(int ch) const
 
 void CCurSYSDlg::OnInitDialog()
 {
-    const QColor labelColour(0, 0, 0);
-    for (int i = 0; i < 8; ++i) {
-        auto& l = *m_rowLabels[static_cast<std::size_t>(i)];
-        l.SetTextStyle(QString::fromLatin1(kRowTexts[static_cast<std::size_t>(i % 4)]), kLabelHeight, labelColour, 0);
-        l.SetLeftAlign(1);
-    }
-    m_sourceLabel.SetTextStyle(QStringLiteral("Source"), kLabelHeight, labelColour, 0);
-    m_noiseLabel.SetTextStyle(QStringLiteral("NoiseGate"), kLabelHeight, labelColour, 0);
+    auto label = [](CFontStatic& l, const QString& text, bool left) {
+        l.SetFontHeight(kLabelHeight);
+        l.SetTextColor(kLabelColour);
+        l.SetLeftAlign(left ? 1 : 0);
+        l.SetWindowText(text);
+    };
+    for (int i = 0; i < 8; ++i)
+        label(*m_rowLabels[static_cast<std::size_t>(i)], QString::fromLatin1(kRowTexts[static_cast<std::size_t>(i % 4)]),
+            true);
+    label(m_sourceLabel, QStringLiteral("Source"), false);
+    label(m_noiseLabel, QStringLiteral("NoiseGate"), false);
     setWindowTitle(QString::fromUtf8(UiText("系统", "System")));
 
     m_noiseSpin.SetBuddy(&m_noiseField);
@@ -338,17 +346,18 @@ plat::LParam CCurSYSDlg::OnMessage(unsigned msg, plat::WParam wParam, plat::LPar
 void CCurSYSDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0xE3, 0xE4, 0xEE));
-    p.setPen(QColor(120, 120, 140));
+    p.fillRect(rect(), kFaceColour);
     for (int ch = 0; ch < kChannels; ++ch) {
         const auto c = static_cast<std::size_t>(ch);
         const int w = c % 4 == 3 ? kGroupWidthLast : kGroupWidth;
         const QRect box = units().rect(kGroupX[c % 4], kGroupY[c / 4], w, kGroupHeight);
+        p.setPen(kBoxColour);
         p.drawRect(box.adjusted(0, 6, -1, -1));
         const QString title = ch == 0 ? QStringLiteral("CH1  Limiter &Compression")
                                       : QStringLiteral("CH%1  Limiter & Compression").arg(ch + 1);
         const QRect t = p.fontMetrics().boundingRect(title).translated(box.left() + 8, box.top() + 10);
-        p.fillRect(t.adjusted(-2, 0, 2, 0), QColor(0xE3, 0xE4, 0xEE));
+        p.fillRect(t.adjusted(-2, 0, 2, 0), kFaceColour);
+        p.setPen(kLabelColour);
         p.drawText(t.left(), box.top() + 10, title);
     }
 }
