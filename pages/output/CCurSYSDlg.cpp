@@ -20,6 +20,7 @@ constexpr int kModeNoiseGate = 23;
 constexpr int kLabelHeight = 15;
 constexpr int kNoiseGateMin = 0;
 constexpr int kNoiseGateMax = 100;
+constexpr int kNoiseGateMaxChars = 8;
 
 // Group boxes of the template (dialog units).
 constexpr std::array<int, 4> kGroupX = { 39, 210, 382, 554 };
@@ -153,6 +154,7 @@ void CCurSYSDlg::OnInitDialog()
     m_noiseField.SetScale(1.0);
     m_noiseField.SetOffset(120.0);
     m_noiseField.SetMode(kModeNoiseGate);
+    limitTyping(&m_noiseField, kNoiseGateMaxChars);
     m_noiseSpin.SetRange32(kNoiseGateMin, kNoiseGateMax);
 
     static constexpr std::array<int, kEditors> modes

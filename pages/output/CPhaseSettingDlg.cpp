@@ -15,6 +15,7 @@ namespace {
 constexpr int kPhaseFieldMode = 34; // "%d°" of (raw - 20) * 2
 constexpr int kFreqFieldMode = 8; // number followed by "Hz"
 constexpr int kFaderValueMode = 34; // value = position + 20
+constexpr int kFieldMaxChars = 6;
 constexpr int kChannelTextX = 330;
 constexpr int kChannelTextY = 40;
 const QColor kChannelTextColour(156, 156, 156);
@@ -84,6 +85,7 @@ void CPhaseSettingDlg::OnInitDialog()
     m_phaseField.SetScale(1.0);
     m_phaseField.SetOffset(20.0);
     m_phaseField.SetMode(kPhaseFieldMode);
+    limitTyping(&m_phaseField, kFieldMaxChars);
     m_phaseField.setFont(arial14());
     m_phaseSpin.SetRange32(kPhaseMin, kPhaseMax);
 
@@ -100,6 +102,7 @@ void CPhaseSettingDlg::OnInitDialog()
     m_freqField.SetScale(20.0);
     m_freqField.SetOffset(20.0);
     m_freqField.SetMode(kFreqFieldMode);
+    limitTyping(&m_freqField, kFieldMaxChars);
     m_freqField.setFont(arial14());
     m_freqSpin.SetRange32(kFreqMin, kFreqMax);
 

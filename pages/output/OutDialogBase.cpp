@@ -1,6 +1,8 @@
 #include "pages/output/OutDialogBase.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -67,4 +69,10 @@ void OutDialogBase::keyPressEvent(QKeyEvent* e)
 void OutDialogBase::place(QWidget* w, int x, int y, int width, int height) const
 {
     w->setGeometry(m_units.rect(x, y, width, height));
+}
+
+void OutDialogBase::limitTyping(QLineEdit* field, int chars)
+{
+    const QRegularExpression upTo(QStringLiteral("^.{0,%1}$").arg(chars));
+    field->setValidator(new QRegularExpressionValidator(upTo, field));
 }

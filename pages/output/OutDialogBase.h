@@ -9,6 +9,8 @@
 
 #include <QDialog>
 
+class QLineEdit;
+
 class OutDialogBase : public QDialog, public plat::MessageTarget {
     Q_OBJECT
 public:
@@ -30,6 +32,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
+    // Limits what the user may type into a field to `chars` characters. Unlike a
+    // maximum length it never cuts a longer text the program shows (e.g. "20000Hz").
+    static void limitTyping(QLineEdit* field, int chars);
     // Places `w` at a template rectangle (dialog units).
     void place(QWidget* w, int x, int y, int width, int height) const;
     const res::DialogUnits& units() const { return m_units; }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,19 @@ TEST_F(PhaseFixture, EnterCommitsTheFieldAndKeepsTheDialogOpen)
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), 0);
     dlg.hide();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhaseFixture, TypingIsLimitedToSixCharactersButLongerTextsShowWhole)
+{
+    open(20, 20000);
+    EXPECT_EQ(dlg.FreqField().text().toStdString(), "20000Hz");
+    dlg.FreqField().clear();
+    QTest::keyClicks(&dlg.FreqField(), QStringLiteral("12345678"));
+    EXPECT_EQ(dlg.FreqField().text().toStdString(), "123456");
 }
 
 } // namespace
