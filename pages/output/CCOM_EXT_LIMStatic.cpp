@@ -4,6 +4,7 @@
 #include "controls/CNumSpin.h"
 #include "controls/ControlMessages.h"
 #include "controls/SkinFont.h"
+#include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
@@ -73,6 +74,17 @@ int LimiterPlot::thresholdAt(int y) const
     constexpr double kBias = 1e-9;
     const int t = static_cast<int>(std::floor((plot.bottom() - y) / sy + kBias));
     return std::clamp(t, 0, kFullScale);
+}
+
+int LimiterPlot::ratioAt(int threshold, int y) const
+{
+    constexpr int kRatioMin = 1;
+    const double knobY = knob(threshold).y();
+    double over = knobY - y;
+    if (over <= 0.0)
+        over = 1.0;
+    const int r = static_cast<int>((knobY - plot.top()) / over * 10.0 - 9.0);
+    return std::clamp(SnapRatioValue(r), kRatioMin, kRatioMaxCode);
 }
 
 int LimiterPlot::gridX(int tenths) const
@@ -147,6 +159,16 @@ void CCOM_EXT_LIMStatic::SetLinkedControls2(CNumSpin* spin, CNumEdit* field)
 {
     m_spin2 = spin;
     m_field2 = field;
+}
+
+int CCOM_EXT_LIMStatic::DragRatio(int y)
+{
+    const int r = m_plot.ratioAt(m_threshold, y);
+    if (m_channel != nullptr)
+        m_channel->SetCompressorRatio(r);
+    if (m_ratioSpin != nullptr)
+        m_ratioSpin->SetPosClamped(SnapRatio(r));
+    return r;
 }
 
 void CCOM_EXT_LIMStatic::paintEvent(QPaintEvent*)

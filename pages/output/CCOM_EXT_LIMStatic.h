@@ -36,6 +36,9 @@ struct LimiterPlot {
     QRect knobRect(int threshold) const;
     // The threshold a pointer at height y stands for, truncated and clamped to 0..420.
     int thresholdAt(int y) const;
+    // The compressor ratio code a vertical drag to y stands for: the knob's height
+    // over the plot top against its height over y, in tenths, snapped, 1..191.
+    int ratioAt(int threshold, int y) const;
     // Grid positions (pixels) of -20/-10/0 dBu input and 0/-10/-20 dBu output.
     int gridX(int tenthsAboveMinus30) const;
     int gridY(int tenthsBelowTop) const;
@@ -56,6 +59,9 @@ public:
     void RefreshFromChannel();
     void SetLinkedControls(CNumSpin* spin, CNumEdit* field);
     void SetLinkedControls2(CNumSpin* spin, CNumEdit* field);
+    void SetRatioSpin(CNumSpin* spin) { m_ratioSpin = spin; }
+    // Turns a vertical drag into a compressor ratio of the channel (no window uses it).
+    int DragRatio(int y);
 
     int ChannelIndex() const { return m_channelIndex; }
     CKTV_OutData* Channel() const { return m_channel; }
@@ -89,5 +95,6 @@ private:
     CNumEdit* m_field1 = nullptr;
     CNumSpin* m_spin2 = nullptr;
     CNumEdit* m_field2 = nullptr;
+    CNumSpin* m_ratioSpin = nullptr;
     QColor m_colour = QColor(0, 0, 0);
 };

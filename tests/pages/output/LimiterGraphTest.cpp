@@ -54,6 +54,16 @@ TEST(LimiterPlot, PointerHeightToThresholdIsClamped)
     EXPECT_EQ(g.thresholdAt(64), 204); // 56 px of 115 above the bottom, truncated
 }
 
+TEST(LimiterPlot, RatioOfAVerticalDrag)
+{
+    const LimiterPlot g = LimiterPlot::fromClient(kClient);
+    // Knob of 0 dBu at y 37.86: 32.86 px below the plot top.
+    EXPECT_EQ(g.ratioAt(300, 38), 191); // no height over the pointer: the steepest ratio
+    EXPECT_EQ(g.ratioAt(300, 5), 1); // 32.86 / 32.86 * 10 - 9
+    EXPECT_EQ(g.ratioAt(300, 30), 36); // 32.8 -> 32 -> snapped to 36 (3.6:1)
+    EXPECT_EQ(g.ratioAt(300, -200), 1); // below 1 is clamped
+}
+
 struct GraphFixture : ::testing::Test {
     CKTV_Data data;
     CCOM_EXT_LIMStatic graph;
