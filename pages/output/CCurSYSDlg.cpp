@@ -21,6 +21,8 @@ constexpr int kLabelHeight = 15;
 constexpr int kNoiseGateMin = 0;
 constexpr int kNoiseGateMax = 100;
 constexpr int kNoiseGateMaxChars = 8;
+constexpr int kIdSourceLabel = 2061;
+constexpr int kIdNoiseGateLabel = 2062;
 
 // Group boxes of the template (dialog units).
 constexpr std::array<int, 4> kGroupX = { 39, 210, 382, 554 };
@@ -81,6 +83,8 @@ CCurSYSDlg::CCurSYSDlg(QWidget* parent)
         ctl::setControlId(l.get(), kRowLabelIds[static_cast<std::size_t>(i)]);
         place(l.get(), 8, kGroupY[static_cast<std::size_t>(i / 4)] + kRowY[static_cast<std::size_t>(i % 4)], 28, 12);
     }
+    ctl::setControlId(&m_sourceLabel, kIdSourceLabel);
+    ctl::setControlId(&m_noiseLabel, kIdNoiseGateLabel);
     place(&m_sourceLabel, 42, 7, 40, 10);
     place(&m_sourceList, 39, 18, 48, 14);
     m_sourceList.addItems({ QStringLiteral("Main"), QStringLiteral("AUX"), QStringLiteral("High"),

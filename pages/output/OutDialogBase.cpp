@@ -32,6 +32,9 @@ plat::LParam OutDialogBase::send(unsigned msg, plat::WParam wParam, plat::LParam
 
 int OutDialogBase::exec()
 {
+    // A dialog object may be run many times (the phase dialog lives in its strip):
+    // every run starts from the model as it is then.
+    m_initialised = false;
     InitOnce();
     return QDialog::exec();
 }

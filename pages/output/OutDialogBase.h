@@ -21,9 +21,9 @@ public:
     // Runs the handler at once (controls send from the UI thread).
     plat::LParam send(unsigned msg, plat::WParam wParam = 0, plat::LParam lParam = 0) override;
 
-    // Runs the first-showing set-up once, then the modal loop.
+    // Runs the set-up from the model, then the modal loop.
     int exec() override;
-    // The set-up of the controls from the model; idempotent per run.
+    // The set-up of the controls from the model, once until the next exec().
     void InitOnce();
 
 protected:

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +149,20 @@ TEST_F(PhaseFixture, TypingIsLimitedToSixCharactersButLongerTextsShowWhole)
     dlg.FreqField().clear();
     QTest::keyClicks(&dlg.FreqField(), QStringLiteral("12345678"));
     EXPECT_EQ(dlg.FreqField().text().toStdString(), "123456");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PhaseFixture, EveryRunStartsFromTheModel)
+{
+    open(20, 1000);
+    dlg.SetChannel(3, &out);
+    out.SetLimiterAttack(110);
+    QTimer::singleShot(0, &dlg, [this] { dlg.close(); });
+    dlg.exec();
+    EXPECT_EQ(dlg.PhaseField().text().toStdString(), "180°");
 }
 
 } // namespace
