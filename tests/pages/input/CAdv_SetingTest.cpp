@@ -1,0 +1,340 @@
+#include "pages/input/CAdv_Seting.h"
+
+#include "InDialogTestSupport.h"
+
+#include "pages/input/AdvLimiterGraph.h"
+
+#include "controls/ControlMessages.h"
+#include "model/Globals.h"
+#include "model/InitAllData.h"
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "model/SpeakerRules.h"
+#include "platform/UserNotice.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using A = CAdv_Seting;
+
+struct RecordingGraph : AdvLimiterGraph {
+    std::vector<int> channels;
+    int refreshes = 0;
+    void SetChannel(int output) override { channels.push_back(output); }
+    void RefreshFromChannel() override { ++refreshes; }
+};
+
+class AdvSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitAllData();
+        g_chineseUi = 0;
+        g_deviceSynced = 0;
+        g_masterDirty = 0;
+        g_deviceIp = "127.0.0.1";
+        g_devicePort = 8899;
+        g_linkAll = 0;
+        plat::setNoticeSink([this](const plat::NoticeRequest& r) { notices.push_back(r.text); });
+        data = std::make_unique<CKTV_Data>();
+        dlg = std::make_unique<CAdv_Seting>(&host, data.get());
+        dlg->SetLimiterGraph(&graph);
+        dlg->InitOnce();
+        openingNotices = notices;
+        notices.clear();
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        data.reset();
+        plat::setNoticeSink({});
+        g_chineseUi = 0;
+        g_linkAll = 0;
+    }
+    void command(int id) { dlg->send(plat::WM_COMMAND, ctl::makeWParam(id, 0), 0); }
+    void type(int fieldId, const char* text)
+    {
+        dlg->Field(fieldId).setText(QString::fromUtf8(text));
+        dlg->Field(fieldId).SetModified(1);
+        command(fieldId);
+    }
+    QString cell(int row, int col) { return dlg->ChannelList().GetItemText(row, col); }
+    bool redLinkCell(int row)
+    {
+        QColor c;
+        return dlg->ChannelList().GetCellBkColor(3, row, c) && c == QColor(255, 0, 0);
+    }
+
+    RecordingHost host;
+    RecordingGraph graph;
+    std::vector<std::string> notices;
+    std::vector<std::string> openingNotices;
+    std::unique_ptr<CKTV_Data> data;
+    std::unique_ptr<CAdv_Seting> dlg;
+};
+
+TEST_F(AdvSettingsTest, PublishesItselfUntilDestroyed)
+{
+    EXPECT_EQ(g_advSettingsDlg, dlg.get());
+    EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Advanced Setting"));
+    EXPECT_FALSE(dlg->LoadDefaultButton().isEnabled()); // no synchronised device
+    EXPECT_FALSE(dlg->ApplyButton().isEnabled());
+    EXPECT_EQ(dlg->IpField().text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dlg->PortValue(), 8899);
+    // The hidden values are shown clamped without a box the user could not act on.
+    EXPECT_TRUE(openingNotices.empty());
+    dlg.reset();
+    EXPECT_EQ(g_advSettingsDlg, nullptr);
+}
+
+TEST_F(AdvSettingsTest, NoiseThresholdWritesBothBytesOnceAndKeepsItsEditorsRange)
+{
+    g_systemData[3] = 55;
+    type(A::kIdNoiseField, "-70dBu");
+    EXPECT_EQ(g_systemData[3], 50);
+    EXPECT_EQ(g_systemData[7], 50);
+    EXPECT_EQ(host.masterMarks, std::vector<int>({ 1 }));
+    command(A::kIdNoiseSpin); // unchanged
+    EXPECT_EQ(host.masterMarks.size(), 1u);
+    type(A::kIdNoiseField, "-20dBu"); // beyond the threshold's own editor: -40 dBu
+    EXPECT_EQ(g_systemData[3], 80);
+    EXPECT_EQ(g_systemData[7], 80);
+}
+
+TEST_F(AdvSettingsTest, SystemValuesStoreAndAskForTheirItems)
+{
+    struct Case {
+        int field;
+        const char* text;
+        std::uint8_t* byte;
+        int expected;
+        bool master;
+    };
+    const Case cases[] = {
+        { A::kIdByte2Field, "0.50", &g_systemData[2], 50, true },
+        { A::kIdAttenField, "75%", &g_systemData[5], 25, true },
+        { A::kIdAttenField, "-30", &g_systemData[5], 100, true }, // 0 % at most
+        { A::kIdAdvDField, "12s", &g_advByteD, 12, false },
+        { A::kIdAdvDField, "99", &g_advByteD, 12, false }, // refused by the field
+        { A::kIdAdvBField, "-20", &g_advByteB, 100, false },
+    };
+    for (const Case& c : cases) {
+        host.masterMarks.clear();
+        host.systemMarks.clear();
+        type(c.field, c.text);
+        EXPECT_EQ(*c.byte, c.expected) << c.field << " " << c.text;
+        EXPECT_EQ(host.masterMarks.size(), c.master ? 1u : 0u) << c.field;
+        EXPECT_EQ(host.systemMarks.size(), c.master ? 0u : 1u) << c.field;
+    }
+}
+
+TEST_F(AdvSettingsTest, AdvByteBFollowsTheMixingFlag)
+{
+    g_systemData[4] = 0;
+    dlg->UpdateAdvByteBField();
+    EXPECT_FALSE(dlg->Spin(A::kIdAdvBSpin).isEnabled());
+    g_systemData[4] = 1;
+    dlg->LoadSettings();
+    EXPECT_TRUE(dlg->Spin(A::kIdAdvBSpin).isEnabled());
+}
+
+TEST_F(AdvSettingsTest, PortStaysWithinRange)
+{
+    CNumEdit& port = dlg->PortField();
+    port.setText(QStringLiteral("70000"));
+    dlg->OnPortChange(true);
+    EXPECT_EQ(port.text(), QStringLiteral("65535"));
+    EXPECT_TRUE(dlg->ApplyButton().isEnabled());
+    port.setText(QString());
+    dlg->OnPortKillFocus();
+    EXPECT_EQ(port.text(), QStringLiteral("1"));
+    port.setText(QStringLiteral("9000"));
+    dlg->ApplyNetworkAddress();
+    EXPECT_EQ(g_devicePort, 9000);
+    EXPECT_EQ(g_deviceIp, "127.0.0.1");
+}
+
+TEST_F(AdvSettingsTest, AddressIsAppliedOnlyWhenWholeAndChanged)
+{
+    dlg->IpField().setText(QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(dlg->ApplyButton().isEnabled());
+    dlg->IpField().setText(QStringLiteral("127.0.0.2"));
+    EXPECT_TRUE(dlg->ApplyButton().isEnabled());
+    dlg->ApplyNetworkAddress();
+    EXPECT_EQ(g_deviceIp, "127.0.0.2");
+    // A partial address is refused with a message and leaves the setting.
+    dlg->IpField().setText(QStringLiteral("127.0."));
+    dlg->ApplyNetworkAddress();
+    EXPECT_EQ(g_deviceIp, "127.0.0.2");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "Invalid IP address!");
+    // The view's reset of the address shows it and disables Apply.
+    g_deviceIp = "127.0.0.1";
+    g_devicePort = 8899;
+    dlg->ShowNetworkAddress();
+    EXPECT_EQ(dlg->IpField().text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dlg->PortField().text(), QStringLiteral("8899"));
+    EXPECT_FALSE(dlg->ApplyButton().isEnabled());
+}
+
+TEST_F(AdvSettingsTest, WifiDefaultsAskFirst)
+{
+    dlg->EnableCommandButton(1);
+    EXPECT_TRUE(dlg->LoadDefaultButton().isEnabled());
+    host.answer = false;
+    dlg->LoadDefaultButton().click();
+    EXPECT_EQ(host.questions.size(), 1u);
+    EXPECT_TRUE(host.systemCommands.empty());
+    host.answer = true;
+    dlg->LoadDefaultButton().click();
+    ASSERT_EQ(host.systemCommands.size(), 1u);
+    EXPECT_EQ(host.systemCommands[0], std::make_pair(65, 0));
+    g_chineseUi = 1;
+    dlg->OnLoadDefault();
+    EXPECT_EQ(host.questions.back(), "确定要恢复WiFi模块的出厂设置吗?");
+}
+
+TEST_F(AdvSettingsTest, AuxDisplaySwitchToggles)
+{
+    g_lineSetting = 1;
+    dlg->AuxDisplayButton().SetCheck(1);
+    dlg->OnAuxDisplayToggle();
+    EXPECT_EQ(g_lineSetting, 0);
+    EXPECT_EQ(dlg->AuxDisplayButton().GetCheck(), 0);
+    dlg->OnAuxDisplayToggle();
+    EXPECT_EQ(g_lineSetting, 1);
+    EXPECT_EQ(host.lineSaves, 2);
+}
+
+TEST_F(AdvSettingsTest, SourceMenuChoosesAndSendsTheSourceSet)
+{
+    g_inputSourceState.current = 0;
+    g_inputSourceState.flags = { 1, 1, 0, 1, 1, 1, 1 };
+    dlg->ShowSourceMenu();
+    const QList<QAction*> items = dlg->SourceMenu().actions();
+    ASSERT_EQ(items.size(), 7);
+    EXPECT_EQ(items[2]->text(), QStringLiteral("Phone"));
+    EXPECT_FALSE(items[2]->isEnabled());
+    EXPECT_EQ(items[4]->text(), QStringLiteral("AUX2"));
+    items[1]->trigger();
+    EXPECT_EQ(g_inputSourceState.current, 1);
+    EXPECT_EQ(g_pcSourceSet[1], 1);
+    dlg->OnSourceMenuItem(180);
+    EXPECT_EQ(g_pcSourceSet[1], 255);
+    dlg->OnSourceMenuItem(180); // the same source again
+    dlg->OnSourceMenuItem(181); // no such item
+    ASSERT_EQ(host.systemCommands.size(), 2u);
+    EXPECT_EQ(host.systemCommands[0], std::make_pair(2, 0));
+    EXPECT_EQ(dlg->SourceButton().CurrentBitmapId(), 3220 + 6);
+}
+
+TEST_F(AdvSettingsTest, FieldNavigationRing)
+{
+    struct Case {
+        int from;
+        unsigned key;
+        int to;
+    };
+    const Case cases[] = {
+        { A::kIdLimLevel, A::kVkRight, A::kIdAdvBField },
+        { A::kIdAdvBField, A::kVkLeft, A::kIdLimLevel },
+        { A::kIdNoiseField, A::kVkRight, A::kIdPort },
+        { 12345, A::kVkRight, A::kIdAttenField },
+    };
+    for (const Case& c : cases) {
+        dlg->send(A::kMsgFieldNavigate, plat::WParam(c.from), plat::LParam(c.key));
+        EXPECT_EQ(dlg->LastFocusRequest(), c.to) << c.from;
+    }
+    dlg->send(ctl::WM_USER_HOVER, 0, A::kIdLimAttack);
+    EXPECT_EQ(dlg->LastFocusRequest(), A::kIdLimAttack);
+    EXPECT_EQ(dlg->send(ctl::WM_USER_FADER_MOVED, 0, 0), 1);
+}
+
+TEST_F(AdvSettingsTest, EnterInTheNoiseFieldGoesToTheAddress)
+{
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&dlg->Field(A::kIdNoiseField), &enter);
+    EXPECT_EQ(dlg->LastFocusRequest(), A::kIdIp);
+}
+
+TEST_F(AdvSettingsTest, LinkMarksFollowTheSelection)
+{
+    // Without the joint adjustment only the selected row is marked.
+    EXPECT_EQ(cell(0, 2), QStringLiteral("Edit"));
+    EXPECT_EQ(cell(1, 2), QString());
+    g_linkAll = 1;
+    g_linkGroup[1] = g_linkGroup[0];
+    dlg->LoadSettings();
+    EXPECT_EQ(cell(0, 2), QStringLiteral("Edit"));
+    EXPECT_EQ(cell(1, 2), QStringLiteral("Edit"));
+    EXPECT_EQ(cell(1, 3), QStringLiteral("Link"));
+    EXPECT_TRUE(redLinkCell(1));
+    dlg->OnChannelListClick(2);
+    EXPECT_EQ(dlg->SelectedRow(), 2);
+    EXPECT_EQ(cell(0, 2), QString());
+    EXPECT_EQ(cell(1, 2), QString());
+    EXPECT_EQ(cell(1, 3), QString());
+    EXPECT_FALSE(redLinkCell(1));
+    EXPECT_EQ(cell(2, 2), QStringLiteral("Edit"));
+    EXPECT_EQ(graph.channels.back(), 2);
+    const std::size_t loads = graph.channels.size();
+    dlg->OnChannelListClick(2); // the selected row again
+    dlg->OnChannelListClick(-1); // outside any row
+    EXPECT_EQ(graph.channels.size(), loads);
+    EXPECT_EQ(dlg->ChannelList().GetItemCount(), 12);
+}
+
+TEST_F(AdvSettingsTest, SpeakerPositionColumn)
+{
+    g_outputSpeakerType[0] = 1;
+    g_outputSpeakerType[11] = 24;
+    dlg->ShowSpeakerTypes();
+    EXPECT_EQ(cell(0, 1).toStdString(), g_speakerTypeNamesEn[1]);
+    EXPECT_EQ(cell(11, 1).toStdString(), g_speakerTypeNamesEn[24]);
+}
+
+TEST_F(AdvSettingsTest, LimiterFieldsMapToTheSelectedOutput)
+{
+    dlg->OnChannelListClick(3);
+    CKTV_OutData* out = data->GetOutData(3);
+    // Threshold in dB moves the voltage view to the same raw value and back.
+    type(A::kIdLimThreshold, "0.0");
+    EXPECT_EQ(out->GetLimiterThreshold(), 300);
+    EXPECT_EQ(dlg->Spin(A::kIdLimLevelSpin).StoredPos(), 300);
+    EXPECT_EQ(dlg->Field(A::kIdLimLevel).text(), QStringLiteral("2.200Vpp"));
+    dlg->Spin(A::kIdLimLevelSpin).SetPos(100);
+    command(A::kIdLimLevelSpin);
+    EXPECT_EQ(out->GetLimiterThreshold(), 100);
+    EXPECT_EQ(dlg->Spin(A::kIdLimThresholdSpin).StoredPos(), 100);
+    EXPECT_EQ(dlg->Field(A::kIdLimThreshold).RawValue(), 100);
+    EXPECT_EQ(graph.refreshes, 2);
+
+    dlg->Spin(A::kIdLimAttackSpin).SetPos(10);
+    command(A::kIdLimAttackSpin);
+    EXPECT_EQ(out->GetLimiterAttack(), 10);
+    EXPECT_EQ(dlg->Field(A::kIdLimAttack).text(), QStringLiteral("4ms"));
+    type(A::kIdLimRelease, "9000");
+    EXPECT_EQ(out->GetLimiterRelease(), 5000);
+    // Other outputs are untouched.
+    EXPECT_NE(data->GetOutData(2)->GetLimiterThreshold(), 100);
+}
+
+TEST_F(AdvSettingsTest, RendersBothLanguages)
+{
+    EXPECT_TRUE(renderTo(*dlg, QStringLiteral("advanced-settings-en.png")));
+    g_chineseUi = 1;
+    data->GetOutData(0)->SetLimiterThreshold(300);
+    CAdv_Seting cn(&host, data.get()); // no graph of its own: the dialog draws one
+    cn.InitOnce();
+    EXPECT_EQ(cn.Spin(A::kIdLimThresholdSpin).StoredPos(), 300);
+    EXPECT_EQ(cn.windowTitle(), QString::fromUtf8("高级"));
+    EXPECT_TRUE(renderTo(cn, QStringLiteral("advanced-settings-cn.png")));
+}
+
+} // namespace
