@@ -256,11 +256,21 @@ TEST_F(AdvSettingsTest, FieldNavigationRing)
     EXPECT_EQ(dlg->send(ctl::WM_USER_FADER_MOVED, 0, 0), 1);
 }
 
-TEST_F(AdvSettingsTest, EnterInTheNoiseFieldGoesToTheAddress)
+TEST_F(AdvSettingsTest, EnterAndTabWalkTheFields)
 {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&dlg->Field(A::kIdNoiseField), &enter);
     EXPECT_EQ(dlg->LastFocusRequest(), A::kIdIp);
+    // From the address the walk goes on after the noise field: the port.
+    QApplication::sendEvent(&dlg->IpField(), &enter);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->LastFocusRequest(), A::kIdPort);
+    // Tab in the last field of the ring goes round to the first.
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(&dlg->Field(A::kIdLimLevel), &tab);
+    QApplication::processEvents();
+    EXPECT_EQ(dlg->LastFocusRequest(), A::kIdAdvBField);
+    EXPECT_TRUE(tab.isAccepted());
 }
 
 TEST_F(AdvSettingsTest, LinkMarksFollowTheSelection)
