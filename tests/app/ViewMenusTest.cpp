@@ -1,0 +1,199 @@
+#include "app/HelpFile.h"
+#include "app/ViewMenus.h"
+#include "model/Globals.h"
+#include "platform/RecordingTarget.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct MenuTextCase {
+    int command;
+    const char* cn;
+    const char* en;
+};
+
+const MenuTextCase kTextCases[] = {
+    { 720, "加载 机器预置场景(&E)", "Load Machine Preset(&E)" },
+    { 721, "另存为 机器预置场景(&I)", "Save As Machine Preset(&I)" },
+    { 722, "删除 机器预置场景(&D)", "Delete Machine Preset(&D)" },
+    { 723, "加载 电脑上场景文件(&O)", "Load PC Presets File(&O)" },
+    { 725, "另存为 电脑上场景文件(&S)", "Save As PC Presets File(&S)" },
+    { 724, "加载 整机场景", "Load All Presets" },
+    { 726, "保存 整机场景", "Save All Presets" },
+    { 729, "English", "Chinese" },
+    { 728, "高级", "Advanced" },
+    { 727, "固件更新", "Firmware Update" },
+    { 730, "帮助(&F)", "Help(&F)" },
+    { 731, "关于(&A)...", "About(&A)" },
+    { 32775, "恢复出厂设置", "Restore factory settings" },
+};
+
+} // namespace
+
+TEST(ViewMenus, TextsOfBothLanguagesAndTheLanguageItemNamesTheOther)
+{
+    plat::RecordingTarget target;
+    ViewMenus menus(&target);
+    for (const auto& c : kTextCases) {
+        QAction* a = menus.Action(c.command);
+        ASSERT_NE(a, nullptr) << c.command;
+        menus.ApplyLanguage(true, false);
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.cn)) << c.command;
+        menus.ApplyLanguage(false, false);
+        EXPECT_EQ(a->text(), QString::fromUtf8(c.en)) << c.command;
+    }
+    // English texts on a Chinese system offer "中文"; Chinese texts always "English".
+    menus.ApplyLanguage(false, true);
+    EXPECT_EQ(menus.Action(729)->text(), QString::fromUtf8("中文"));
+    menus.ApplyLanguage(true, true);
+    EXPECT_EQ(menus.Action(729)->text(), QStringLiteral("English"));
+}
+
+TEST(ViewMenus, ItemsStandInTheirPositionsWithSeparators)
+{
+    plat::RecordingTarget target;
+    ViewMenus menus(&target);
+    const auto preset = menus.PresetMenu()->actions();
+    ASSERT_EQ(preset.size(), 9);
+    const int expected[] = { 720, 721, 722, -1, 723, 725, -1, 724, 726 };
+    for (int i = 0; i < 9; ++i) {
+        if (expected[i] < 0) {
+            EXPECT_TRUE(preset[i]->isSeparator()) << i;
+        } else {
+            EXPECT_EQ(preset[i], menus.Action(expected[i])) << i;
+        }
+    }
+    const auto settings = menus.SettingsMenu()->actions();
+    const int order[] = { 729, 728, 727, 730, 731, 32775 };
+    ASSERT_EQ(settings.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(settings[i], menus.Action(order[i])) << i;
+}
+
+TEST(ViewMenus, EveryItemPostsItsCommandOncePerPick)
+{
+    plat::RecordingTarget target;
+    ViewMenus menus(&target);
+    for (const auto& c : kTextCases) {
+        target.clear();
+        menus.Action(c.command)->trigger();
+        const auto got = target.messages();
+        ASSERT_EQ(got.size(), 1u) << c.command;
+        EXPECT_EQ(got[0], (plat::Message { plat::WM_COMMAND, static_cast<plat::WParam>(c.command), 0 }));
+    }
+}
+
+TEST(ViewMenus, UnconnectedPresetMenuOffersOnlyThePcFileItems)
+{
+    plat::RecordingTarget target;
+    ViewMenus menus(&target);
+    struct Case {
+        bool connected;
+        std::vector<int> live;
+    };
+    const Case cases[] = {
+        { false, { 723, 725 } },
+        { true, { 720, 721, 722, 723, 725, 724, 726 } },
+        { false, { 723, 725 } }, // set again at every opening
+    };
+    for (const auto& c : cases) {
+        menus.UpdatePresetMenuState(c.connected);
+        std::vector<int> live;
+        for (const auto& item : ViewMenus::kPresetItems)
+            if (menus.Action(item.command)->isEnabled())
+                live.push_back(item.command);
+        EXPECT_EQ(live, c.live) << c.connected;
+    }
+    // The settings menu does not depend on the connection.
+    for (const auto& item : ViewMenus::kSettingsItems)
+        EXPECT_TRUE(menus.Action(item.command)->isEnabled());
+}
+
+TEST(ViewMenus, PopupOpensAtTheButtonsLeftTwoPixelsBelowIt)
+{
+    EXPECT_EQ(ViewMenus::PopupPosition(QRect(100, 40, 60, 20)), QPoint(100, 62));
+}
+
+namespace {
+
+struct HelpRun {
+    std::vector<QString> opened;
+    std::vector<std::pair<QString, QString>> notices;
+    bool openResult = true;
+    HelpFile make(const QString& folder)
+    {
+        return HelpFile(
+            folder,
+            [this](const QString& p) {
+                opened.push_back(p);
+                return openResult;
+            },
+            [this](const QString& t, const QString& c) { notices.emplace_back(t, c); });
+    }
+};
+
+void touch(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+}
+
+} // namespace
+
+TEST(HelpFile, OpensTheLanguagesFileFromTheProgramFolderNotTheCurrentOne)
+{
+    QTemporaryDir program;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(program.isValid() && elsewhere.isValid());
+    touch(QDir(program.path()).filePath("CH_Help.chm"));
+    touch(QDir(program.path()).filePath("EN_Help.chm"));
+    touch(QDir(elsewhere.path()).filePath("CH_Help.chm"));
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+
+    const int oldLanguage = g_chineseUi;
+    HelpRun run;
+    HelpFile help = run.make(program.path());
+    g_chineseUi = 1;
+    EXPECT_TRUE(help.OnHelpMenu());
+    g_chineseUi = 0;
+    EXPECT_TRUE(help.OnHelpMenu());
+    QDir::setCurrent(oldCurrent);
+    g_chineseUi = oldLanguage;
+
+    ASSERT_EQ(run.opened.size(), 2u);
+    EXPECT_EQ(run.opened[0], QDir(program.path()).filePath("CH_Help.chm"));
+    EXPECT_EQ(run.opened[1], QDir(program.path()).filePath("EN_Help.chm"));
+    EXPECT_TRUE(run.notices.empty());
+}
+
+TEST(HelpFile, MissingOrUnopenableFileGivesTheHelpNoticeInTheLanguage)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    const int oldLanguage = g_chineseUi;
+    HelpRun run;
+    HelpFile help = run.make(program.path());
+
+    g_chineseUi = 1;
+    EXPECT_FALSE(help.OnHelpMenu()); // missing: the opener is never asked
+    EXPECT_TRUE(run.opened.empty());
+    g_chineseUi = 0;
+    touch(QDir(program.path()).filePath("EN_Help.chm"));
+    run.openResult = false;
+    EXPECT_FALSE(help.OnHelpMenu()); // present but the desktop cannot open it
+    g_chineseUi = oldLanguage;
+
+    ASSERT_EQ(run.notices.size(), 2u);
+    EXPECT_EQ(run.notices[0], std::make_pair(QString::fromUtf8("没有发现帮助文件!"), QString::fromUtf8("帮助")));
+    EXPECT_EQ(run.notices[1], std::make_pair(QStringLiteral("Not find help file!"), QStringLiteral("Help")));
+}
