@@ -10,6 +10,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kFieldMode = 25; // raw - 60 as "%0.0fdB", OFF at the minimum
@@ -98,8 +100,9 @@ void CGainDlg::Create()
 
 void CGainDlg::SetVolume(int value)
 {
-    // Position max - value; a value outside the range leaves the field's text.
-    m_fader.SetValue(value);
+    // A device value outside the range puts the fader at the nearer end; the
+    // field keeps its previous text.
+    m_fader.SetValue(std::clamp(value, m_fader.GetRangeMin(), m_fader.GetRangeMax()));
     m_field.SetValue(value);
 }
 

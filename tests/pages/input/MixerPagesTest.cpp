@@ -3,6 +3,7 @@
 #include "pages/input/CGainDlg.h"
 #include "pages/input/CMixInPutCom.h"
 #include "pages/input/CRouteMixCom.h"
+#include "pages/input/MasterVolumeGuard.h"
 #include "pages/input/MixerMessages.h"
 
 #include "InDialogTestSupport.h"
@@ -454,6 +455,97 @@ TEST_F(MixerPageTest, RenderStripAndPage)
     strip.Field().UpdateOffText();
     strip.MuteButton().SetCheck(0);
     EXPECT_TRUE(renderTo(strip, QStringLiteral("master-strip-en.png")));
+}
+
+} // namespace
+
+namespace {
+
+// ---- the view's guard around the master volume --------------------------------
+
+class MasterGuardTest : public MixerFixture {
+protected:
+    void SetUp() override
+    {
+        MixerFixture::SetUp();
+        m_saved0 = g_systemData[0];
+        m_saved1 = g_systemData[1];
+        strip = std::make_unique<CGainDlg>(nullptr, &view);
+        strip->Create();
+        strip->SetSliderRange(0, 66, false);
+    }
+    void TearDown() override
+    {
+        strip.reset();
+        g_systemData[0] = m_saved0;
+        g_systemData[1] = m_saved1;
+        MixerFixture::TearDown();
+    }
+
+    plat::RecordingTarget view;
+    RecordingHost host;
+    plat::ManualClock clock;
+    std::unique_ptr<CGainDlg> strip;
+
+private:
+    std::uint8_t m_saved0 = 0, m_saved1 = 0;
+};
+
+TEST_F(MasterGuardTest, LocalChangeUnmutesMarksAndHoldsDeviceRepliesFor1500ms)
+{
+    MasterVolumeGuard guard(&clock);
+    MasterVolumeGuard::StoreVolume(60);
+    g_systemData[CGainDlg::kMasterOnByte] = 0;
+    strip->MuteButton().SetCheck(1);
+
+    strip->SetVolume(60);
+    EXPECT_FALSE(guard.OnStripReport(*strip, &host)); // equal to the stored volume
+    EXPECT_TRUE(host.masterMarks.empty());
+
+    strip->SetVolume(50);
+    EXPECT_TRUE(guard.OnStripReport(*strip, &host));
+    EXPECT_EQ(MasterVolumeGuard::StoredVolume(), 50);
+    EXPECT_EQ(g_systemData[CGainDlg::kMasterOnByte], 1);
+    EXPECT_EQ(strip->MuteButton().GetCheck(), 0);
+    EXPECT_EQ(host.masterMarks, (std::vector<int> { 1 }));
+
+    EXPECT_FALSE(guard.OnDeviceVolume(*strip, 20));
+    clock.advance(std::chrono::milliseconds(1499));
+    EXPECT_FALSE(guard.OnDeviceVolume(*strip, 20));
+    EXPECT_EQ(strip->GetVolume(), 50);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(guard.OnDeviceVolume(*strip, 20));
+    EXPECT_EQ(strip->GetVolume(), 20);
+}
+
+TEST_F(MasterGuardTest, RefreshReplacesAnOutOfRangeVolumeAndShowsTheMute)
+{
+    MasterVolumeGuard::StoreVolume(300);
+    g_systemData[CGainDlg::kMasterOnByte] = 0;
+    MasterVolumeGuard::Refresh(*strip);
+    EXPECT_EQ(strip->GetVolume(), 60);
+    EXPECT_EQ(strip->Field().text().toStdString(), "0dB");
+    EXPECT_EQ(strip->MuteButton().GetCheck(), 1);
+    MasterVolumeGuard::StoreVolume(66);
+    g_systemData[CGainDlg::kMasterOnByte] = 1;
+    MasterVolumeGuard::Refresh(*strip);
+    EXPECT_EQ(strip->GetVolume(), 66);
+    EXPECT_EQ(strip->MuteButton().GetCheck(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MasterStripTest, OutOfRangeDeviceVolumeKeepsTheFieldAndPinsTheFader)
+{
+    strip->SetVolume(50);
+    strip->SetVolume(200);
+    EXPECT_EQ(strip->Field().text().toStdString(), "-10dB");
+    EXPECT_EQ(strip->GetVolume(), 66);
+    EXPECT_EQ(strip->Fader().GetPos(), 0);
+    strip->SetVolume(-5);
+    EXPECT_EQ(strip->GetVolume(), 0);
 }
 
 } // namespace
