@@ -549,3 +549,39 @@ TEST_F(MasterStripTest, OutOfRangeDeviceVolumeKeepsTheFieldAndPinsTheFader)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MixColumnTest, PressesAndDialogKeysArePreTranslated)
+{
+    g_curOutput = 0;
+    column->show();
+    // The background: the pre-translation and the column's own handler both select.
+    QTest::mouseClick(column.get(), Qt::LeftButton, {}, QPoint(88, 3));
+    EXPECT_EQ(page.count(mixmsg::kColumnSelected), 2u);
+    EXPECT_EQ(page.count(mixmsg::kRowSelected), 2u);
+
+    // A field: selected once, then the field reports its click as row 4.
+    page.clear();
+    QTest::mouseClick(&column->Field(4), Qt::LeftButton, {}, QPoint(5, 5));
+    const auto msgs = page.messages();
+    ASSERT_GE(msgs.size(), 3u);
+    EXPECT_EQ(msgs[0], (Message { mixmsg::kColumnSelected, 3, 0 }));
+    EXPECT_EQ(msgs[1], (Message { mixmsg::kRowSelected, 0, 0 }));
+    EXPECT_EQ(page.last(mixmsg::kRowSelected)->wParam, 4u);
+
+    // Esc in an edited field takes the typed text, as Enter does.
+    g_curOutput = 3;
+    QApplication::setActiveWindow(column.get());
+    column->Field(6).setFocus();
+    if (!column->Field(6).hasFocus())
+        GTEST_SKIP() << "no focus handling on this platform";
+    column->Field(6).selectAll();
+    QTest::keyClicks(&column->Field(6), "61");
+    QTest::keyClick(&column->Field(6), Qt::Key_Escape);
+    EXPECT_FALSE(column->Field(6).hasFocus());
+    EXPECT_TRUE(column->isVisible());
+    EXPECT_EQ(out().GetMixLevel(6), 61);
+}
+
+} // namespace
