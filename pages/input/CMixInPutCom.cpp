@@ -72,8 +72,8 @@ void CMixInPutCom::InitColumns()
         const int x = kColumnX0 + kColumnStep * i;
         c.setGeometry(x, kColumnY, CRouteMixCom::kWidth, CRouteMixCom::kHeight);
         c.show();
-        m_columnRects[static_cast<std::size_t>(i)] = QRect(QPoint(x, kColumnY),
-            QPoint(x + CRouteMixCom::kWidth - 1, kColumnY + CRouteMixCom::kHeight - 1));
+        m_columnRects[static_cast<std::size_t>(i)]
+            = QRect(QPoint(x, kColumnY), QPoint(x + CRouteMixCom::kWidth - 1, kColumnY + CRouteMixCom::kHeight - 1));
     }
     RefreshColumns();
 }

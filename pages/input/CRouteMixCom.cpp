@@ -25,10 +25,22 @@ struct RowPlace {
     int fieldX, fieldY, faderX, faderY;
 };
 constexpr RowPlace kPlaces[CRouteMixCom::kRows] = {
-    { 3, 3, 27, 3 }, { 3, 21, 27, 21 }, { 3, 40, 27, 39 }, { 3, 58, 27, 58 },
-    { 3, 77, 27, 76 }, { 3, 95, 27, 95 }, { 3, 114, 27, 113 }, { 3, 132, 27, 132 },
-    { 2, 151, 26, 150 }, { 2, 170, 26, 169 }, { 2, 188, 26, 188 }, { 2, 206, 26, 206 },
-    { 2, 225, 26, 224 }, { 2, 244, 26, 243 }, { 3, 262, 27, 261 }, { 2, 280, 27, 279 },
+    { 3, 3, 27, 3 },
+    { 3, 21, 27, 21 },
+    { 3, 40, 27, 39 },
+    { 3, 58, 27, 58 },
+    { 3, 77, 27, 76 },
+    { 3, 95, 27, 95 },
+    { 3, 114, 27, 113 },
+    { 3, 132, 27, 132 },
+    { 2, 151, 26, 150 },
+    { 2, 170, 26, 169 },
+    { 2, 188, 26, 188 },
+    { 2, 206, 26, 206 },
+    { 2, 225, 26, 224 },
+    { 2, 244, 26, 243 },
+    { 3, 262, 27, 261 },
+    { 2, 280, 27, 279 },
 };
 // The column is shown at 92 x 441 pixels; the rows spread over its height.
 int px(int dluX)
@@ -57,9 +69,9 @@ constexpr int kRowBitmapsEn[6] = { 1000, 1001, 1002, 1002, 1003, 1000 };
 
 const char* const kTipsCn[CRouteMixCom::kRows] = { "高电平1", "高电平2", "高电平3", "高电平4", "高电平5", "高电平6",
     "高电平7", "高电平8", "AUX1", "AUX2", "AUX3", "AUX4", "数字左", "数字右", "蓝牙左", "蓝牙右" };
-const char* const kTipsEn[CRouteMixCom::kRows] = { "Hi.Level1", "Hi.Level2", "Hi.Level3", "Hi.Level4", "Hi.Level5",
-    "Hi.Level6", "Hi.Level7", "Hi.Level8", "AUX1", "AUX2", "AUX3", "AUX4", "SPDIF-L", "SPDIF-R", "Bluetooth-L",
-    "Bluetooth-R" };
+const char* const kTipsEn[CRouteMixCom::kRows]
+    = { "Hi.Level1", "Hi.Level2", "Hi.Level3", "Hi.Level4", "Hi.Level5", "Hi.Level6", "Hi.Level7", "Hi.Level8", "AUX1",
+          "AUX2", "AUX3", "AUX4", "SPDIF-L", "SPDIF-R", "Bluetooth-L", "Bluetooth-R" };
 
 QFont fieldFont()
 {
@@ -75,15 +87,36 @@ bool defaultMix(int type, int& left, int& right)
     case 0:
         left = right = 0;
         return true;
-    case 1: case 2: case 3: case 4: case 5: case 6: case 13: case 14: case 15: case 22:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 13:
+    case 14:
+    case 15:
+    case 22:
         left = CRouteMixCom::kLevelMax;
         right = 0;
         return true;
-    case 7: case 8: case 9: case 10: case 11: case 12: case 16: case 17: case 18: case 23:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 16:
+    case 17:
+    case 18:
+    case 23:
         left = 0;
         right = CRouteMixCom::kLevelMax;
         return true;
-    case 19: case 20: case 21: case 24:
+    case 19:
+    case 20:
+    case 21:
+    case 24:
         left = right = CRouteMixCom::kLevelMax;
         return true;
     default:

@@ -109,8 +109,8 @@ TEST_F(MasterStripTest, VolumeTextsAndTypedValuesAreClampedToTheRange)
         int value;
         const char* text;
     };
-    for (const Case& c : { Case { 0, 0, "OFF" }, Case { 1, 0, "关闭" }, Case { 0, 60, "0dB" },
-             Case { 0, 66, "6dB" }, Case { 0, 1, "-59dB" } }) {
+    for (const Case& c : { Case { 0, 0, "OFF" }, Case { 1, 0, "关闭" }, Case { 0, 60, "0dB" }, Case { 0, 66, "6dB" },
+             Case { 0, 1, "-59dB" } }) {
         g_chineseUi = c.chinese;
         strip->SetVolume(c.value);
         strip->Field().UpdateOffText();
