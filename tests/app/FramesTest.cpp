@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +76,13 @@ TEST(MainFrame, FixedFramelessWindowWithInsetRegionAndTitle)
     EXPECT_FALSE(frame.mask().contains(QPoint(1280, 730)));
     EXPECT_TRUE(frame.mask().contains(QPoint(2, 2)));
     EXPECT_TRUE(frame.mask().contains(QPoint(1279, 729)));
+}
+
+TEST(MainFrame, StartsCentredOnTheDesktop)
+{
+    CMainFrame frame;
+    const QRect desk = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_LE((frame.geometry().center() - desk.center()).manhattanLength(), 2);
 }
 
 TEST(MainFrame, DisplayChangeMovesToCornerWithSmallerSize)
@@ -336,8 +345,17 @@ TEST_F(SplashTest, RenderFramesStartScreenAndSplash)
         CMainFrame frame;
         frame.CreateChild(new QWidget);
         frame.show();
-        const QImage img = frame.grab().toImage();
+        // Drawn through the window's region, as the desktop shows it.
+        QImage img(frame.size(), QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        {
+            QPainter p(&img);
+            p.setClipRegion(frame.mask());
+            p.drawPixmap(0, 0, frame.grab());
+        }
         EXPECT_EQ(img.size(), QSize(1282, 732));
+        EXPECT_EQ(img.pixelColor(1, 1).alpha(), 0);
+        EXPECT_EQ(img.pixelColor(2, 2).alpha(), 255);
         EXPECT_TRUE(img.save(out + QStringLiteral("/frames_main_empty.png")));
     }
     {
