@@ -1,0 +1,582 @@
+#include "pages/output/CFStatic.h"
+
+#include "model/DataDefine.h"
+#include "model/Effect_Data.h"
+#include "model/Filter.h"
+#include "model/Globals.h"
+#include "model/KTVEQ.h"
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "model/MIC_InData.h"
+#include "model/Music_InData.h"
+
+#include <QFocusEvent>
+#include <QFont>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimerEvent>
+
+#include <cmath>
+
+namespace {
+
+const QColor kFrame(44, 44, 44);
+const QColor kLabelText(100, 100, 100);
+const QColor kOutputPlot(44, 44, 44);
+const QColor kBlackPlot(0, 0, 0);
+const QColor kOutputOutline(149, 149, 149);
+const QColor kGreenOutline(0, 180, 0);
+const QColor kWhite(255, 255, 255);
+const QColor kRed(255, 0, 0);
+const QColor kGridLine(100, 100, 100);
+const QColor kShade(68, 86, 98);
+const QColor kWatermarkOutline(94, 104, 116, 32);
+const QColor kWatermarkFill(155, 155, 155, 255);
+constexpr float kCurrentPen = 2.0f;
+constexpr float kOverlayPen = 3.0f;
+constexpr int kLabelFontPx = 11;
+constexpr int kLabelBoxWidth = 40;
+constexpr int kLabelBoxHeight = 14;
+constexpr const char* kBypassCn = "直通";
+constexpr const char* kBypassEn = "All Bypass";
+
+QColor fromArgb(const Argb& c) { return QColor(c.r, c.g, c.b, c.a); }
+QColor fromArgb(std::uint32_t v)
+{
+    return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, (v >> 24) & 0xFF);
+}
+
+// GDI rectangles exclude their right and bottom edges.
+QRect toQRect(const curve::Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
+
+
+QFont labelFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(kLabelFontPx);
+    return f;
+}
+
+
+} // namespace
+
+// ---- Geometry ------------------------------------------------------------------------------
+
+curve::Rect CurvePlotGeometry::plotRect(int clientWidth, int clientHeight)
+{
+    return { kInsetLeft, kInsetTop, clientWidth - kInsetRight, clientHeight - kInsetBottom };
+}
+
+int CurvePlotGeometry::gridFreq(int i)
+{
+    if (i < 9)
+        return (i + 2) * 10;
+    if (i < 18)
+        return (i - 7) * 100;
+    return (i - 16) * 1000;
+}
+
+int CurvePlotGeometry::gridX(int freqHz, int plotWidth) { return FreqToGraphX(freqHz, plotWidth) + kInsetLeft; }
+
+std::array<int, CurvePlotGeometry::kGridCount> CurvePlotGeometry::gridXs(int plotWidth)
+{
+    std::array<int, kGridCount> xs {};
+    for (int i = 0; i < kGridCount; ++i)
+        xs[i] = gridX(gridFreq(i), plotWidth);
+    return xs;
+}
+
+int CurvePlotGeometry::lineY(int i, const curve::Rect& plot, double divisor)
+{
+    return plot.top + static_cast<int>(plot.height() / divisor * i);
+}
+
+std::vector<CurvePlotGeometry::Label> CurvePlotGeometry::gainLabels(const curve::Rect& plot)
+{
+    const int e = plot.height() / kLineCount;
+    static constexpr const char* kMiddle[] = { "+9", "+6", "+3", "0dB", "-3", "-6", "-9" };
+    std::vector<Label> labels { { "+12", kGainLabelX, kTopLabelY } };
+    for (int i = 1; i <= 7; ++i)
+        labels.push_back({ kMiddle[i - 1], kGainLabelX, i * e + kGainLabelOffset });
+    labels.push_back({ "-12", kGainLabelX, plot.height() });
+    return labels;
+}
+
+std::vector<CurvePlotGeometry::Label> CurvePlotGeometry::freqLabels(const curve::Rect& plot)
+{
+    struct Entry {
+        const char* text;
+        int hz;
+        int d;
+    };
+    static constexpr Entry kEntries[] = { { "30", 30, 8 }, { "40", 40, 8 }, { "50", 50, 8 }, { "70", 70, 8 },
+        { "100", 100, 10 }, { "200", 200, 10 }, { "300", 300, 10 }, { "500", 500, 10 }, { "700", 700, 10 },
+        { "1K", 1000, 8 }, { "2K", 2000, 8 }, { "3K", 3000, 8 }, { "4K", 4000, 8 }, { "5K", 5000, 8 },
+        { "7K", 7000, 8 }, { "10K", 10000, 10 }, { "20K", 20000, 15 } };
+    std::vector<Label> labels { { "20", kFirstFreqLabelX, plot.bottom } };
+    for (const Entry& e : kEntries)
+        labels.push_back({ e.text, gridX(e.hz, plot.width()) - e.d, plot.bottom });
+    return labels;
+}
+
+// ---- Construction and host operations ---------------------------------------------------------
+
+CFStatic::CFStatic(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+CFStatic* CFStatic::SetOwnerWnd(plat::MessageTarget* owner)
+{
+    m_owner = owner;
+    return this;
+}
+
+void CFStatic::AttachData(CKTV_Data* data, int kind)
+{
+    m_data = data;
+    if (data) {
+        m_effect = data->GetEffect();
+    }
+    CalcGeometry();
+    if (!data)
+        return;
+    if (kind == kAttachMusic)
+        data->SetMusicCurveRect(m_plot);
+    else if (kind == kAttachOutput)
+        data->SetOutputCurveRect(m_plot);
+}
+
+void CFStatic::CalcGeometry()
+{
+    m_client = rect();
+    m_plot = CurvePlotGeometry::plotRect(m_client.width(), m_client.height());
+    m_gridX = CurvePlotGeometry::gridXs(m_plot.width());
+    m_frame = QPixmap();
+    m_gridLayer = QPixmap();
+    m_timer.start(kReportPeriodMs, this);
+}
+
+void CFStatic::StopTimer() { m_timer.stop(); }
+
+void CFStatic::SelectEffect()
+{
+    if (!m_effect)
+        return;
+    m_eq = &m_effect->GetEq();
+    m_kind = kKindEffect;
+    m_mode = kModeEffect;
+    m_selectionCode = 0;
+    m_picked = nullptr;
+    Redraw(-1);
+}
+
+void CFStatic::SelectMicInput(int index)
+{
+    CMIC_InData* mic = m_data ? m_data->GetMicIn(index) : nullptr;
+    if (!mic)
+        return;
+    m_mic = mic;
+    m_eq = &mic->GetEq();
+    m_kind = kKindMic;
+    m_mode = kModeMic;
+    m_selectionCode = kCodeMicBase + index;
+    m_picked = nullptr;
+    Redraw(-1);
+}
+
+void CFStatic::SelectMusicInput(int index)
+{
+    CMusic_InData* in = m_data ? m_data->GetMusicIn(index) : nullptr;
+    if (!in)
+        return;
+    m_music = in;
+    m_eq = &in->GetEq();
+    m_kind = kKindMusic;
+    m_mode = kModeMusic;
+    m_selectionCode = index;
+    m_picked = nullptr;
+    Redraw(-1);
+}
+
+void CFStatic::SelectOutput(int index)
+{
+    CKTV_OutData* out = m_data ? m_data->GetOutData(index) : nullptr;
+    if (!out)
+        return;
+    m_out = out;
+    m_eq = &out->GetEq();
+    m_kind = kKindOutput;
+    m_mode = kModeOutput;
+    m_selectionCode = kCodeOutputBase + index;
+    m_outputIndex = index;
+    m_picked = nullptr;
+    Redraw(-1);
+}
+
+void CFStatic::SetMode(int mode)
+{
+    m_mode = mode;
+    Redraw(-1);
+}
+
+void CFStatic::EnableDisplay(bool enable)
+{
+    m_picked = nullptr;
+    EnableAndInvalidate(enable);
+    DrawGrid();
+    Redraw(m_selection);
+}
+
+void CFStatic::EnableAndInvalidate(bool enable)
+{
+    update();
+    setEnabled(enable);
+}
+
+int CFStatic::IsCurrentOutputLinked() const
+{
+    if (!g_linkAll)
+        return 0;
+    for (int i = 0; i < kOutputs; ++i)
+        if (i != m_outputIndex && g_linkGroup[i] == g_linkGroup[m_outputIndex])
+            return 1;
+    return 0;
+}
+
+std::vector<int> CFStatic::OverlayOutputs() const
+{
+    std::vector<int> list;
+    if (!m_data)
+        return list;
+    for (int i = 0; i < kOutputs; ++i)
+        if (i != m_outputIndex && g_showCurve[i] && m_data->GetOutData(i))
+            list.push_back(i);
+    return list;
+}
+
+int CFStatic::HandleLabelAlignment(const curve::Rect& handle, int plotRight, int freqHz)
+{
+    int horizontal = Qt::AlignHCenter;
+    if (handle.right == plotRight)
+        horizontal = Qt::AlignLeft;
+    else if (freqHz <= CFilter::kMinFreqHz)
+        horizontal = Qt::AlignRight;
+    else if (freqHz >= CFilter::kMaxFreqHz)
+        horizontal = Qt::AlignLeft;
+    return horizontal | Qt::AlignTop;
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------
+
+void CFStatic::DrawGrid()
+{
+    if (m_client.isEmpty())
+        return;
+    if (m_frame.size() == m_client.size())
+        return;
+    m_frame = QPixmap(m_client.size());
+    QPainter p(&m_frame);
+    p.fillRect(m_client, kFrame);
+    p.setPen(kFrame);
+    p.drawRect(m_client.adjusted(0, 0, -1, -1));
+    p.setFont(labelFont());
+    p.setPen(kLabelText);
+    p.setBackground(kFrame);
+    auto put = [&](const CurvePlotGeometry::Label& l) {
+        p.drawText(QRect(l.x, l.y, kLabelBoxWidth, kLabelBoxHeight), Qt::AlignLeft | Qt::AlignTop,
+            QString::fromUtf8(l.text));
+    };
+    for (const auto& l : CurvePlotGeometry::gainLabels(m_plot))
+        put(l);
+    for (const auto& l : CurvePlotGeometry::freqLabels(m_plot))
+        put(l);
+}
+
+void CFStatic::ensureGridLayer(double divisor)
+{
+    if (m_gridLayer.size() == m_client.size() && m_gridLayerDivisor == divisor)
+        return;
+    m_gridLayer = QPixmap(m_client.size());
+    m_gridLayer.fill(Qt::transparent);
+    m_gridLayerDivisor = divisor;
+    QPainter p(&m_gridLayer);
+    p.setPen(QPen(kGridLine, 1));
+    for (int i = 1; i < CurvePlotGeometry::kGridCount; ++i)
+        p.drawLine(m_gridX[i], m_plot.top, m_gridX[i], m_plot.bottom - 1);
+    for (int i = 1; i <= CurvePlotGeometry::kLineCount; ++i) {
+        const int y = CurvePlotGeometry::lineY(i, m_plot, divisor);
+        p.drawLine(m_plot.left, y, m_plot.right - 1, y);
+    }
+}
+
+void CFStatic::beginView(QPainter& p, const QColor& fill, const QColor& outline)
+{
+    p.drawPixmap(0, 0, m_frame);
+    const QRect plot = toQRect(m_plot);
+    p.setClipRect(plot);
+    p.fillRect(plot, fill);
+    p.setPen(outline);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(plot.adjusted(0, 0, -1, -1));
+}
+
+void CFStatic::Redraw(int selection)
+{
+    m_selection = selection;
+    if (m_client.isEmpty())
+        return;
+    DrawGrid();
+    if (m_view.size() != m_client.size())
+        m_view = QPixmap(m_client.size());
+    m_watermarkShown = false;
+    switch (m_mode) {
+    case kModeNone:
+        DrawEmptyView();
+        break;
+    case kModeEffect:
+    case kModeMic:
+        DrawChannelView(m_mode);
+        break;
+    case kModeMusic:
+        DrawMusicView();
+        break;
+    case kModeOutput:
+        DrawOutputView();
+        break;
+    default:
+        break;
+    }
+    show();
+}
+
+void CFStatic::show()
+{
+    m_viewDrawn = true;
+    if (isVisible())
+        repaint();
+}
+
+void CFStatic::DrawEmptyView()
+{
+    QPainter p(&m_view);
+    beginView(p, kBlackPlot, kWhite);
+    ensureGridLayer(CurvePlotGeometry::kEffectLineDivisor);
+    p.setClipping(false);
+    p.drawPixmap(0, 0, m_gridLayer);
+}
+
+void CFStatic::drawShade(QPainter& p, const CFilter* f)
+{
+    if (!f)
+        return;
+    const auto& pts = f->GetCurvePoints();
+    QPolygon poly;
+    poly.reserve(static_cast<int>(pts.size()));
+    for (const auto& pt : pts)
+        poly << QPoint(pt.x, pt.y);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(kShade);
+    p.setBrush(kShade);
+    p.drawPolygon(poly);
+    p.setBrush(Qt::NoBrush);
+}
+
+void CFStatic::drawHandleLabels(QPainter& p, int selected, bool redSelected)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(labelFont());
+    for (int i = m_eq->GetSize() - 1; i >= 0; --i) {
+        const CFilter* f = m_eq->GetAt(i);
+        QString text;
+        if (f->GetType() == CFilter::kTypeHighPass)
+            text = QStringLiteral("H");
+        else if (f->GetType() == CFilter::kTypeLowPass)
+            text = QStringLiteral("L");
+        else
+            text = QString::number(i + 1);
+        const bool isSelected = selected >= 0 ? i == selected : f == m_picked;
+        p.setPen(redSelected && isSelected ? kRed : kWhite);
+        const curve::Rect& h = f->GetHandleRect();
+        p.drawText(toQRect(h), HandleLabelAlignment(h, m_plot.right, f->GetFreq()) | Qt::TextDontClip, text);
+    }
+}
+
+void CFStatic::drawBandwidthHandles(QPainter& p, const CFilter* f, const QColor& outline)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(outline);
+    p.setBrush(kShade);
+    for (const curve::Rect* r : { &f->GetLeftBandwidthRect(), &f->GetRightBandwidthRect() })
+        p.drawRect(toQRect(*r).adjusted(0, 0, -1, -1));
+    p.setBrush(Qt::NoBrush);
+}
+
+void CFStatic::drawInfoLabel(QPainter& p, CFilter* f, const QColor& colour)
+{
+    if (!f)
+        return;
+    p.setPen(colour);
+    p.setFont(labelFont());
+    p.drawText(toQRect(f->GetLabelRect()), Qt::AlignCenter | Qt::TextDontClip,
+        QString::fromStdString(f->GetLabelText()));
+}
+
+void CFStatic::DrawOutputView()
+{
+    QPainter p(&m_view);
+    p.drawPixmap(0, 0, m_frame);
+    // Outside the working modes the plot stays as the frame painted it.
+    if (!m_out || !m_eq || (g_workMode != 1 && g_workMode != 2))
+        return;
+    beginView(p, kOutputPlot, kOutputOutline);
+    const int s = m_selection;
+    if (s >= 0 && s < m_eq->GetSize()) {
+        m_picked = m_eq->GetAt(s);
+        m_pointIndex = s;
+    } else {
+        m_selection = -1;
+    }
+    drawShade(p, m_picked);
+    ensureGridLayer(CurvePlotGeometry::kOutputLineDivisor);
+    p.drawPixmap(0, 0, m_gridLayer);
+    m_out->UpdateCurve();
+    DrawOverlayCurves(p, -1);
+    drawHandleLabels(p, m_selection, true);
+    if (m_picked && m_picked->GetType() == CFilter::kTypePeq && m_picked->GetGeqMode() == 0)
+        drawBandwidthHandles(p, m_picked, kRed);
+    drawInfoLabel(p, m_selection >= 0 ? m_eq->GetAt(m_selection) : m_picked, kRed);
+}
+
+void CFStatic::DrawOverlayCurves(QPainter& p, int index)
+{
+    p.save();
+    p.setClipRect(toQRect(m_plot));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    auto polyline = [&](CKTV_OutData* out, const QColor& c, float width) {
+        const auto& pts = out->GetCurvePointsF();
+        QPainterPath path(QPointF(pts[0].x, pts[0].y));
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            path.lineTo(pts[i].x, pts[i].y);
+        p.strokePath(path, QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    };
+    for (int i : OverlayOutputs()) {
+        CKTV_OutData* other = m_data->GetOutData(i);
+        other->UpdateCurve();
+        polyline(other, fromArgb(g_colourOtherCurves), kOverlayPen);
+    }
+    if (index >= 0) {
+        if (CKTV_OutData* out = m_data->GetOutData(index))
+            polyline(out, fromArgb(out->GetCurveColor()), kCurrentPen);
+    } else {
+        polyline(m_out, fromArgb(g_colourCurrentCurve), kCurrentPen);
+        if (m_out->AreAllBandsFlat())
+            DrawBypassWatermark(p, g_chineseUi ? kBypassCn : kBypassEn);
+    }
+    p.restore();
+}
+
+void CFStatic::DrawBypassWatermark(QPainter& p, const char* text)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(kWatermarkEm);
+    QPainterPath path;
+    path.addText(0, 0, font, QString::fromUtf8(text));
+    const QRectF box = path.boundingRect();
+    // Centred on half the plot width, its top a third of the plot height down.
+    path.translate(m_plot.width() / 2 - box.center().x(), m_plot.height() / 3 - box.top());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    for (int w = 1; w <= kWatermarkPens; ++w)
+        p.strokePath(path, QPen(kWatermarkOutline, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.fillPath(path, kWatermarkFill);
+    p.restore();
+    m_watermarkShown = true;
+}
+
+void CFStatic::drawBezier(QPainter& p, const std::array<curve::PointF, kCurvePoints>& pts, const QColor& c)
+{
+    p.save();
+    p.setClipRect(toQRect(m_plot));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    QPainterPath path(QPointF(pts[0].x, pts[0].y));
+    for (std::size_t i = 0; i + 3 < pts.size(); i += 3)
+        path.cubicTo(pts[i + 1].x, pts[i + 1].y, pts[i + 2].x, pts[i + 2].y, pts[i + 3].x, pts[i + 3].y);
+    p.strokePath(path, QPen(c, kCurrentPen));
+    p.restore();
+}
+
+void CFStatic::DrawMusicView()
+{
+    QPainter p(&m_view);
+    if (!m_music || !m_eq) {
+        p.drawPixmap(0, 0, m_frame);
+        return;
+    }
+    beginView(p, kBlackPlot, kOutputOutline);
+    const int s = m_selection;
+    if (s >= 0 && s < m_eq->GetSize()) {
+        m_picked = m_eq->GetAt(s);
+        m_pointIndex = s;
+    } else {
+        m_selection = -1;
+    }
+    drawShade(p, m_picked);
+    ensureGridLayer(CurvePlotGeometry::kOutputLineDivisor);
+    p.drawPixmap(0, 0, m_gridLayer);
+    m_music->UpdateCurve();
+    drawBezier(p, m_music->GetCurvePointsF(), fromArgb(g_colourCurrentCurve));
+    if (m_music->AreAllBandsFlat()) {
+        p.save();
+        p.setClipRect(toQRect(m_plot));
+        DrawBypassWatermark(p, g_chineseUi ? kBypassCn : kBypassEn);
+        p.restore();
+    }
+    drawHandleLabels(p, m_selection, true);
+    if (m_picked && m_picked->GetType() == CFilter::kTypePeq && m_picked->GetGeqMode() == 0)
+        drawBandwidthHandles(p, m_picked, kRed);
+    drawInfoLabel(p, m_selection >= 0 ? m_eq->GetAt(m_selection) : m_picked, kRed);
+}
+
+void CFStatic::DrawChannelView(int mode)
+{
+    QPainter p(&m_view);
+    const bool effect = mode == kModeEffect;
+    if (!m_eq || (effect ? !m_effect : !m_mic)) {
+        p.drawPixmap(0, 0, m_frame);
+        return;
+    }
+    beginView(p, kBlackPlot, kGreenOutline);
+    // Here the selection shades a filter without picking it.
+    const int s = m_selection < m_eq->GetSize() ? m_selection : -1;
+    CFilter* shown = s >= 0 ? m_eq->GetAt(s) : m_picked;
+    drawShade(p, shown);
+    ensureGridLayer(CurvePlotGeometry::kEffectLineDivisor);
+    p.drawPixmap(0, 0, m_gridLayer);
+    if (effect) {
+        m_effect->UpdateCurve();
+        drawBezier(p, m_effect->GetCurvePointsF(), fromArgb(m_effect->GetCurveColor()));
+    } else {
+        m_mic->UpdateCurve();
+        drawBezier(p, m_mic->GetCurvePointsF(), fromArgb(m_mic->GetCurveColor()));
+    }
+    drawHandleLabels(p, s, false);
+    if (m_picked && m_picked->GetType() == CFilter::kTypePeq)
+        drawBandwidthHandles(p, m_picked, fromArgb(effect ? m_effect->GetPenColor() : m_mic->GetPenColor()));
+    drawInfoLabel(p, shown, kWhite);
+}
+
+void CFStatic::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_client.isEmpty()) {
+        p.fillRect(rect(), kFrame);
+        return;
+    }
+    DrawGrid();
+    p.drawPixmap(0, 0, m_viewDrawn ? m_view : m_frame);
+}

@@ -1,0 +1,197 @@
+#pragma once
+// The interactive equaliser curve display: the summed response of one channel on a
+// logarithmic 20 Hz..20 kHz grid from +12 to -12 dB, a labelled handle per filter,
+// the selected band's own response shaded, and the curves of other outputs laid
+// under the current one on request. Everything is painted off-screen: the frame
+// (margins and labels) and the grid lines are built once per size and reused, each
+// redraw composes the view over them and shows it in one go, so redrawing on every
+// mouse move does not flicker.
+
+#include "model/CurveGeometry.h"
+#include "platform/Messages.h"
+
+#include <QBasicTimer>
+#include <QColor>
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+
+#include <array>
+#include <string>
+#include <vector>
+
+class CKTV_Data;
+class CKTV_OutData;
+class CMusic_InData;
+class CMIC_InData;
+class CEffect_Data;
+class CKTVEQ;
+class CFilter;
+class QPainter;
+
+// The display's pixel layout as pure arithmetic of the client size.
+struct CurvePlotGeometry {
+    static constexpr int kInsetLeft = curve::kPlotLeft;
+    static constexpr int kInsetTop = curve::kPlotTop;
+    static constexpr int kInsetRight = 10;
+    static constexpr int kInsetBottom = 20;
+    static constexpr int kGridCount = 27;
+    static constexpr int kGainLabelX = 6;
+    static constexpr int kGainLabelOffset = 3;
+    static constexpr int kTopLabelY = 5;
+    static constexpr int kFirstFreqLabelX = 30;
+    static constexpr int kLineCount = 8;
+    static constexpr double kOutputLineDivisor = 8.0;
+    static constexpr double kEffectLineDivisor = 12.0;
+
+    struct Label {
+        const char* text;
+        int x;
+        int y;
+    };
+
+    static curve::Rect plotRect(int clientWidth, int clientHeight);
+    // Grid frequency i (20, 30 .. 90, 100 .. 900, 1000 .. 10000 Hz).
+    static int gridFreq(int i);
+    static int gridX(int freqHz, int plotWidth);
+    static std::array<int, kGridCount> gridXs(int plotWidth);
+    // Horizontal grid line i (1..8) at plot top + trunc(height / divisor * i).
+    static int lineY(int i, const curve::Rect& plot, double divisor);
+    static std::vector<Label> gainLabels(const curve::Rect& plot);
+    // Label tops on the plot's bottom edge.
+    static std::vector<Label> freqLabels(const curve::Rect& plot);
+};
+
+class CFStatic : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kModeNone = 0;
+    static constexpr int kModeEffect = 1;
+    static constexpr int kModeMic = 2;
+    static constexpr int kModeMusic = 3;
+    static constexpr int kModeOutput = 4;
+    static constexpr int kKindEffect = 0;
+    static constexpr int kKindMic = 1;
+    static constexpr int kKindMusic = 2;
+    static constexpr int kKindOutput = 3;
+    static constexpr int kAttachMusic = 3;
+    static constexpr int kAttachOutput = 4;
+    static constexpr int kCodeMicBase = 256;
+    static constexpr int kCodeOutputBase = 768;
+    static constexpr int kReportTimerId = 3;
+    static constexpr int kReportPeriodMs = 200;
+    static constexpr unsigned kMsgCurveChanged = plat::WM_USER + 100;
+    static constexpr unsigned kMsgFocusLost = plat::WM_USER + 101;
+    static constexpr int kWatermarkEm = 48;
+    static constexpr int kWatermarkPens = 7;
+    static constexpr int kMusicBandsPickable = 15;
+
+    explicit CFStatic(QWidget* parent = nullptr);
+
+    CFStatic* SetOwnerWnd(plat::MessageTarget* owner);
+    void AttachData(CKTV_Data* data, int kind);
+    void SelectEffect();
+    void SelectMicInput(int index);
+    void SelectMusicInput(int index);
+    void SelectOutput(int index);
+    void SetMode(int mode);
+    int GetMode() const { return m_mode; }
+    void Redraw(int selection);
+    void EnableDisplay(bool enable);
+    virtual void EnableAndInvalidate(bool enable);
+    void StopTimer();
+    int IsCurrentOutputLinked() const;
+    void CalcGeometry();
+
+    // What the display holds, for its hosts and tests.
+    const curve::Rect& PlotRect() const { return m_plot; }
+    const std::array<int, CurvePlotGeometry::kGridCount>& GridXs() const { return m_gridX; }
+    CFilter* PickedFilter() const { return m_picked; }
+    CKTVEQ* ShownEq() const { return m_eq; }
+    int PointIndex() const { return m_pointIndex; }
+    int SelectionCode() const { return m_selectionCode; }
+    int SelectionArgument() const { return m_selection; }
+    int OutputIndex() const { return m_outputIndex; }
+    int ChannelKind() const { return m_kind; }
+    int IsReleased() const { return m_released; }
+    void ClearReleased() { m_released = 0; }
+    int IsChanged() const { return m_changed; }
+    int HoverFlag() const { return m_hover; }
+    int LastDragResult() const { return m_lastDragResult; }
+    // The outputs the output view lays under the current curve.
+    std::vector<int> OverlayOutputs() const;
+    // The composed image of the last redraw (client size).
+    const QPixmap& ViewImage() const { return m_view; }
+    // Whether the last output/music redraw put the bypass watermark on.
+    bool WatermarkShown() const { return m_watermarkShown; }
+    // Label alignment of a filter's handle text (Qt alignment flags).
+    static int HandleLabelAlignment(const curve::Rect& handle, int plotRight, int freqHz);
+
+    // Pointer handling (also reached from the mouse events).
+    void OnLButtonDown(curve::Point point);
+    void OnLButtonUp(curve::Point point);
+    void OnMouseMove(curve::Point point);
+    Qt::CursorShape CursorFor() const;
+    void OnTimer(int id);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void timerEvent(QTimerEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    void DrawGrid();
+    void ensureGridLayer(double divisor);
+    void beginView(QPainter& p, const QColor& fill, const QColor& outline);
+    void DrawOutputView();
+    void DrawMusicView();
+    void DrawChannelView(int mode);
+    void DrawEmptyView();
+    void DrawOverlayCurves(QPainter& p, int index);
+    void DrawBypassWatermark(QPainter& p, const char* text);
+    void drawShade(QPainter& p, const CFilter* f);
+    void drawHandleLabels(QPainter& p, int selected, bool redSelected);
+    void drawBandwidthHandles(QPainter& p, const CFilter* f, const QColor& outline);
+    void drawInfoLabel(QPainter& p, CFilter* f, const QColor& colour);
+    void drawBezier(QPainter& p, const std::array<curve::PointF, 241>& pts, const QColor& c);
+    void show();
+    void setCursorShape();
+
+    void BeginPointerDrag(curve::Point point);
+    void EndPointerDrag();
+    void TrackPointer(curve::Point point);
+    void DragOutputCutoff(curve::Point point);
+    void DragChannelCutoff(curve::Point point, CFilter* highPass, CFilter* lowPass);
+
+    plat::MessageTarget* m_owner = nullptr;
+    CKTV_Data* m_data = nullptr;
+    CEffect_Data* m_effect = nullptr;
+    CMIC_InData* m_mic = nullptr;
+    CMusic_InData* m_music = nullptr;
+    CKTV_OutData* m_out = nullptr;
+    CKTVEQ* m_eq = nullptr;
+    CFilter* m_picked = nullptr;
+    std::array<int, CurvePlotGeometry::kGridCount> m_gridX {};
+    QRect m_client;
+    curve::Rect m_plot;
+    int m_hover = 0;
+    int m_lastDragResult = 0;
+    int m_changed = 0;
+    int m_pointIndex = 0;
+    int m_selection = -1;
+    int m_mode = kModeNone;
+    int m_kind = 0;
+    int m_selectionCode = 0;
+    int m_outputIndex = 0;
+    int m_released = 0;
+    QBasicTimer m_timer;
+    QPixmap m_frame;
+    QPixmap m_gridLayer;
+    double m_gridLayerDivisor = 0.0;
+    QPixmap m_view;
+    bool m_viewDrawn = false;
+    bool m_watermarkShown = false;
+};

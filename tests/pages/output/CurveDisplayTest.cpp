@@ -1,0 +1,293 @@
+#include "model/DataDefine.h"
+#include "model/Filter.h"
+#include "model/Globals.h"
+#include "model/KTVEQ.h"
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "pages/output/CFStatic.h"
+#include "platform/RecordingTarget.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Client 640 x 220: plot 40..630 across, 10..200 down (590 x 190).
+constexpr int kWidth = 640;
+constexpr int kHeight = 220;
+
+TEST(CurvePlotGeometry, PlotRectGridAndLabels)
+{
+    const curve::Rect plot = CurvePlotGeometry::plotRect(kWidth, kHeight);
+    EXPECT_EQ(plot, (curve::Rect { 40, 10, 630, 200 }));
+    const auto xs = CurvePlotGeometry::gridXs(plot.width());
+    // trunc(log10(f / 20) * trunc(590 / 3)) + 40, 196 px per decade.
+    EXPECT_EQ(xs[0], 40); // 20 Hz on the left edge
+    EXPECT_EQ(CurvePlotGeometry::gridFreq(8), 100);
+    EXPECT_EQ(CurvePlotGeometry::gridFreq(17), 1000);
+    EXPECT_EQ(CurvePlotGeometry::gridFreq(26), 10000);
+    EXPECT_EQ(xs[17], static_cast<int>(std::log10(50.0) * 196) + 40);
+    EXPECT_EQ(xs[26], static_cast<int>(std::log10(500.0) * 196) + 40);
+    EXPECT_EQ(CurvePlotGeometry::gridX(20000, plot.width()), 196 * 3 + 40);
+    // Gain lines every 3 dB, the eighth on the bottom edge; the effect grid's twelfths.
+    EXPECT_EQ(CurvePlotGeometry::lineY(4, plot, 8.0), 10 + 95);
+    EXPECT_EQ(CurvePlotGeometry::lineY(8, plot, 8.0), 200);
+    EXPECT_EQ(CurvePlotGeometry::lineY(1, plot, 12.0), 10 + 15);
+    // The 0 dB line is where the curves put 0 dB.
+    EXPECT_EQ(CurvePlotGeometry::lineY(4, plot, 8.0), GainToGraphY(0, plot.height()) + 10);
+
+    const auto gains = CurvePlotGeometry::gainLabels(plot);
+    ASSERT_EQ(gains.size(), 9u);
+    EXPECT_STREQ(gains[0].text, "+12");
+    EXPECT_EQ(gains[0].y, 5);
+    EXPECT_STREQ(gains[4].text, "0dB");
+    EXPECT_EQ(gains[4].y, 4 * 23 + 3);
+    EXPECT_STREQ(gains[8].text, "-12");
+    EXPECT_EQ(gains[8].y, 190);
+    for (const auto& g : gains)
+        EXPECT_EQ(g.x, 6);
+
+    const auto freqs = CurvePlotGeometry::freqLabels(plot);
+    EXPECT_STREQ(freqs.front().text, "20");
+    EXPECT_EQ(freqs.front().x, 30);
+    EXPECT_STREQ(freqs.back().text, "20K");
+    EXPECT_EQ(freqs.back().x, 196 * 3 + 40 - 15);
+    for (const auto& f : freqs) {
+        EXPECT_EQ(f.y, 200);
+        if (std::string(f.text) == "1K") {
+            EXPECT_EQ(f.x, xs[17] - 8);
+        }
+    }
+}
+
+TEST(CurvePlotGeometry, HandleLabelAlignment)
+{
+    const curve::Rect mid { 100, 50, 116, 66 };
+    EXPECT_EQ(CFStatic::HandleLabelAlignment(mid, 630, 20) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(CFStatic::HandleLabelAlignment(mid, 630, 20000) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    EXPECT_EQ(CFStatic::HandleLabelAlignment(mid, 630, 1000) & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    const curve::Rect atEdge { 614, 50, 630, 66 };
+    EXPECT_EQ(CFStatic::HandleLabelAlignment(atEdge, 630, 20) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+}
+
+struct CurveDisplay : ::testing::Test {
+    CKTV_Data data;
+    CFStatic display;
+    plat::RecordingTarget owner;
+    std::array<int, kOutputs> savedShow = g_showCurve;
+    int savedLine = g_lineSetting;
+    int savedMode = g_workMode;
+    int savedCn = g_chineseUi;
+
+    CurveDisplay()
+    {
+        display.resize(kWidth, kHeight);
+        display.SetOwnerWnd(&owner);
+        display.AttachData(&data, CFStatic::kAttachOutput);
+        display.SelectOutput(0);
+        display.SetMode(CFStatic::kModeOutput);
+    }
+    ~CurveDisplay() override
+    {
+        g_showCurve = savedShow;
+        g_lineSetting = savedLine;
+        g_workMode = savedMode;
+        g_chineseUi = savedCn;
+    }
+    QImage image() const { return display.ViewImage().toImage(); }
+    void save(const QString& name) const
+    {
+        QDir().mkpath(QStringLiteral("test-output"));
+        image().save(QStringLiteral("test-output/") + name + QStringLiteral(".png"));
+    }
+    static bool isGreen(QRgb c) { return qGreen(c) > 120 && qRed(c) < 80 && qBlue(c) < 80; }
+    static bool isGrey(QRgb c)
+    {
+        return qRed(c) > 80 && qRed(c) < 130 && std::abs(qRed(c) - qGreen(c)) < 8 && std::abs(qGreen(c) - qBlue(c)) < 8;
+    }
+    // The topmost green pixel in column x (-1 when none).
+    int greenTop(const QImage& img, int x) const
+    {
+        for (int y = display.PlotRect().top; y < display.PlotRect().bottom; ++y)
+            if (isGreen(img.pixel(x, y)))
+                return y;
+        return -1;
+    }
+    // A band is switched on by the page once its gain leaves 0 dB.
+    void peak(int band, int hz, double dB, int output = 0)
+    {
+        CFilter* f = data.GetOutData(output)->GetBand(band);
+        f->SetFreq(hz, 1);
+        f->SetGain(dB);
+        f->SetBandOff(0);
+    }
+};
+
+TEST_F(CurveDisplay, AttachHandsThePlotToEveryOutput)
+{
+    EXPECT_EQ(display.PlotRect(), (curve::Rect { 40, 10, 630, 200 }));
+    for (int i = 0; i < kOutputs; ++i) {
+        EXPECT_EQ(data.GetOutData(i)->GetPlotWidth(), 590);
+        EXPECT_EQ(data.GetOutData(i)->GetPlotHeight(), 190);
+    }
+    const auto& pts = data.GetOutData(0)->GetCurvePointsF();
+    EXPECT_NEAR(pts.front().x, 40, 2);
+    EXPECT_NEAR(pts.back().x, 40 + 3 * 196, 2);
+    EXPECT_EQ(display.SelectionCode(), CFStatic::kCodeOutputBase);
+}
+
+TEST_F(CurveDisplay, SelectionPicksAndSelectClears)
+{
+    display.Redraw(5);
+    EXPECT_EQ(display.PickedFilter(), data.GetOutData(0)->GetBand(5));
+    EXPECT_EQ(display.PointIndex(), 5);
+    display.Redraw(-1);
+    EXPECT_EQ(display.PickedFilter(), data.GetOutData(0)->GetBand(5)); // stays picked
+    display.Redraw(32);
+    EXPECT_EQ(display.PickedFilter(), data.GetOutData(0)->GetLowPass());
+    display.SelectOutput(3);
+    EXPECT_EQ(display.PickedFilter(), nullptr);
+    EXPECT_EQ(display.SelectionCode(), CFStatic::kCodeOutputBase + 3);
+    EXPECT_EQ(display.OutputIndex(), 3);
+}
+
+TEST_F(CurveDisplay, OverlaysFollowShowCurveNotTheShownOutput)
+{
+    g_showCurve.fill(0);
+    g_showCurve[0] = 1; // the shown output itself: no grey copy
+    EXPECT_TRUE(display.OverlayOutputs().empty());
+    g_showCurve[2] = g_showCurve[5] = g_showCurve[11] = 1;
+    EXPECT_EQ(display.OverlayOutputs(), (std::vector<int> { 2, 5, 11 }));
+    // The auxiliary line switch does not change which curves are laid under.
+    g_lineSetting = 0;
+    EXPECT_EQ(display.OverlayOutputs(), (std::vector<int> { 2, 5, 11 }));
+
+    // Output 5 with a +9 dB peak at 100 Hz shows grey above the flat green line
+    // (beside the 100 Hz grid line, which is grey too).
+    peak(0, 100, 9.0, 5);
+    display.Redraw(-1);
+    const QImage with = image();
+    save(QStringLiteral("curve-overlays"));
+    g_showCurve[5] = 0;
+    display.Redraw(-1);
+    const QImage without = image();
+    const int x = CurvePlotGeometry::gridX(100, 590) + 3;
+    const int y = GainToGraphY(9.0, 190) + 10;
+    int greyWith = 0;
+    int greyWithout = 0;
+    for (int dy = -3; dy <= 3; ++dy) {
+        greyWith += isGrey(with.pixel(x, y + dy));
+        greyWithout += isGrey(without.pixel(x, y + dy));
+    }
+    // The +9 dB grid line runs there in both.
+    EXPECT_GE(greyWith, greyWithout + 2);
+}
+
+TEST_F(CurveDisplay, PeakSitsOnItsGridLine)
+{
+    peak(0, 1000, 6.0);
+    display.Redraw(0);
+    save(QStringLiteral("curve-peak-1k"));
+    const QImage img = image();
+    const int x1k = display.GridXs()[17] + 1; // beside the handle label
+    const int expected = GainToGraphY(6.0, 190) + 10;
+    EXPECT_NEAR(greenTop(img, x1k), expected, 2);
+    // The curve is at its highest over the 1 kHz line.
+    for (int x : { display.GridXs()[9], display.GridXs()[26] })
+        EXPECT_GT(greenTop(img, x), greenTop(img, x1k) + 10);
+    EXPECT_FALSE(display.WatermarkShown());
+}
+
+TEST_F(CurveDisplay, FlatOutputShowsBypassWatermark)
+{
+    display.Redraw(-1);
+    EXPECT_TRUE(display.WatermarkShown());
+    // Flat curve on the 0 dB line.
+    EXPECT_NEAR(greenTop(image(), 300), GainToGraphY(0, 190) + 10, 1);
+    save(QStringLiteral("curve-bypass"));
+    g_chineseUi = 1;
+    display.Redraw(-1);
+    EXPECT_TRUE(display.WatermarkShown());
+    save(QStringLiteral("curve-bypass-cn"));
+}
+
+TEST_F(CurveDisplay, ShelvesAndCrossovers)
+{
+    CKTV_OutData* out = data.GetOutData(0);
+    CFilter* lowShelf = out->GetBand(0);
+    lowShelf->SetType(CFilter::kTypeLowShelf);
+    lowShelf->SetFreq(100, 1);
+    lowShelf->SetSlope(1, 1); // a shelf slope (the band's peaking slope draws no shelf)
+    lowShelf->SetGain(6.0);
+    lowShelf->SetBandOff(0);
+    peak(1, 3000, -9.0);
+    out->GetHighPass()->SetFreq(60, 1);
+    out->GetLowPass()->SetFreq(12000, 1);
+    display.Redraw(31);
+    save(QStringLiteral("curve-shelf-crossovers"));
+    const QImage img = image();
+    // Below the high-pass the curve falls; the shelf lifts 100..200 Hz; the cut dips at 3 kHz.
+    const int at20 = greenTop(img, 42);
+    const int at150 = greenTop(img, CurvePlotGeometry::gridX(150, 590));
+    const int at3k = greenTop(img, display.GridXs()[19]);
+    const int zero = GainToGraphY(0, 190) + 10;
+    EXPECT_LT(at150, zero - 10);
+    EXPECT_TRUE(at20 == -1 || at20 > at150);
+    EXPECT_GT(at3k, zero + 10);
+    EXPECT_EQ(display.PickedFilter(), out->GetHighPass());
+}
+
+TEST_F(CurveDisplay, OutsideWorkModesThePlotStaysBlank)
+{
+    peak(0, 1000, 6.0);
+    g_workMode = 0;
+    display.Redraw(-1);
+    EXPECT_EQ(greenTop(image(), display.GridXs()[17]), -1);
+}
+
+TEST_F(CurveDisplay, ReportsOnChangeAndWhileReleased)
+{
+    display.OnTimer(CFStatic::kReportTimerId);
+    EXPECT_EQ(owner.count(CFStatic::kMsgCurveChanged), 0u);
+    display.OnLButtonDown({ 5, 5 }); // outside every handle: no drag
+    display.OnLButtonUp({ 5, 5 });
+    display.OnTimer(CFStatic::kReportTimerId);
+    display.OnTimer(CFStatic::kReportTimerId);
+    EXPECT_EQ(owner.count(CFStatic::kMsgCurveChanged), 2u); // repeats until the owner clears it
+    display.ClearReleased();
+    display.OnTimer(CFStatic::kReportTimerId);
+    EXPECT_EQ(owner.count(CFStatic::kMsgCurveChanged), 2u);
+    const auto msgs = owner.messages();
+    EXPECT_EQ(msgs.back().lParam, CFStatic::kCodeOutputBase);
+}
+
+TEST_F(CurveDisplay, DragBandPointUp)
+{
+    peak(3, 1000, 3.0);
+    peak(0, 100, 3.0);
+    display.Redraw(-1);
+    CFilter* f = data.GetOutData(0)->GetBand(3);
+    const curve::Point c = f->GetHandleRect().centre();
+    display.OnMouseMove(c);
+    EXPECT_EQ(display.PickedFilter(), f);
+    EXPECT_EQ(display.PointIndex(), 3);
+    EXPECT_EQ(display.HoverFlag(), 1);
+    EXPECT_EQ(display.CursorFor(), Qt::SizeAllCursor);
+    display.OnLButtonDown(c);
+    // Far out of the 16-pixel handle: the drag goes on.
+    display.OnMouseMove({ c.x, c.y - 40 });
+    display.OnLButtonUp({ c.x, c.y - 40 });
+    EXPECT_GT(f->GetGain(), 3.0);
+    EXPECT_EQ(display.IsChanged(), 1);
+    display.OnTimer(CFStatic::kReportTimerId);
+    ASSERT_GE(owner.count(CFStatic::kMsgCurveChanged), 1u);
+    EXPECT_EQ(owner.messages().front().wParam, 3u);
+    save(QStringLiteral("curve-dragged"));
+}
+
+} // namespace
