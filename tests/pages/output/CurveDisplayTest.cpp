@@ -291,3 +291,94 @@ TEST_F(CurveDisplay, DragBandPointUp)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CurveDisplay, CursorOverEachKindOfHandle)
+{
+    CKTV_OutData* out = data.GetOutData(0);
+    peak(10, 1000, 6.0);
+    out->GetHighPass()->SetFreq(200, 1);
+    display.Redraw(-1);
+    CFilter* band = out->GetBand(10);
+    struct Case {
+        const char* what;
+        curve::Point point;
+        Qt::CursorShape cursor;
+    };
+    const Case cases[] = {
+        { "band handle", band->GetHandleRect().centre(), Qt::SizeAllCursor },
+        { "left bandwidth handle", band->GetLeftBandwidthRect().centre(), Qt::SizeHorCursor },
+        { "right bandwidth handle", band->GetRightBandwidthRect().centre(), Qt::SizeHorCursor },
+        { "high-pass handle", out->GetHighPass()->GetHandleRect().centre(), Qt::SizeHorCursor },
+        { "empty plot", { 600, 30 }, Qt::ArrowCursor },
+    };
+    for (const Case& c : cases) {
+        // Enter the band first, so its bandwidth handles belong to the picked filter.
+        display.OnMouseMove(band->GetHandleRect().centre());
+        display.OnMouseMove(c.point);
+        EXPECT_EQ(display.CursorFor(), c.cursor) << c.what;
+    }
+    // Leaving a crossover handle drops it; leaving a band keeps it picked.
+    display.OnMouseMove(out->GetHighPass()->GetHandleRect().centre());
+    EXPECT_EQ(display.PickedFilter(), out->GetHighPass());
+    display.OnMouseMove({ 600, 30 });
+    EXPECT_EQ(display.PickedFilter(), nullptr);
+    display.OnMouseMove(band->GetHandleRect().centre());
+    display.OnMouseMove({ 600, 30 });
+    EXPECT_EQ(display.PickedFilter(), band);
+    EXPECT_EQ(display.HoverFlag(), 0);
+
+    // Graphic mode: vertical cursor, and no bandwidth handles to pick.
+    out->SetEqMode(1);
+    display.Redraw(-1);
+    display.OnMouseMove(band->GetHandleRect().centre());
+    EXPECT_EQ(display.CursorFor(), Qt::SizeVerCursor);
+}
+
+TEST_F(CurveDisplay, OverlapGoesToThePickedThenTheLowestBand)
+{
+    peak(4, 1000, 6.0);
+    peak(7, 1000, 6.0);
+    display.Redraw(-1);
+    const curve::Point c = data.GetOutData(0)->GetBand(4)->GetHandleRect().centre();
+    display.OnMouseMove(c);
+    EXPECT_EQ(display.PointIndex(), 4);
+    display.Redraw(7);
+    display.OnMouseMove(c);
+    EXPECT_EQ(display.PickedFilter(), data.GetOutData(0)->GetBand(7));
+}
+
+TEST_F(CurveDisplay, SelectedLabelIsRed)
+{
+    display.Redraw(5);
+    const QImage img = image();
+    const QRect h = QRect(data.GetOutData(0)->GetBand(5)->GetHandleRect().left,
+        data.GetOutData(0)->GetBand(5)->GetHandleRect().top, 16, 16);
+    int red = 0;
+    for (int y = h.top(); y <= h.bottom(); ++y)
+        for (int x = h.left(); x <= h.right(); ++x)
+            red += qRed(img.pixel(x, y)) > 180 && qGreen(img.pixel(x, y)) < 80;
+    EXPECT_GT(red, 3);
+}
+
+TEST(CurveDisplayMusic, OnlyTheFirstFifteenBandsCanBePicked)
+{
+    CKTV_Data data;
+    CFStatic display;
+    display.resize(kWidth, kHeight);
+    display.AttachData(&data, CFStatic::kAttachMusic);
+    display.SelectMusicInput(0);
+    EXPECT_EQ(display.SelectionCode(), 0);
+    CKTVEQ& eq = data.GetMusicIn(0)->GetEq();
+    ASSERT_GT(eq.GetSize(), CFStatic::kMusicBandsPickable);
+    display.OnMouseMove(eq.GetAt(14)->GetHandleRect().centre());
+    EXPECT_EQ(display.PickedFilter(), eq.GetAt(14));
+    display.OnMouseMove({ 1, 1 });
+    display.OnMouseMove(eq.GetAt(eq.GetSize() - 1)->GetHandleRect().centre());
+    EXPECT_NE(display.PickedFilter(), eq.GetAt(eq.GetSize() - 1));
+    QDir().mkpath(QStringLiteral("test-output"));
+    display.ViewImage().save(QStringLiteral("test-output/curve-music.png"));
+}
+
+} // namespace
