@@ -124,9 +124,10 @@ bool CJoDeSet_Dlg::InitOnce()
 
 void CJoDeSet_Dlg::keyPressEvent(QKeyEvent* e)
 {
-    // Enter must not apply the groups behind the user's back; Esc cancels.
+    // Enter presses the default button (OK); Esc cancels, as the dialog does by itself.
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         e->accept();
+        OnOK();
         return;
     }
     QDialog::keyPressEvent(e);

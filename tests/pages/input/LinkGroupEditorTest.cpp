@@ -1,6 +1,7 @@
 // The link-group editor: groups formed from the output strips' link masks, the
 // moves between the two lists, and the masks (and so g_linkGroup) written on OK.
 #include "pages/input/CJoDeSet_Dlg.h"
+#include "pages/input/CJodeListCtrl.h"
 
 #include "InDialogTestSupport.h"
 #include "model/Globals.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -355,6 +357,52 @@ TEST_F(LinkGroupEditorTest, OutputsNineToTwelveDoNotOpenTheEditor)
     EXPECT_EQ(strips.writes, 0);
     EXPECT_EQ(CJoDeSet_Dlg::ChannelOfName(QStringLiteral("Channel9")), -1);
     EXPECT_EQ(CJoDeSet_Dlg::ChannelOfName(QString()), -1);
+}
+
+// The same road with the pointer and the keyboard: a click on a row, ">>", Enter.
+TEST_F(LinkGroupEditorTest, PointerAndKeysDriveTheEditor)
+{
+    auto dlg = open(0, 1);
+    dlg->show();
+    QApplication::processEvents();
+    QTableWidget* left = dlg->ChannelList();
+    const QRect cell = left->visualItemRect(left->item(1, 1)); // Channel3
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {}, cell.center());
+    const auto buttons = dlg->findChildren<QAbstractButton*>();
+    QAbstractButton* moveRight = nullptr;
+    for (QAbstractButton* b : buttons)
+        if (b->text() == QStringLiteral(">>"))
+            moveRight = b;
+    ASSERT_NE(moveRight, nullptr);
+    QTest::mouseClick(moveRight, Qt::LeftButton);
+    EXPECT_EQ(dlg->RightRows(), rows({ { "1", 1 }, { "1", 3 } }));
+
+    QTest::keyClick(dlg.get(), Qt::Key_Escape); // cancel: nothing written
+    EXPECT_EQ(strips.writes, 0);
+
+    auto again = open(0, 1);
+    again->show();
+    QApplication::processEvents();
+    again->SelectLeftChannels({ 7 });
+    again->OnMoveRight();
+    QTest::keyClick(again.get(), Qt::Key_Return);
+    EXPECT_EQ(again->result(), QDialog::Accepted);
+    EXPECT_EQ(strips.masks[0], maskOf({ 0, 7 }));
+    EXPECT_EQ(page.count(kMsg302), 1u);
+}
+
+TEST_F(LinkGroupEditorTest, QuietListIgnoresThePointer)
+{
+    CJodeListCtrl list;
+    list.setColumnCount(1);
+    list.setRowCount(2);
+    list.setItem(0, 0, new QTableWidgetItem(QStringLiteral("Channel1")));
+    list.resize(120, 80);
+    list.show();
+    QApplication::processEvents();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(0, 0)).center());
+    EXPECT_TRUE(list.selectedItems().isEmpty());
+    EXPECT_EQ(list.m_textColour, QColor(0, 0, 0));
 }
 
 TEST_F(LinkGroupEditorTest, RendersToPng)
