@@ -7,7 +7,9 @@
 #include "pages/output/CFStatic.h"
 #include "platform/RecordingTarget.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFocusEvent>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -379,6 +381,54 @@ TEST(CurveDisplayMusic, OnlyTheFirstFifteenBandsCanBePicked)
     EXPECT_NE(display.PickedFilter(), eq.GetAt(eq.GetSize() - 1));
     QDir().mkpath(QStringLiteral("test-output"));
     display.ViewImage().save(QStringLiteral("test-output/curve-music.png"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CurveDisplay, CrossoverAndBandwidthDrags)
+{
+    CKTV_OutData* out = data.GetOutData(0);
+    out->GetHighPass()->SetFreq(100, 1);
+    out->GetLowPass()->SetFreq(1000, 1);
+    display.Redraw(-1);
+    CFilter* hp = out->GetHighPass();
+    curve::Point c = hp->GetHandleRect().centre();
+    display.OnMouseMove(c);
+    ASSERT_EQ(display.PickedFilter(), hp);
+    display.OnLButtonDown(c);
+    // Dragged far past the low-pass: it stops at the low-pass frequency.
+    display.OnMouseMove({ CurvePlotGeometry::gridX(5000, 590), c.y });
+    display.OnLButtonUp({ CurvePlotGeometry::gridX(5000, 590), c.y });
+    EXPECT_GT(hp->GetFreq(), 100);
+    EXPECT_LE(hp->GetFreq(), out->GetLowPass()->GetFreq());
+    EXPECT_EQ(display.IsChanged(), 1);
+
+    peak(10, 1000, 6.0);
+    display.Redraw(-1);
+    CFilter* band = out->GetBand(10);
+    const double before = band->GetBandwidth();
+    // The first move off the high-pass only drops it; the next one picks the band.
+    display.OnMouseMove(band->GetHandleRect().centre());
+    EXPECT_EQ(display.PickedFilter(), nullptr);
+    display.OnMouseMove(band->GetHandleRect().centre());
+    ASSERT_EQ(display.PickedFilter(), band);
+    c = band->GetRightBandwidthRect().centre();
+    display.OnMouseMove(c);
+    display.OnLButtonDown(c);
+    display.OnMouseMove({ c.x + 60, c.y });
+    display.OnLButtonUp({ c.x + 60, c.y });
+    EXPECT_NE(band->GetBandwidth(), before);
+    EXPECT_EQ(band->draggingRightBandwidth, 0);
+    save(QStringLiteral("curve-after-drags"));
+}
+
+TEST_F(CurveDisplay, FocusLossIsReported)
+{
+    QFocusEvent lost(QEvent::FocusOut);
+    QCoreApplication::sendEvent(&display, &lost);
+    EXPECT_EQ(owner.count(CFStatic::kMsgFocusLost), 1u);
 }
 
 } // namespace
