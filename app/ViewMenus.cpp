@@ -93,6 +93,8 @@ ViewMenus::ViewMenus(plat::MessageTarget* target, QWidget* owner)
     }
     for (const auto& item : kSettingsItems)
         addItem(m_settings, item.command);
+    // The machine items are disabled while unconnected but keep their normal look.
+    m_preset->setStyleSheet(QStringLiteral("QMenu::item:disabled { color: palette(text); }"));
     ApplyLanguage(true, SystemLocaleIsChinese());
 }
 

@@ -74,7 +74,8 @@ public:
     // Texts of both menus in the language; the language item names the other
     // language ("中文" for English texts when the system locale is Chinese).
     void ApplyLanguage(bool chinese, bool systemLocaleChinese);
-    // Positions 0, 1, 2, 7 and 8 of menu 112 are live only while connected.
+    // Positions 0, 1, 2, 7 and 8 of menu 112 are live only while connected; while
+    // not, they cannot be picked but are drawn as the others (not greyed).
     void UpdatePresetMenuState(bool connected);
 
     // Where a popup of `button` opens: its left edge, 2 pixels below its bottom

@@ -197,3 +197,15 @@ TEST(HelpFile, MissingOrUnopenableFileGivesTheHelpNoticeInTheLanguage)
     EXPECT_EQ(run.notices[0], std::make_pair(QString::fromUtf8("没有发现帮助文件!"), QString::fromUtf8("帮助")));
     EXPECT_EQ(run.notices[1], std::make_pair(QStringLiteral("Not find help file!"), QStringLiteral("Help")));
 }
+
+TEST(ViewMenus, DisabledMachineItemsAreNotGreyed)
+{
+    plat::RecordingTarget target;
+    ViewMenus menus(&target);
+    menus.UpdatePresetMenuState(false);
+    menus.PresetMenu()->ensurePolished();
+    EXPECT_TRUE(menus.PresetMenu()->styleSheet().contains(QStringLiteral("item:disabled")));
+    // A disabled item cannot be picked: triggering a disabled action posts nothing.
+    menus.Action(720)->trigger();
+    EXPECT_TRUE(target.messages().empty());
+}
