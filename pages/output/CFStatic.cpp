@@ -330,6 +330,14 @@ void CFStatic::Redraw(int selection)
     m_selection = selection;
     if (m_client.isEmpty())
         return;
+    compose();
+    m_viewFresh = true;
+    if (isVisible())
+        repaint();
+}
+
+void CFStatic::compose()
+{
     DrawGrid();
     if (m_view.size() != m_client.size())
         m_view = QPixmap(m_client.size());
@@ -351,14 +359,6 @@ void CFStatic::Redraw(int selection)
     default:
         break;
     }
-    show();
-}
-
-void CFStatic::show()
-{
-    m_viewDrawn = true;
-    if (isVisible())
-        repaint();
 }
 
 void CFStatic::DrawEmptyView()
@@ -577,6 +577,9 @@ void CFStatic::paintEvent(QPaintEvent*)
         p.fillRect(rect(), kFrame);
         return;
     }
-    DrawGrid();
-    p.drawPixmap(0, 0, m_viewDrawn ? m_view : m_frame);
+    // A paint that no redraw asked for shows the model as it is now.
+    if (!m_viewFresh)
+        compose();
+    m_viewFresh = false;
+    p.drawPixmap(0, 0, m_view);
 }

@@ -8,6 +8,7 @@
 // mouse move does not flicker.
 
 #include "model/CurveGeometry.h"
+#include "model/DataDefine.h"
 #include "platform/Messages.h"
 
 #include <QBasicTimer>
@@ -156,8 +157,8 @@ private:
     void drawHandleLabels(QPainter& p, int selected, bool redSelected);
     void drawBandwidthHandles(QPainter& p, const CFilter* f, const QColor& outline);
     void drawInfoLabel(QPainter& p, CFilter* f, const QColor& colour);
-    void drawBezier(QPainter& p, const std::array<curve::PointF, 241>& pts, const QColor& c);
-    void show();
+    void drawBezier(QPainter& p, const std::array<curve::PointF, kCurvePoints>& pts, const QColor& c);
+    void compose();
     void setCursorShape();
 
     void BeginPointerDrag(curve::Point point);
@@ -192,6 +193,6 @@ private:
     QPixmap m_gridLayer;
     double m_gridLayerDivisor = 0.0;
     QPixmap m_view;
-    bool m_viewDrawn = false;
+    bool m_viewFresh = false;
     bool m_watermarkShown = false;
 };

@@ -432,3 +432,21 @@ TEST_F(CurveDisplay, FocusLossIsReported)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CurveDisplay, WindowShowsTheComposedView)
+{
+    peak(0, 1000, 6.0);
+    display.show();
+    display.Redraw(0);
+    const QImage shown = display.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage composed = image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), composed.size());
+    const int x = display.GridXs()[17] + 1;
+    for (int y = 10; y < 200; y += 7)
+        EXPECT_EQ(shown.pixel(x, y), composed.pixel(x, y)) << y;
+    display.hide();
+}
+
+} // namespace
