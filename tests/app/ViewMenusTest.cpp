@@ -1,4 +1,5 @@
 #include "app/HelpFile.h"
+#include "app/ViewMenuCommands.h"
 #include "app/ViewMenus.h"
 #include "model/Globals.h"
 #include "platform/RecordingTarget.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -208,4 +210,55 @@ TEST(ViewMenus, DisabledMachineItemsAreNotGreyed)
     // A disabled item cannot be picked: triggering a disabled action posts nothing.
     menus.Action(720)->trigger();
     EXPECT_TRUE(target.messages().empty());
+}
+
+TEST(ViewMenuCommands, EachMenuCommandRunsItsOwnActionOnce)
+{
+    std::vector<std::string> ran;
+    ViewMenuCommands::Handlers h;
+    h.machinePresetDialog = [&](int mode) { ran.push_back("machine" + std::to_string(mode)); };
+    h.readPresetFile = [&] { ran.push_back("readFile"); };
+    h.savePresetFile = [&] { ran.push_back("saveFile"); };
+    h.readAllPresetsFile = [&] { ran.push_back("readAll"); };
+    h.saveAllPresetsFile = [&] { ran.push_back("saveAll"); };
+    h.advanced = [&] { ran.push_back("advanced"); };
+    h.firmwareUpdate = [&] { ran.push_back("firmware"); };
+    h.toggleLanguage = [&] { ran.push_back("language"); };
+    h.help = [&] { ran.push_back("help"); };
+    h.about = [&] { ran.push_back("about"); };
+    h.factoryReset = [&] { ran.push_back("factory"); };
+    ViewMenuCommands commands(h);
+
+    const std::pair<int, const char*> cases[] = {
+        { 720, "machine0" },
+        { 721, "machine1" },
+        { 722, "machine2" },
+        { 723, "readFile" },
+        { 724, "readAll" },
+        { 725, "saveFile" },
+        { 726, "saveAll" },
+        { 727, "firmware" },
+        { 728, "advanced" },
+        { 729, "language" },
+        { 730, "help" },
+        { 731, "about" },
+        { 32775, "factory" },
+    };
+    for (const auto& [command, action] : cases) {
+        ran.clear();
+        EXPECT_TRUE(commands.OnCommand(command)) << command;
+        EXPECT_EQ(ran, std::vector<std::string> { action }) << command;
+    }
+    ran.clear();
+    EXPECT_FALSE(commands.OnCommand(719));
+    EXPECT_FALSE(commands.OnCommand(2066));
+    EXPECT_TRUE(ran.empty());
+
+    // The menus' posted commands reach the same table.
+    plat::RecordingTarget target;
+    ViewMenus menus(&target);
+    menus.Action(729)->trigger();
+    ran.clear();
+    EXPECT_TRUE(commands.OnCommand(static_cast<int>(target.last(plat::WM_COMMAND)->wParam)));
+    EXPECT_EQ(ran, std::vector<std::string> { "language" });
 }
