@@ -76,8 +76,8 @@ void EqReset::ResetInputEq(int input)
     if (in == nullptr)
         return;
     for (int i = 0; i < kIso31Bands; ++i) {
-        const int hz = i < kEqBands15 ? g_eqBandFreqs15[static_cast<std::size_t>(i)]
-                                      : g_iso31Freqs[static_cast<std::size_t>(i)];
+        const int hz
+            = i < kEqBands15 ? g_eqBandFreqs15[static_cast<std::size_t>(i)] : g_iso31Freqs[static_cast<std::size_t>(i)];
         if (CFilter* band = in->GetBand(i))
             band->Reset(hz);
     }

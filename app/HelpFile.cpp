@@ -15,12 +15,12 @@
 
 HelpFile::HelpFile()
     : HelpFile(
-          QCoreApplication::applicationDirPath(),
-          [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
-          [](const QString& text, const QString& caption) {
-              CMessageBox box(text, plat::MB_QUIT, caption, 0);
-              box.DoModal();
-          })
+        QCoreApplication::applicationDirPath(),
+        [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); },
+        [](const QString& text, const QString& caption) {
+            CMessageBox box(text, plat::MB_QUIT, caption, 0);
+            box.DoModal();
+        })
 {
 }
 

@@ -87,8 +87,7 @@ public:
     static const std::array<const char*, kSourceListItems>& SourceListItems(bool chinese);
     // The preset-name label after a switch: only the live preset's "Custom" is
     // translated (synchronised, preset number 0); a name the user typed never is.
-    static std::string PresetNameAfterSwitch(
-        const std::string& label, bool synced, int currentPreset, bool chinese);
+    static std::string PresetNameAfterSwitch(const std::string& label, bool synced, int currentPreset, bool chinese);
 
 private:
     RegistrySettings* m_settings;

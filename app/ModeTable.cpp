@@ -90,8 +90,8 @@ bool ModeTable::LoadModeTableRow(std::array<std::uint16_t, kRowValuesLoaded>& ou
         return false;
     for (int i = 0; i < kRowValuesLoaded; ++i) {
         const int at = mode * kRowBytes + i * 2;
-        out[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(
-            g_soundDelayField[at] | (g_soundDelayField[at + 1] << 8));
+        out[static_cast<std::size_t>(i)]
+            = static_cast<std::uint16_t>(g_soundDelayField[at] | (g_soundDelayField[at + 1] << 8));
     }
     return true;
 }

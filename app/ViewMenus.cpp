@@ -137,12 +137,14 @@ QString ViewMenus::ItemText(int command, bool chinese, bool systemLocaleChinese)
 {
     if (command == kCmdLanguage && !chinese && systemLocaleChinese)
         return QString::fromUtf8(kLanguageItemLocaleChinese);
-    for (const auto* items : { kPresetItems.data(), kSettingsItems.data() }) {
-        const std::size_t count = items == kPresetItems.data() ? kPresetItems.size() : kSettingsItems.size();
-        for (std::size_t i = 0; i < count; ++i)
-            if (items[i].command == command)
-                return StringText(chinese ? items[i].stringCn : items[i].stringEn);
-    }
+    const auto textOf
+        = [chinese](const ViewMenuItem& item) { return StringText(chinese ? item.stringCn : item.stringEn); };
+    for (const auto& item : kPresetItems)
+        if (item.command == command)
+            return textOf(item);
+    for (const auto& item : kSettingsItems)
+        if (item.command == command)
+            return textOf(item);
     return {};
 }
 

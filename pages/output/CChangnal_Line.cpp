@@ -98,7 +98,8 @@ plat::LParam CChangnal_Line::send(unsigned msg, plat::WParam wParam, plat::LPara
 
 void CChangnal_Line::post(unsigned msg, plat::WParam wParam, plat::LParam lParam)
 {
-    QMetaObject::invokeMethod(this, [this, msg, wParam, lParam] { send(msg, wParam, lParam); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, msg, wParam, lParam] { send(msg, wParam, lParam); }, Qt::QueuedConnection);
 }
 
 void CChangnal_Line::paintEvent(QPaintEvent*)

@@ -101,8 +101,8 @@ TEST_F(EqResetTest, InputBandsTakeTheFifteenBandFrequenciesThenTheIsoOnes)
         bend(data.GetMusicIn(1)->GetBand(i));
     reset.ResetInputEq(1);
     EXPECT_EQ(link.steps, (std::vector<std::string> { "mute", "3:1", "restore" }));
-    const int expected[][2] = { { 0, 20 }, { 1, 32 }, { 2, 53 }, { 13, 12210 }, { 14, 20000 }, { 15, 630 },
-        { 30, 20000 } };
+    const int expected[][2]
+        = { { 0, 20 }, { 1, 32 }, { 2, 53 }, { 13, 12210 }, { 14, 20000 }, { 15, 630 }, { 30, 20000 } };
     for (const auto& e : expected) {
         CFilter* band = data.GetMusicIn(1)->GetBand(e[0]);
         EXPECT_EQ(band->GetFreq(), e[1]) << e[0];

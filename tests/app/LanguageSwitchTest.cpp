@@ -74,8 +74,7 @@ TEST_F(LanguageSwitchTest, EverySwitchStoresTheLanguageAndRelabelsTheMenusInOrde
     EXPECT_EQ(storedLanguage(), "English");
     EXPECT_EQ(menus.Action(729)->text(), QStringLiteral("Chinese"));
     EXPECT_EQ(menus.Action(32775)->text(), QStringLiteral("Restore factory settings"));
-    EXPECT_EQ(steps,
-        (std::vector<std::string> { "controls:English", "strips:Chinese", "pages:English", "repaint" }));
+    EXPECT_EQ(steps, (std::vector<std::string> { "controls:English", "strips:Chinese", "pages:English", "repaint" }));
 
     language.ToggleLanguage(1);
     EXPECT_EQ(g_chineseUi, 1);

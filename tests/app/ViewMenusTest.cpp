@@ -1,6 +1,6 @@
+#include "app/ViewMenus.h"
 #include "app/HelpFile.h"
 #include "app/ViewMenuCommands.h"
-#include "app/ViewMenus.h"
 #include "model/Globals.h"
 #include "platform/RecordingTarget.h"
 
@@ -103,8 +103,7 @@ TEST(ViewMenus, UnconnectedPresetMenuOffersOnlyThePcFileItems)
         std::vector<int> live;
     };
     const Case cases[] = {
-        { false, { 723, 725 } },
-        { true, { 720, 721, 722, 723, 725, 724, 726 } },
+        { false, { 723, 725 } }, { true, { 720, 721, 722, 723, 725, 724, 726 } },
         { false, { 723, 725 } }, // set again at every opening
     };
     for (const auto& c : cases) {
