@@ -35,6 +35,21 @@ function(dsp_library name)
   target_compile_options(dsp_${name} PRIVATE ${DSP_WARNINGS})
   target_link_libraries(dsp_${name} PUBLIC ${ARG_DEPS})
   set_target_properties(dsp_${name} PROPERTIES AUTOMOC ON)
+  # A header added to the folder must reach moc in an existing build folder too: the
+  # Ninja rule of automoc only watches the headers it has already seen, so when the
+  # folder's header list changes its time stamp is dropped and moc runs again.
+  set(headers ${srcs})
+  list(FILTER headers INCLUDE REGEX "\\.h$")
+  string(JOIN "\n" headerList ${headers})
+  set(listFile ${CMAKE_CURRENT_BINARY_DIR}/dsp_${name}_headers.txt)
+  set(oldList "")
+  if(EXISTS ${listFile})
+    file(READ ${listFile} oldList)
+  endif()
+  if(NOT oldList STREQUAL headerList)
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/dsp_${name}_autogen/timestamp)
+    file(WRITE ${listFile} "${headerList}")
+  endif()
 endfunction()
 
 # dsp_test(<name> [GUI] [DEPS targets...]) builds every .cpp of the calling test folder

@@ -1,45 +1,14 @@
 #pragma once
-// Common ground of the output pages' dialogs: the dialog is the receiver of its
-// skinned controls (they report to a parent that is a MessageTarget), it lays its
-// controls out from template dialog units, and Enter or Esc never close it - they
-// move the focus to the dialog so a field being edited commits its text.
+// The output pages' dialogs: skinned dialogs whose objects live in their strip or
+// page and are run many times, so every run starts from the model as it is then.
 
-#include "platform/Messages.h"
-#include "res/DialogUnits.h"
+#include "controls/SkinnedDialog.h"
 
-#include <QDialog>
-
-class QLineEdit;
-
-class OutDialogBase : public QDialog, public plat::MessageTarget {
+class OutDialogBase : public SkinnedDialog {
     Q_OBJECT
 public:
-    OutDialogBase(QWidget* parent, const QString& face, int pointSize);
-
-    // Queued to the UI thread, as a posted window message.
-    void post(unsigned msg, plat::WParam wParam = 0, plat::LParam lParam = 0) override;
-    // Runs the handler at once (controls send from the UI thread).
-    plat::LParam send(unsigned msg, plat::WParam wParam = 0, plat::LParam lParam = 0) override;
-
-    // Runs the set-up from the model, then the modal loop.
-    int exec() override;
-    // The set-up of the controls from the model, once until the next exec().
-    void InitOnce();
-
-protected:
-    virtual void OnInitDialog() = 0;
-    virtual plat::LParam OnMessage(unsigned msg, plat::WParam wParam, plat::LParam lParam) = 0;
-    void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-
-    // Limits what the user may type into a field to `chars` characters. Unlike a
-    // maximum length it never cuts a longer text the program shows (e.g. "20000Hz").
-    static void limitTyping(QLineEdit* field, int chars);
-    // Places `w` at a template rectangle (dialog units).
-    void place(QWidget* w, int x, int y, int width, int height) const;
-    const res::DialogUnits& units() const { return m_units; }
-
-private:
-    res::DialogUnits m_units;
-    bool m_initialised = false;
+    OutDialogBase(QWidget* parent, const QString& face, int pointSize)
+        : SkinnedDialog(parent, face, pointSize, SetUp::EveryRun)
+    {
+    }
 };

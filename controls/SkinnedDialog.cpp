@@ -1,21 +1,22 @@
-#include "pages/output/OutDialogBase.h"
+#include "controls/SkinnedDialog.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRegularExpressionValidator>
 
-OutDialogBase::OutDialogBase(QWidget* parent, const QString& face, int pointSize)
+SkinnedDialog::SkinnedDialog(QWidget* parent, const QString& face, int pointSize, SetUp setUp)
     : QDialog(parent)
     , m_units(face, pointSize)
+    , m_setUp(setUp)
 {
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void OutDialogBase::post(unsigned msg, plat::WParam wParam, plat::LParam lParam)
+void SkinnedDialog::post(unsigned msg, plat::WParam wParam, plat::LParam lParam)
 {
-    QPointer<OutDialogBase> self(this);
+    QPointer<SkinnedDialog> self(this);
     QMetaObject::invokeMethod(
         this,
         [self, msg, wParam, lParam] {
@@ -25,21 +26,20 @@ void OutDialogBase::post(unsigned msg, plat::WParam wParam, plat::LParam lParam)
         Qt::QueuedConnection);
 }
 
-plat::LParam OutDialogBase::send(unsigned msg, plat::WParam wParam, plat::LParam lParam)
+plat::LParam SkinnedDialog::send(unsigned msg, plat::WParam wParam, plat::LParam lParam)
 {
     return OnMessage(msg, wParam, lParam);
 }
 
-int OutDialogBase::exec()
+int SkinnedDialog::exec()
 {
-    // A dialog object may be run many times (the phase dialog lives in its strip):
-    // every run starts from the model as it is then.
-    m_initialised = false;
+    if (m_setUp == SetUp::EveryRun)
+        m_initialised = false;
     InitOnce();
     return QDialog::exec();
 }
 
-void OutDialogBase::InitOnce()
+void SkinnedDialog::InitOnce()
 {
     if (m_initialised)
         return;
@@ -47,13 +47,13 @@ void OutDialogBase::InitOnce()
     OnInitDialog();
 }
 
-void OutDialogBase::showEvent(QShowEvent* e)
+void SkinnedDialog::showEvent(QShowEvent* e)
 {
     InitOnce();
     QDialog::showEvent(e);
 }
 
-void OutDialogBase::keyPressEvent(QKeyEvent* e)
+void SkinnedDialog::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
     case Qt::Key_Return:
@@ -69,12 +69,12 @@ void OutDialogBase::keyPressEvent(QKeyEvent* e)
     }
 }
 
-void OutDialogBase::place(QWidget* w, int x, int y, int width, int height) const
+void SkinnedDialog::place(QWidget* w, int x, int y, int width, int height) const
 {
     w->setGeometry(m_units.rect(x, y, width, height));
 }
 
-void OutDialogBase::limitTyping(QLineEdit* field, int chars)
+void SkinnedDialog::limitTyping(QLineEdit* field, int chars)
 {
     const QRegularExpression upTo(QStringLiteral("^.{0,%1}$").arg(chars));
     field->setValidator(new QRegularExpressionValidator(upTo, field));
