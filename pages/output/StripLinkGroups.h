@@ -1,0 +1,51 @@
+#pragma once
+// Link groups built with the strips' link buttons. Group numbers are 1..12 in
+// g_linkGroup (0 = no group); group number n keeps its bookkeeping in entry n - 1.
+
+#include "model/Globals.h"
+#include "platform/Messages.h"
+
+#include <array>
+#include <functional>
+
+class COutRoute_Dlg;
+class QWidget;
+
+extern std::array<int, kOutputs> g_linkGroupUsed;
+extern std::array<int, kOutputs> g_linkGroupSize;
+extern std::array<int, kOutputs> g_linkGroupMask;
+struct OutputLinkState {
+    int setAside = 0;
+    int group = 0;
+};
+extern std::array<OutputLinkState, kOutputs> g_outputLinkState;
+extern int g_speakerMenuOpen; // 1 while a strip's speaker menu is tracked
+extern QWidget* g_masterVolumeField; // the field after the last strip's delay field
+
+namespace striplink {
+
+constexpr int kLinkGroupByte = 287; // of an output block: low byte of the group number
+constexpr std::array<int, kOutputs> kCheckedCn { 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1101, 1102, 1103,
+    1104 };
+constexpr std::array<int, kOutputs> kCheckedEn { 1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1105, 1106, 1107,
+    1108 };
+
+// What the view and the output page do around a link change; empty = nothing.
+struct Hooks {
+    std::function<void(int from, int to)> copyChannel; // equaliser, gain, EQ mode
+    std::function<void(int channel, int begin)> muteGroupAroundCopy;
+    std::function<void(int channel, int groupNumber)> syncLinkedStripGains;
+    std::function<void()> refreshOutputChannel;
+    std::function<void()> redrawCurves;
+};
+Hooks& hooks();
+
+// Index of the first unused group, 0 when all twelve are used.
+int FindFreeLinkGroup();
+// Back to the start state (tables zero, no source, no last group).
+void ResetLinkTables();
+// Runs a click of the strip's link button (513, 515, 516) on the tables and the
+// strips; returns the button's new check state, or -1 when nothing changes.
+int HandleClick(COutRoute_Dlg& strip, plat::WParam click);
+
+} // namespace striplink
