@@ -143,7 +143,12 @@ COutRoute_Dlg::~COutRoute_Dlg()
 
 void COutRoute_Dlg::place(QWidget* w, int x, int y, int width, int height)
 {
-    w->setGeometry(m_units.rect(x, y, width, height));
+    // The strip is narrower than its template: a control that would reach past the
+    // right edge is moved in so it shows whole, as the picture expects.
+    QRect r = m_units.rect(x, y, width, height);
+    if (r.right() >= kStripWidth)
+        r.moveRight(kStripWidth - 1);
+    w->setGeometry(r);
 }
 
 void COutRoute_Dlg::OnInitDialog()
@@ -191,6 +196,13 @@ void COutRoute_Dlg::OnInitDialog()
     for (auto& b : m_inputs)
         b->setMessageTarget(this);
 
+    // The strip's fields are bare text on the background, narrow enough that a frame
+    // would scroll "-60.0dB" out of sight.
+    for (CNumEdit* f : { &m_levelField, &m_delayField }) {
+        f->setFrame(false);
+        f->setTextMargins(0, 0, 0, 0);
+        f->setContentsMargins(0, 0, 0, 0);
+    }
     m_levelField.setAlignment(Qt::AlignCenter);
     m_levelField.SetScale(kLevelScale);
     m_levelField.SetOffset(kLevelOffset);
@@ -198,6 +210,22 @@ void COutRoute_Dlg::OnInitDialog()
     limitTyping(&m_levelField, kLevelChars);
     m_levelField.setFont(arial12());
     m_levelField.SetBuddySlider(&m_fader);
+    {
+        // Our font runs a little wider than the template was drawn for: the field
+        // grows about its centre until the widest level text fits, inside the strip.
+        QRect r = m_levelField.geometry();
+        const int need = m_levelField.fontMetrics().horizontalAdvance(QStringLiteral("-60.0dB")) + 8; // QLineEdit keeps 2 px a side
+        if (r.width() < need) {
+            const QPoint c = r.center();
+            r.setWidth(need);
+            r.moveCenter(c);
+            if (r.right() >= kStripWidth)
+                r.moveRight(kStripWidth - 1);
+            m_levelField.setGeometry(r);
+        }
+        // The fader's picture reaches under the field: the field stays on top.
+        m_levelField.raise();
+    }
     m_levelSpin.SetBuddy(&m_levelField);
     m_levelSpin.SetRange32(0, kLevelMax);
 
