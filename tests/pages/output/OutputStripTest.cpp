@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -382,6 +383,30 @@ TEST_F(StripFixture, RenderedStripsAreWrittenToAPicture)
     EXPECT_TRUE(outtest::savePng(host, QStringLiteral("output-strips")));
     EXPECT_TRUE(outtest::savePng(strip(1), QStringLiteral("output-strip")));
     EXPECT_TRUE(res::Skin::instance().contains(1151));
+}
+
+TEST_F(StripFixture, EnterAndArrowsMoveAlongTheRingOfStripFields)
+{
+    QLineEdit master(&host);
+    g_masterVolumeField = &master;
+    host.show();
+    host.activateWindow();
+    drain();
+    auto press = [](QWidget& w, int key) {
+        w.setFocus(Qt::OtherFocusReason);
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&w, &e);
+        drain();
+        return QApplication::focusWidget();
+    };
+    EXPECT_EQ(press(strip(3).DelayField(), Qt::Key_Return), &strip(4).DelayField());
+    EXPECT_EQ(press(strip(11).LevelField(), Qt::Key_Return), &strip(0).DelayField());
+    EXPECT_EQ(press(strip(11).DelayField(), Qt::Key_Right), &master);
+    EXPECT_EQ(press(strip(0).DelayField(), Qt::Key_Left), &strip(11).LevelField());
+    EXPECT_EQ(press(strip(5).LevelField(), Qt::Key_Left), &strip(4).LevelField());
+    // Left from the first level field: the ring has no field before it.
+    EXPECT_EQ(press(strip(0).LevelField(), Qt::Key_Left), &strip(0).LevelField());
+    g_masterVolumeField = nullptr;
 }
 
 } // namespace
