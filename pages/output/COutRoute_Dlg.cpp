@@ -38,6 +38,7 @@ constexpr Faces kPolNormalEn { 4370, 4371, 4373 };
 constexpr Faces kPolInvertedCn { 4383, 4384, 4380 };
 constexpr Faces kPolInvertedEn { 4373, 4374, 4370 };
 constexpr int kLinkUnchecked = 1018;
+constexpr int kLinkUncheckedEn = 1019;
 constexpr Faces kSpeakerFaces { 594, 595, 596 };
 constexpr int kSpeakerChecked = 596;
 constexpr int kSpeakerDisabled = 641;
@@ -546,6 +547,16 @@ void COutRoute_Dlg::OnLinkButton(plat::WParam click)
     finishLink(next);
 }
 
+void COutRoute_Dlg::ResetLinkBitmaps(int chinese)
+{
+    const int unchecked = chinese ? kLinkUnchecked : kLinkUncheckedEn;
+    const int g = g_linkGroup[m_channelIndex] - 1;
+    const auto& table = chinese ? striplink::kCheckedCn : striplink::kCheckedEn;
+    const int checked = g >= 0 && g < kOutputs ? table[g] : unchecked;
+    m_link.SetBitmaps(unchecked, unchecked, unchecked, checked, checked, checked);
+    m_link.update();
+}
+
 void COutRoute_Dlg::finishLink(int newCheck)
 {
     const int c = m_channelIndex;
@@ -667,6 +678,10 @@ plat::LParam COutRoute_Dlg::OnMessage(unsigned msg, plat::WParam wParam, plat::L
             return 0; // the clicks arrive as WM_USER+220
         default:
             break;
+        }
+        if (id >= striplink::kCmdNewGroup && id <= striplink::kCmdDissolveGroup) {
+            striplink::MenuCommand(*this, id);
+            return 0;
         }
         if (id >= kSpeakerMenuIdBase && id <= kSpeakerMenuIdBase + kSpeakerTypeMax) {
             OnSpeakerCommand(id - kSpeakerMenuIdBase);

@@ -126,6 +126,8 @@ public:
 
     // Link button (WM_USER+220 clicks; 513 single, 515 double, 516 right).
     void OnLinkButton(plat::WParam click);
+    // After a language switch: the link faces of the new language, checked by group.
+    void ResetLinkBitmaps(int chinese);
 
     int OnState() const { return m_on; }
     int PolarityShown() const { return m_polarityShown; }

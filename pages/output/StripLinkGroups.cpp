@@ -257,4 +257,43 @@ int HandleClick(COutRoute_Dlg& strip, plat::WParam click)
     return 0;
 }
 
+void MenuCommand(COutRoute_Dlg& strip, int command)
+{
+    const int c = strip.ChannelIndex();
+    const int mask = strip.LinkMask();
+    Hooks& h = hooks();
+    if (command == kCmdNewGroup || command == kCmdJoinGroup) {
+        const bool create = command == kCmdNewGroup;
+        if (h.runLinkEditor)
+            h.runLinkEditor(c, create ? 1 : 0, create ? 0 : 1, 0, mask);
+        return;
+    }
+    if (command != kCmdLeaveGroup && command != kCmdDissolveGroup)
+        return;
+    auto store = [&h](int i, int newMask, bool own) {
+        if (own && h.refreshLinkedStrips)
+            h.refreshLinkedStrips(i, newMask);
+        g_linkGroup[i] = newMask;
+        if (!own && h.refreshLinkedStrips)
+            h.refreshLinkedStrips(i, newMask);
+    };
+    for (int i = 0; i < kMenuOutputs; ++i) {
+        if (!(mask & (1 << i)))
+            continue;
+        int newMask = 1 << i;
+        if (command == kCmdLeaveGroup && i != c)
+            newMask = g_linkGroup[i] & ~(1 << c);
+        store(i, newMask, i == c);
+    }
+    if (!h.setPageMark)
+        return;
+    if (command == kCmdLeaveGroup && c != g_curOutput) {
+        h.setPageMark(c, false);
+        return;
+    }
+    for (int i = 0; i < kMenuOutputs; ++i)
+        if ((mask & (1 << i)) && i != g_curOutput)
+            h.setPageMark(i, false);
+}
+
 } // namespace striplink

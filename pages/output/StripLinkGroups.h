@@ -37,6 +37,11 @@ struct Hooks {
     std::function<void(int channel, int groupNumber)> syncLinkedStripGains;
     std::function<void()> refreshOutputChannel;
     std::function<void()> redrawCurves;
+    // Output page: its strip of an output takes a new link mask / select mark.
+    std::function<void(int channel, int mask)> refreshLinkedStrips;
+    std::function<void(int channel, bool on)> setPageMark;
+    // The link-group editor, run modally for a strip (create or join mode).
+    std::function<void(int channel, int create, int join, int groupNumber, int mask)> runLinkEditor;
 };
 Hooks& hooks();
 
@@ -47,5 +52,13 @@ void ResetLinkTables();
 // Runs a click of the strip's link button (513, 515, 516) on the tables and the
 // strips; returns the button's new check state, or -1 when nothing changes.
 int HandleClick(COutRoute_Dlg& strip, plat::WParam click);
+
+// Commands of the strip's menu 962.
+constexpr int kCmdNewGroup = 32771;
+constexpr int kCmdJoinGroup = 32772;
+constexpr int kCmdLeaveGroup = 32773;
+constexpr int kCmdDissolveGroup = 32774;
+constexpr int kMenuOutputs = 8; // the commands act on the first eight outputs
+void MenuCommand(COutRoute_Dlg& strip, int command);
 
 } // namespace striplink

@@ -409,4 +409,54 @@ TEST_F(StripFixture, EnterAndArrowsMoveAlongTheRingOfStripFields)
     g_masterVolumeField = nullptr;
 }
 
+TEST_F(StripFixture, LeaveAndDissolveCommandsRewriteTheMasksOfTheFirstEightOutputs)
+{
+    std::vector<std::pair<int, int>> refreshed;
+    std::vector<int> unmarked;
+    striplink::hooks().refreshLinkedStrips = [&](int i, int m) { refreshed.emplace_back(i, m); };
+    striplink::hooks().setPageMark = [&](int i, bool on) {
+        if (!on)
+            unmarked.push_back(i);
+    };
+    // Outputs 1, 2 and 9 in one mask (scheme of the link-group editor).
+    const int group = (1 << 1) | (1 << 2) | (1 << 9);
+    for (int i : { 1, 2, 9 })
+        g_linkGroup[i] = group;
+    strip(2).SetLinkMask(group);
+    g_curOutput = 0;
+    outtest::command(strip(2), striplink::kCmdLeaveGroup);
+    EXPECT_EQ(g_linkGroup[2], 1 << 2);
+    EXPECT_EQ(g_linkGroup[1], 1 << 1 | 1 << 9);
+    EXPECT_EQ(g_linkGroup[9], group); // beyond the first eight
+    EXPECT_EQ(refreshed, (std::vector<std::pair<int, int>> { { 1, 1 << 1 | 1 << 9 }, { 2, 1 << 2 } }));
+    EXPECT_EQ(unmarked, std::vector<int> { 2 });
+
+    refreshed.clear();
+    unmarked.clear();
+    strip(1).SetLinkMask(group);
+    g_curOutput = 1;
+    outtest::command(strip(1), striplink::kCmdDissolveGroup);
+    EXPECT_EQ(g_linkGroup[1], 1 << 1);
+    EXPECT_EQ(g_linkGroup[2], 1 << 2);
+    EXPECT_EQ(unmarked, std::vector<int> { 2 });
+
+    int editorCreate = -1;
+    striplink::hooks().runLinkEditor = [&](int ch, int create, int, int, int) { editorCreate = ch * 10 + create; };
+    outtest::command(strip(3), striplink::kCmdNewGroup);
+    EXPECT_EQ(editorCreate, 31);
+}
+
+TEST_F(StripFixture, LanguageSwitchGivesTheLinkButtonTheFacesOfItsGroup)
+{
+    link(4, ctl::kLinkClickSingle); // number 1
+    strip(4).LinkButton().setEnabled(true);
+    strip(4).ResetLinkBitmaps(0);
+    EXPECT_EQ(strip(4).LinkButton().CurrentBitmapId(), 1028);
+    strip(4).ResetLinkBitmaps(1);
+    EXPECT_EQ(strip(4).LinkButton().CurrentBitmapId(), 1020);
+    strip(5).LinkButton().setEnabled(true);
+    strip(5).ResetLinkBitmaps(0);
+    EXPECT_EQ(strip(5).LinkButton().CurrentBitmapId(), 1019);
+}
+
 } // namespace
