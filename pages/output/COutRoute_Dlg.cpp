@@ -208,6 +208,7 @@ void COutRoute_Dlg::OnInitDialog()
     m_levelField.SetScale(kLevelScale);
     m_levelField.SetOffset(kLevelOffset);
     m_levelField.SetMode(kLevelFieldMode);
+    m_levelField.SetRange(0, kLevelMax);
     limitTyping(&m_levelField, kLevelChars);
     m_levelField.setFont(arial12());
     m_levelField.SetBuddySlider(&m_fader);
@@ -237,6 +238,7 @@ void COutRoute_Dlg::OnInitDialog()
 
     m_delayField.setAlignment(Qt::AlignCenter);
     m_delayField.SetMode(kDelayModeMs);
+    m_delayField.SetRange(0, kDelayMax);
     limitTyping(&m_delayField, kDelayChars);
     m_delayField.setFont(arial12());
     m_delaySpin.SetBuddy(&m_delayField);
@@ -494,20 +496,17 @@ std::array<COutRoute_Dlg::SpeakerItem, kSpeakerTypeCount> COutRoute_Dlg::Compute
 void COutRoute_Dlg::OnSpeakerButton()
 {
     const auto items = ComputeSpeakerMenu();
-    // Item i lies in a sub-menu by its position family.
+    // Item 0 heads the popup; the others lie in sub-menus by position: Front and
+    // Rear with a Left and a Right part, then Center and Subwoofer.
     struct Family {
         const char* cn;
         const char* en;
         int first, last;
     };
-    static constexpr Family kFamilies[] = {
-        { "前左", "Front Left", kSpFlTweeter, kSpFlTweeter + 5 },
-        { "前右", "Front Right", kSpFrTweeter, kSpFrTweeter + 5 },
-        { "后左", "Rear Left", kSpRlTweeter, kSpRlFull },
-        { "后右", "Rear Right", kSpRrTweeter, kSpRrFull },
-        { "中置", "Center", kSpCTweeter, kSpCFull },
-        { "超低音", "Subwoofer", kSpSubLeft, kSpSubMono },
-    };
+    static constexpr Family kFront[] = { { "左", "Left", kSpFlTweeter, kSpFlTweeter + 5 },
+        { "右", "Right", kSpFrTweeter, kSpFrTweeter + 5 } };
+    static constexpr Family kRear[] = { { "左", "Left", kSpRlTweeter, kSpRlFull },
+        { "右", "Right", kSpRrTweeter, kSpRrFull } };
     m_menu = std::make_unique<QMenu>(this);
     auto addItem = [this, &items](QMenu* menu, int type) {
         QAction* a = menu->addAction(
@@ -518,12 +517,19 @@ void COutRoute_Dlg::OnSpeakerButton()
         a->setData(kSpeakerMenuIdBase + type);
         connect(a, &QAction::triggered, this, [this, type] { OnSpeakerCommand(type); });
     };
+    auto addRange = [&addItem](QMenu* menu, int first, int last) {
+        for (int type = first; type <= last; ++type)
+            addItem(menu, type);
+    };
     addItem(m_menu.get(), kSpeakerNone);
-    for (const Family& f : kFamilies) {
-        QMenu* sub = m_menu->addMenu(QString::fromUtf8(UiText(f.cn, f.en)));
-        for (int type = f.first; type <= f.last; ++type)
-            addItem(sub, type);
-    }
+    QMenu* front = m_menu->addMenu(QString::fromUtf8(UiText("前置", "Front")));
+    for (const Family& f : kFront)
+        addRange(front->addMenu(QString::fromUtf8(UiText(f.cn, f.en))), f.first, f.last);
+    QMenu* rear = m_menu->addMenu(QString::fromUtf8(UiText("后置", "Rear")));
+    for (const Family& f : kRear)
+        addRange(rear->addMenu(QString::fromUtf8(UiText(f.cn, f.en))), f.first, f.last);
+    addRange(m_menu->addMenu(QString::fromUtf8(UiText("中置", "Center"))), kSpCTweeter, kSpCFull);
+    addRange(m_menu->addMenu(QString::fromUtf8(UiText("超低音", "Subwoofer"))), kSpSubLeft, kSpSubMono);
     g_speakerMenuOpen = 1;
     connect(m_menu.get(), &QMenu::aboutToHide, this, [] { g_speakerMenuOpen = 0; });
     const QRect r = m_speaker.geometry();
@@ -668,8 +674,9 @@ plat::LParam COutRoute_Dlg::OnMessage(unsigned msg, plat::WParam wParam, plat::L
             reportToOwner(WM_USER_STRIP_DELAY, m_channelIndex, std::clamp(m_delaySpin.GetPos(), 0, kDelayMax));
             return 0;
         case kIdDelayField:
-            reportToOwner(
-                WM_USER_STRIP_DELAY, m_channelIndex, std::clamp(m_delayField.GetDelayValue(), 0, kDelayMax));
+            // The field parsed its text before it reported; parsing again from here
+            // would report once more, without end.
+            reportToOwner(WM_USER_STRIP_DELAY, m_channelIndex, std::clamp(m_delayField.RawValue(), 0, kDelayMax));
             return 0;
         case kIdSpeaker:
             OnSpeakerButton();

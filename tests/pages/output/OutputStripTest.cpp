@@ -175,6 +175,9 @@ TEST_F(StripFixture, DelaySpinAndUnitFollowTheView)
     strip(7).SetDelay(480);
     outtest::command(strip(7), S::kIdDelaySpin);
     EXPECT_EQ(view.last(S::WM_USER_STRIP_DELAY), (plat::Message { S::WM_USER_STRIP_DELAY, 7, 480 }));
+    outtest::commitText(strip(7).DelayField(), QStringLiteral("10.000"));
+    ASSERT_TRUE(view.last(S::WM_USER_STRIP_DELAY).has_value());
+    EXPECT_EQ(view.last(S::WM_USER_STRIP_DELAY)->lParam, 480);
     strip(7).SetDelayUnit(2);
     EXPECT_EQ(strip(7).DelayField().GetMode(), 1);
     strip(7).SetDelayUnit(4);
@@ -275,6 +278,13 @@ TEST_F(SpeakerFixture, PickingATypeReportsItUnlessTheOutputHasItAlready)
     outtest::command(strip(2), S::kIdSpeaker);
     ASSERT_NE(strip(2).SpeakerMenu(), nullptr);
     EXPECT_EQ(g_speakerMenuOpen, 1);
+    // The own type is checked in Front > Left; item 0 heads the popup.
+    QMenu* menu = strip(2).SpeakerMenu();
+    EXPECT_EQ(menu->actions().at(0)->data().toInt(), kSpeakerMenuIdBase);
+    QAction* own = menu->actions().at(1)->menu()->actions().at(0)->menu()->actions().at(0);
+    EXPECT_EQ(own->data().toInt(), kSpeakerMenuIdBase + kSpFlTweeter);
+    EXPECT_TRUE(own->isChecked());
+    EXPECT_TRUE(own->isEnabled());
     strip(2).SpeakerMenu()->hide();
     EXPECT_EQ(g_speakerMenuOpen, 0);
     strip(2).UpdateCaption();
