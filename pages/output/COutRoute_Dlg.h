@@ -116,7 +116,7 @@ public:
     void SetInputState15(int s) { SetInputState(15, s); }
     void SetInputState16(int s) { SetInputState(16, s); }
 
-    // The menu item states for this output (Algorithm of the speaker button, steps b, c).
+    // The menu item states for this output: as if it had no type, its own type checked.
     std::array<SpeakerItem, kSpeakerTypeCount> ComputeSpeakerMenu();
     const std::array<std::uint8_t, kSpeakerMenuItems + kOutputs>& SpeakerSnapshot() const { return m_snapshot; }
     // A menu command 4100 + type as the framework's enable test runs it.
