@@ -108,6 +108,10 @@ int CNumEdit::RefreshText()
 
 void CNumEdit::runFocusLossParser()
 {
+    // An owner that reads the value back (GetDelayValue) while it handles the commit
+    // gets the value just parsed; parsing and notifying again would never end.
+    if (m_notifyingCommit)
+        return;
     if (!ctl::NumUnitModes::parseOnFocusLoss(m_mode, state(), text().toStdString(), m_modified))
         return;
     if (auto t = ctl::NumUnitModes::format(m_mode, state()))
@@ -115,7 +119,9 @@ void CNumEdit::runFocusLossParser()
     if (m_spinCreated)
         m_spinBtn.SetCaption(text());
     // The mark stays set: the owner's handler reads the fresh text back with GetValue.
+    m_notifyingCommit = true;
     m_notify.sendCommand();
+    m_notifyingCommit = false;
 }
 
 void CNumEdit::UpdateOffText()

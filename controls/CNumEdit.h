@@ -99,6 +99,7 @@ private:
     int m_mode = 0;
     ctl::NumFieldState m_state;
     bool m_modified = false;
+    bool m_notifyingCommit = false; // the owner is handling this field's commit
     bool m_highlight = false;
     bool m_shown = true;
 };

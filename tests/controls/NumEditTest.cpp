@@ -134,6 +134,25 @@ TEST_F(NumEditFixture, DelayValueRunsTheFocusLossParserAndKeepsTheMark)
     EXPECT_EQ(seen[0].value, 5);
 }
 
+TEST_F(NumEditFixture, OwnerReadingTheDelayDuringTheCommitGetsItOnce)
+{
+    field->SetMode(0, QStringLiteral("MS"));
+    field->SetRange(0, 960);
+    field->SetValue(0);
+    int readBack = -1;
+    target.setHandler([&](const plat::Message& m) -> plat::LParam {
+        if (m.msg == plat::WM_COMMAND) {
+            readBack = field->GetDelayValue();
+            seen.push_back({});
+        }
+        return 0;
+    });
+    type("0.104");
+    leave();
+    EXPECT_EQ(readBack, 5);
+    EXPECT_EQ(seen.size(), 1u) << "reading the value back must not commit again";
+}
+
 TEST_F(NumEditFixture, DoubleByteCharactersCannotBeTyped)
 {
     const QString before = field->text();
