@@ -1,5 +1,6 @@
 #include "controls/CBitButton.h"
 
+#include "controls/KeyFlags.h"
 #include "controls/ControlCursor.h"
 #include "platform/Trace.h"
 #include "res/Skin.h"
@@ -14,21 +15,6 @@ QColor colourOrBlack(const QColor& c)
     return c.isValid() ? c : QColor(0, 0, 0);
 }
 
-ctl::WParam keyFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
-{
-    ctl::WParam f = 0;
-    if (b & Qt::LeftButton)
-        f |= ctl::MK_LBUTTON;
-    if (b & Qt::RightButton)
-        f |= ctl::MK_RBUTTON;
-    if (b & Qt::MiddleButton)
-        f |= ctl::MK_MBUTTON;
-    if (m & Qt::ShiftModifier)
-        f |= ctl::MK_SHIFT;
-    if (m & Qt::ControlModifier)
-        f |= ctl::MK_CONTROL;
-    return f;
-}
 } // namespace
 
 CBitButton::CBitButton(QWidget* parent, int controlId, unsigned style)
@@ -371,7 +357,7 @@ void CBitButton::mouseMoveEvent(QMouseEvent* e)
     if (m_hoverNotify && rect().contains(p) && p != m_lastMouse) {
         m_lastMouse = p;
         m_notify.send(
-            ctl::WM_USER_HOVER, keyFlags(e->buttons(), e->modifiers()), static_cast<ctl::LParam>(ctl::controlId(this)));
+            ctl::WM_USER_HOVER, ctl::mouseKeyFlags(e->buttons(), e->modifiers()), static_cast<ctl::LParam>(ctl::controlId(this)));
     }
     QAbstractButton::mouseMoveEvent(e);
 }

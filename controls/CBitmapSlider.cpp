@@ -1,5 +1,6 @@
 #include "controls/CBitmapSlider.h"
 
+#include "controls/KeyFlags.h"
 #include "controls/CMemDC.h"
 #include "controls/CNumEdit.h"
 #include "controls/ControlCursor.h"
@@ -32,21 +33,6 @@ int truncDouble(double v)
     return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
 }
 
-ctl::WParam keyFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
-{
-    ctl::WParam f = 0;
-    if (b & Qt::LeftButton)
-        f |= ctl::MK_LBUTTON;
-    if (b & Qt::RightButton)
-        f |= ctl::MK_RBUTTON;
-    if (b & Qt::MiddleButton)
-        f |= ctl::MK_MBUTTON;
-    if (m & Qt::ShiftModifier)
-        f |= ctl::MK_SHIFT;
-    if (m & Qt::ControlModifier)
-        f |= ctl::MK_CONTROL;
-    return f;
-}
 } // namespace
 
 CBitmapSlider::CBitmapSlider(QWidget* parent, int controlId)
@@ -430,7 +416,7 @@ void CBitmapSlider::mouseMoveEvent(QMouseEvent* e)
     } else if (!m_dragging && m_hoverNotify && p != m_lastMouse) {
         m_lastMouse = p;
         m_notify.send(
-            ctl::WM_USER_HOVER, keyFlags(e->buttons(), e->modifiers()), static_cast<ctl::LParam>(ctl::controlId(this)));
+            ctl::WM_USER_HOVER, ctl::mouseKeyFlags(e->buttons(), e->modifiers()), static_cast<ctl::LParam>(ctl::controlId(this)));
     }
     QWidget::mouseMoveEvent(e);
 }
