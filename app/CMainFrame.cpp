@@ -4,6 +4,7 @@
 #include "app/CChildFrame.h"
 #include "model/Globals.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QRegion>
@@ -51,6 +52,13 @@ void CMainFrame::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     ApplyRegion();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (m_child && m_child->View() != nullptr)
+        m_child->View()->close();
+    QWidget::closeEvent(event);
 }
 
 void CMainFrame::changeEvent(QEvent* event)

@@ -71,6 +71,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The desktop closed the window: the view hears it first (it stops the device link).
+    void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

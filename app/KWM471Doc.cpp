@@ -4,6 +4,7 @@
 #include "model/Globals.h"
 #include "model/InitAllData.h"
 #include "model/SpeakerRules.h"
+#include "model/ValueLimits.h"
 #include "platform/ByteArchive.h"
 
 #include <algorithm>
@@ -21,7 +22,8 @@ constexpr std::uint8_t kSourceTypeNone = 255;
 
 bool magicMatches(plat::ArchiveReader& ar, const char* magic)
 {
-    // Exact and case-sensitive; a wide string never matches.
+    // Exact and case-sensitive. A magic stored as 16-bit characters matches too:
+    // the reader hands such a string over in the file's own code page.
     return ar.readString() == magic;
 }
 
@@ -188,6 +190,9 @@ int CKWM471Doc::SerializePreset(plat::ArchiveReader& ar)
     std::lock_guard lock(g_sendLock);
     g_deviceImage = image;
     g_presetLocked = IsImageLocked(g_deviceImage) ? 1 : 0;
+    // Codes are limited before the high-unit fix-up looks at them: a slope past the
+    // table limits to off afterwards and would switch a tweeter's high-pass off.
+    limits::Image(g_deviceImage);
     FixHighUnitFilters();
     m_data.LoadFromImage(g_deviceImage, CKTV_Data::kLoadKindFile);
     return 1;
@@ -242,7 +247,9 @@ int CKWM471Doc::SerializeAllPresets(plat::ArchiveReader& ar)
     std::copy(tail.speakerTypes.begin(), tail.speakerTypes.end(), g_systemSpkType);
     std::copy(tail.advSettings.begin(), tail.advSettings.end(), g_advSettings);
     // The same crossover protection of high-frequency units as every other way a
-    // whole preset reaches the live image (single file, device receipt).
+    // whole preset reaches the live image (single file, device receipt), on
+    // limited codes.
+    limits::Image(g_deviceImage);
     FixHighUnitFilters();
     m_data.LoadFromImage(g_deviceImage, CKTV_Data::kLoadKindFile);
     return 1;

@@ -30,6 +30,8 @@ function(dsp_library name)
     return()
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # A folder's main.cpp is its program's, not the library's.
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   add_library(dsp_${name} STATIC ${srcs})
   target_include_directories(dsp_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_options(dsp_${name} PRIVATE ${DSP_WARNINGS})

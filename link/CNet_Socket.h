@@ -88,6 +88,8 @@ public:
     void StopWatch(int keepThread);
     int WatchStep(std::atomic<int>& enable);
     int IsReachable() const { return m_reachable.load(); }
+    // After the Wi-Fi module was reset the device must be found again before a connect.
+    void ClearReachable() { m_reachable.store(0); }
     bool IsWatchEnabled() const { return m_enable.load() != 0; }
 
     Transport& transport() { return m_transport; }

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-wqy-microhei
   iputils-ping poppler-utils
+  zlib1g-dev unzip
 )
 
 missing=()
