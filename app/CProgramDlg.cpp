@@ -9,7 +9,9 @@
 #include "res/DialogUnits.h"
 #include "res/SkinFonts.h"
 
+#include <QColor>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
@@ -27,6 +29,7 @@ constexpr int kGridFontPixels = 16; // g_fontArial16
 constexpr unsigned kCellFormat = grid::DT_CENTER | grid::DT_VCENTER | grid::DT_SINGLELINE | grid::DT_END_ELLIPSIS;
 // System item 0: the name of one stored preset.
 constexpr int kSysItemPresetName = 0;
+constexpr COLORREF kSelectionColour = grid::RGB(51, 153, 255);
 
 QString tr8(const char* cn, const char* en)
 {
@@ -46,6 +49,11 @@ CProgramDlg::CProgramDlg(QWidget* parent, PresetOps& ops)
 {
     const res::DialogUnits du(QStringLiteral("Arial"), kFontPoints);
     setFixedSize(du.size(245, 120));
+    // The shared dialog brush behind the grid and the buttons.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgb(kDialogBrushRgb));
+    setPalette(pal);
+    setAutoFillBackground(true);
     m_grid.Create(du.rect(21, 4, 201, 92), this, kIdGrid);
     m_grid.SetOwner(this);
     m_action = new QPushButton(this);
@@ -110,6 +118,7 @@ void CProgramDlg::SetupGrid()
     m_grid.SetRowResize(false);
     m_grid.SetRowSelectFlag(true);
     m_grid.SetEditable(false);
+    m_grid.SetHighlightColour(kSelectionColour);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c)
             m_grid.SetItemFormat(r, c, kCellFormat);

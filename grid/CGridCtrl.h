@@ -170,6 +170,9 @@ public:
     COLORREF GetFixedBkColor() const { return m_fixedBkColor; }
     void SetGridLineColour(COLORREF c) { m_gridLineColor = c; }
     COLORREF GetGridLineColour() const { return m_gridLineColor; }
+    // Fill of selected cells (the system highlight unless a dialog picks its own).
+    void SetHighlightColour(COLORREF c) { m_highlightColor = c; }
+    COLORREF GetHighlightColour() const { return m_highlightColor; }
     void SetGridLines(int lines) { m_gridLines = lines; }
     int GetGridLines() const { return m_gridLines; }
     void SetListMode(bool on) { m_listMode = on; }
@@ -379,6 +382,7 @@ protected:
     COLORREF m_fixedTextColor;
     COLORREF m_fixedBkColor;
     COLORREF m_gridLineColor;
+    COLORREF m_highlightColor = grid::RGB(0, 120, 215);
     GridSystemColours m_sys;
 
     int m_gridLines = grid::GridLinesBoth;

@@ -13,8 +13,7 @@ namespace {
 
 QColor toColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
-// The classic highlight colours of selected cells.
-const QColor kHighlight(0, 120, 215);
+// The text colour of selected cells (their fill is the grid's highlight colour).
 const QColor kHighlightText(255, 255, 255);
 const QColor kBtnHighlight(255, 255, 255);
 const QColor k3dDkShadow(105, 105, 105);
@@ -243,7 +242,7 @@ bool CGridCtrl::DrawCell(QPainter* dc, int row, int col, QRect rect, bool)
         dc->drawRect(rect.adjusted(0, 0, -1, -1));
         rect.adjust(1, 1, -1, -1);
     } else if ((cell->m_state & CellSelected) && !m_printing) {
-        dc->fillRect(rect, kHighlight);
+        dc->fillRect(rect, toColor(m_highlightColor));
         fg = kHighlightText;
     } else {
         dc->fillRect(rect, bk);

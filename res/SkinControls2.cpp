@@ -224,14 +224,17 @@ void registerXpButtons(Skin& skin)
     // Preset-menu and settings-menu buttons: the first id of each language is the
     // "on" look, the second the others.
     const QString menu = QStringLiteral("menu button");
-    for (int id : { 8701, 8702 })
-        addFace(skin, id, kMenuButtonSize, menu, SkinState::Checked, SkinLang::Chinese, {});
-    for (int id : { 8710, 8711 })
-        addFace(skin, id, kMenuButtonSize, menu, SkinState::Normal, SkinLang::Chinese, {});
-    for (int id : { 8720, 8721 })
-        addFace(skin, id, kMenuButtonSize, menu, SkinState::Checked, SkinLang::English, {});
-    for (int id : { 8730, 8731 })
-        addFace(skin, id, kMenuButtonSize, menu, SkinState::Normal, SkinLang::English, {});
+    // The words say which menu opens: presets (8801) and settings (8802).
+    const QString presetsCn = QStringLiteral("预置"), settingsCn = QStringLiteral("设置");
+    const QString presetsEn = QStringLiteral("PRESETS"), settingsEn = QStringLiteral("SETTINGS");
+    addFace(skin, 8701, kMenuButtonSize, menu, SkinState::Checked, SkinLang::Chinese, presetsCn, captionedFace(paint::accent()));
+    addFace(skin, 8702, kMenuButtonSize, menu, SkinState::Checked, SkinLang::Chinese, settingsCn, captionedFace(paint::accent()));
+    addFace(skin, 8710, kMenuButtonSize, menu, SkinState::Normal, SkinLang::Chinese, presetsCn, captionedFace(paint::accent()));
+    addFace(skin, 8711, kMenuButtonSize, menu, SkinState::Normal, SkinLang::Chinese, settingsCn, captionedFace(paint::accent()));
+    addFace(skin, 8720, kMenuButtonSize, menu, SkinState::Checked, SkinLang::English, presetsEn, captionedFace(paint::accent()));
+    addFace(skin, 8721, kMenuButtonSize, menu, SkinState::Checked, SkinLang::English, settingsEn, captionedFace(paint::accent()));
+    addFace(skin, 8730, kMenuButtonSize, menu, SkinState::Normal, SkinLang::English, presetsEn, captionedFace(paint::accent()));
+    addFace(skin, 8731, kMenuButtonSize, menu, SkinState::Normal, SkinLang::English, settingsEn, captionedFace(paint::accent()));
 
     // Connect button: connected (green lamp) 8741/8750 cn, 8743/8752 en; not
     // connected (grey lamp) 8751/8740 cn, 8753/8742 en.

@@ -1,6 +1,5 @@
 #include "pages/input/CAdv_Seting.h"
 
-#include "pages/input/AdvLimiterGraph.h"
 #include "pages/input/CInputNoise.h"
 #include "pages/input/InDialogHost.h"
 
@@ -94,7 +93,7 @@ CAdv_Seting::CAdv_Seting(InDialogHost* host, CKTV_Data* data, QWidget* parent)
     , m_advDSpin(this, kIdAdvDSpin)
     , m_description(this)
     , m_list(this)
-    , m_graphArea(this)
+    , m_graph(this, kIdGraph)
     , m_limThreshold(this, kIdLimThreshold)
     , m_limAttack(this, kIdLimAttack)
     , m_limRelease(this, kIdLimRelease)
@@ -109,7 +108,6 @@ CAdv_Seting::CAdv_Seting(InDialogHost* host, CKTV_Data* data, QWidget* parent)
     ctl::setControlId(&m_sourceCombo, kIdSourceCombo);
     ctl::setControlId(&m_description, kIdDescription);
     ctl::setControlId(&m_list, kIdChannelList);
-    ctl::setControlId(&m_graphArea, kIdGraph);
     resize(units().size(592, 207));
 
     // Network.
@@ -136,7 +134,7 @@ CAdv_Seting::CAdv_Seting(InDialogHost* host, CKTV_Data* data, QWidget* parent)
     place(&m_description, 210, 62, 120, 40);
     // Output level limit.
     place(&m_list, 338, 22, 140, 162);
-    place(&m_graphArea, 484, 22, 100, 92);
+    place(&m_graph, 484, 22, 100, 92);
     place(&m_limAttack, 482, 124, 42, 12);
     place(&m_limAttackSpin, 525, 123, 10, 14);
     place(&m_limRelease, 538, 124, 42, 12);
@@ -150,7 +148,6 @@ CAdv_Seting::CAdv_Seting(InDialogHost* host, CKTV_Data* data, QWidget* parent)
     for (QWidget* w : std::initializer_list<QWidget*> { &m_sourceButton, &m_advBField, &m_advBSpin, &m_attenField,
              &m_attenSpin, &m_byte2Field, &m_byte2Spin, &m_advDField, &m_advDSpin, &m_description })
         w->hide();
-    m_graphArea.setAttribute(Qt::WA_TransparentForMouseEvents);
 
     // The address control takes dotted IPv4 quads only.
     static const QRegularExpression quad(
@@ -175,8 +172,8 @@ CAdv_Seting::CAdv_Seting(InDialogHost* host, CKTV_Data* data, QWidget* parent)
     for (int k = 0; k < 3; ++k)
         m_sourceMenu.actions().at(3 + k)->setText(QString::fromLatin1(auxNames[k]));
 
-    for (QWidget* w : std::initializer_list<QWidget*> { &m_ip, &m_portField, &m_noiseField, &m_advBField,
-             &m_attenField, &m_byte2Field, &m_advDField, &m_limThreshold, &m_limAttack, &m_limRelease, &m_limLevel })
+    for (QWidget* w : std::initializer_list<QWidget*> { &m_ip, &m_portField, &m_noiseField, &m_advBField, &m_attenField,
+             &m_byte2Field, &m_advDField, &m_limThreshold, &m_limAttack, &m_limRelease, &m_limLevel })
         w->installEventFilter(this);
 }
 
@@ -283,9 +280,8 @@ void CAdv_Seting::OnInitDialog()
 
     m_description.SetWordWrap(true);
     m_description.SetFontHeight(kDescriptionHeight);
-    m_description.SetWindowText(QString::fromUtf8(
-        UiText("说明:\n        设置输出回声场点是否同时显示EQ频响曲线。",
-            "Description:\n        Set the output echo sites also show whether EQ response curve.")));
+    m_description.SetWindowText(QString::fromUtf8(UiText("说明:\n        设置输出回声场点是否同时显示EQ频响曲线。",
+        "Description:\n        Set the output echo sites also show whether EQ response curve.")));
 
     SelectChannel(-1);
     UpdateLanguage();
@@ -408,8 +404,8 @@ void CAdv_Seting::OnLoadDefault()
 {
     // The Wi-Fi module forgets its network settings: ask first.
     if (m_host
-        && !m_host->ConfirmYesNo(UiText("确定要恢复WiFi模块的出厂设置吗?",
-            "Restore the factory settings of the Wi-Fi module?")))
+        && !m_host->ConfirmYesNo(
+            UiText("确定要恢复WiFi模块的出厂设置吗?", "Restore the factory settings of the Wi-Fi module?")))
         return;
     if (m_host)
         m_host->SendSystemCommand(kSysItemWifiDefaults, 0);
@@ -545,8 +541,6 @@ void CAdv_Seting::paintEvent(QPaintEvent*)
     else
         p.fillRect(rect(), QColor(40, 44, 52));
     paintLabels(p);
-    if (!m_graph)
-        paintTransferGraph(p);
 }
 
 void CAdv_Seting::paintLabels(QPainter& p)
@@ -571,34 +565,6 @@ void CAdv_Seting::paintLabels(QPainter& p)
         const QRect r(l.beside->x(), l.beside->y() - 18, l.beside->width() + 30, 16);
         p.drawText(r, Qt::AlignLeft | Qt::AlignBottom, QString::fromUtf8(cn ? l.cn : l.en));
     }
-}
-
-void CAdv_Seting::paintTransferGraph(QPainter& p)
-{
-    // Output against input level, -30..+12 dBu on both axes: straight up to the
-    // threshold, flat above it.
-    const QRect r = m_graphArea.geometry().adjusted(4, 4, -4, -4);
-    p.fillRect(r, QColor(24, 26, 30));
-    p.setPen(QColor(70, 74, 82));
-    for (int k = 1; k < 6; ++k) {
-        const int x = r.left() + r.width() * k / 6;
-        const int y = r.top() + r.height() * k / 6;
-        p.drawLine(x, r.top(), x, r.bottom());
-        p.drawLine(r.left(), y, r.right(), y);
-    }
-    p.setPen(QColor(120, 124, 132));
-    p.drawRect(r);
-    const int raw = std::clamp(m_limThresholdSpin.StoredPos(), 0, 420);
-    const double t = raw / 420.0;
-    const QPointF origin(r.left(), r.bottom());
-    const QPointF knee(r.left() + t * r.width(), r.bottom() - t * r.height());
-    const QPointF end(r.right(), knee.y());
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(255, 176, 32), 2));
-    p.drawLine(origin, knee);
-    p.drawLine(knee, end);
-    p.setBrush(QColor(255, 176, 32));
-    p.drawEllipse(knee, 3.5, 3.5);
 }
 
 // ---- Messages and keys ------------------------------------------------------------------

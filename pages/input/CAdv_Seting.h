@@ -13,13 +13,13 @@
 #include "controls/CNumEdit.h"
 #include "controls/CNumSpin.h"
 #include "grid/CListCtrlCl.h"
+#include "pages/output/CCOM_EXT_LIMStatic.h"
 
 #include <QLineEdit>
 #include <QMenu>
 
 #include <array>
 
-class AdvLimiterGraph;
 class QPainter;
 class CKTV_Data;
 class CKTV_OutData;
@@ -73,17 +73,14 @@ public:
     static constexpr int kSysItemSourceSet = 2;
     static constexpr int kSysItemWifiDefaults = 65;
     static constexpr int kFieldCount = 10;
-    static constexpr std::array<int, kFieldCount> kFieldOrder
-        = { kIdAdvBField, kIdAttenField, kIdAdvDField, kIdByte2Field, kIdNoiseField, kIdPort, kIdLimAttack,
-              kIdLimRelease, kIdLimThreshold, kIdLimLevel };
+    static constexpr std::array<int, kFieldCount> kFieldOrder = { kIdAdvBField, kIdAttenField, kIdAdvDField,
+        kIdByte2Field, kIdNoiseField, kIdPort, kIdLimAttack, kIdLimRelease, kIdLimThreshold, kIdLimLevel };
     static constexpr int kListRows = 12;
 
     // `host`: the main view's services; `data`: the data set whose output limiters
     // are edited (the document's).
     CAdv_Seting(InDialogHost* host, CKTV_Data* data, QWidget* parent = nullptr);
     ~CAdv_Seting() override;
-
-    void SetLimiterGraph(AdvLimiterGraph* graph) { m_graph = graph; }
 
     // For the main view.
     void LoadSettings();
@@ -139,6 +136,8 @@ public:
     CNumSpin& Spin(int id);
     CListCtrlCl& ChannelList() { return m_list; }
     CFontStatic& Description() { return m_description; }
+    // The limiter transfer graph of the selected output; its knob drags the threshold.
+    CCOM_EXT_LIMStatic& LimiterGraph() { return m_graph; }
 
 protected:
     void OnInitDialog() override;
@@ -162,13 +161,11 @@ private:
     void focusField(int id);
     void refreshGraph();
     void paintLabels(QPainter& p);
-    void paintTransferGraph(QPainter& p);
     CKTV_OutData* selectedOutput() const;
     bool handleKey(QObject* watched, int key);
 
     InDialogHost* m_host;
     CKTV_Data* m_data;
-    AdvLimiterGraph* m_graph = nullptr;
 
     QLineEdit m_ip;
     CNumEdit m_portField;
@@ -190,7 +187,7 @@ private:
     CNumSpin m_advDSpin;
     CFontStatic m_description;
     CListCtrlCl m_list;
-    QWidget m_graphArea;
+    CCOM_EXT_LIMStatic m_graph;
     CNumEdit m_limThreshold;
     CNumEdit m_limAttack;
     CNumEdit m_limRelease;

@@ -4,8 +4,6 @@
 
 #include "pages/input/CAdv_Seting.h"
 
-#include "pages/input/AdvLimiterGraph.h"
-
 #include "grid/ListCtrlFormat.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
@@ -55,11 +53,18 @@ void CAdv_Seting::setUpLimiter()
         m_list.InsertItem(i, QStringLiteral("CH%1").arg(i + 1));
 
     setUpField(m_limAttack, m_limAttackSpin, 0, kAttackMax, 5, 1.0, 0.0, QString(), kLimiterChars);
-    setUpField(m_limRelease, m_limReleaseSpin, kReleaseMin, kReleaseMax, 6, 1.0, 0.0, QStringLiteral("ms"),
-        kLimiterChars);
+    setUpField(
+        m_limRelease, m_limReleaseSpin, kReleaseMin, kReleaseMax, 6, 1.0, 0.0, QStringLiteral("ms"), kLimiterChars);
     setUpField(m_limThreshold, m_limThresholdSpin, 0, kThresholdMax, 30, kThresholdScale, kThresholdOffset, QString(),
         kLimiterChars);
     setUpField(m_limLevel, m_limLevelSpin, 0, kThresholdMax, 32, kThresholdScale, kThresholdOffset, QString(), 0);
+
+    // The graph's knob moves both threshold views and writes the selected output.
+    m_graph.CalcPlotRect();
+    m_graph.SetMode(CCOM_EXT_LIMStatic::kModeDraw);
+    m_graph.SetLinkedControls(&m_limThresholdSpin, &m_limThreshold);
+    m_graph.SetLinkedControls2(&m_limLevelSpin, &m_limLevel);
+    m_graph.SetChannelArray(m_data);
 
     m_textLink = QString::fromUtf8(cn ? "联调" : "Link");
     m_textEdit = QString::fromUtf8(cn ? "编辑" : "Edit");
@@ -149,10 +154,7 @@ void CAdv_Seting::LoadChannelLimiter()
     m_limLevelSpin.SetPosClamped(m_threshold);
     m_limAttackSpin.SetPosClamped(m_attack);
     m_limReleaseSpin.SetPosClamped(m_release);
-    if (m_graph)
-        m_graph->SetChannel(m_selectedRow);
-    else
-        update(m_graphArea.geometry());
+    m_graph.SetChannel(m_selectedRow);
 }
 
 int CAdv_Seting::OnChannelListClick(int row)
@@ -166,10 +168,7 @@ int CAdv_Seting::OnChannelListClick(int row)
 
 void CAdv_Seting::refreshGraph()
 {
-    if (m_graph)
-        m_graph->RefreshFromChannel();
-    else
-        update(m_graphArea.geometry());
+    m_graph.RefreshFromChannel();
 }
 
 void CAdv_Seting::OnLimiterThresholdChanged(int v)

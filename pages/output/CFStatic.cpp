@@ -332,8 +332,8 @@ void CFStatic::Redraw(int selection)
         return;
     compose();
     m_viewFresh = true;
-    if (isVisible())
-        repaint();
+    // A repaint request: many redraws in one turn of the event loop paint once.
+    update();
 }
 
 void CFStatic::compose()

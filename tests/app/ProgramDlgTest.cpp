@@ -5,11 +5,14 @@
 #include "RecordingPresetOps.h"
 #include "app/CProgramDlg.h"
 #include "app/CSaveDlg.h"
+#include "grid/GridWindow.h"
 #include "controls/CChEnEdit.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -366,4 +369,25 @@ TEST(SaveDlg, PromptShowsTheStoredNameAndTakesThirteenCharacters)
     EXPECT_EQ(chinese.windowTitle(), QStringLiteral("请输入场景名"));
     chinese.CancelButton()->click();
     EXPECT_EQ(chinese.result(), QDialog::Rejected);
+}
+
+TEST_F(ProgramDlgFixture, SelectedRowAndBackgroundShowTheDialogColours)
+{
+    open(CProgramDlg::ModeLoad);
+    GridWindow* grid = dlg->Grid().GetWindow();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, centre(4, 1));
+    pump();
+    ASSERT_EQ(dlg->Grid().GetFocusCell(), GridCellId(4, 1));
+    const QImage shot = dlg->grab().toImage();
+    QRect cell;
+    dlg->Grid().GetCellRect(4, 1, &cell);
+    const QPoint inGrid = grid->viewport()->mapTo(dlg.get(), QPoint(cell.left() + 3, cell.top() + 3));
+    EXPECT_EQ(shot.pixelColor(inGrid), QColor(51, 153, 255));
+    dlg->Grid().GetCellRect(2, 1, &cell);
+    EXPECT_EQ(shot.pixelColor(grid->viewport()->mapTo(dlg.get(), QPoint(cell.left() + 3, cell.top() + 3))),
+        QColor(255, 255, 255));
+    // The dialog brush between the grid and the buttons.
+    EXPECT_EQ(shot.pixelColor(2, dlg->height() - 2), QColor(227, 228, 238));
+    QDir().mkpath(QStringLiteral("test-output/app"));
+    shot.save(QStringLiteral("test-output/app/program-dialog.png"));
 }

@@ -2,8 +2,6 @@
 
 #include "InDialogTestSupport.h"
 
-#include "pages/input/AdvLimiterGraph.h"
-
 #include "controls/ControlMessages.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
@@ -14,6 +12,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,13 +21,6 @@
 namespace {
 
 using A = CAdv_Seting;
-
-struct RecordingGraph : AdvLimiterGraph {
-    std::vector<int> channels;
-    int refreshes = 0;
-    void SetChannel(int output) override { channels.push_back(output); }
-    void RefreshFromChannel() override { ++refreshes; }
-};
 
 class AdvSettingsTest : public ::testing::Test {
 protected:
@@ -44,7 +36,6 @@ protected:
         plat::setNoticeSink([this](const plat::NoticeRequest& r) { notices.push_back(r.text); });
         data = std::make_unique<CKTV_Data>();
         dlg = std::make_unique<CAdv_Seting>(&host, data.get());
-        dlg->SetLimiterGraph(&graph);
         dlg->InitOnce();
         openingNotices = notices;
         notices.clear();
@@ -72,7 +63,6 @@ protected:
     }
 
     RecordingHost host;
-    RecordingGraph graph;
     std::vector<std::string> notices;
     std::vector<std::string> openingNotices;
     std::unique_ptr<CKTV_Data> data;
@@ -292,11 +282,14 @@ TEST_F(AdvSettingsTest, LinkMarksFollowTheSelection)
     EXPECT_EQ(cell(1, 3), QString());
     EXPECT_FALSE(redLinkCell(1));
     EXPECT_EQ(cell(2, 2), QStringLiteral("Edit"));
-    EXPECT_EQ(graph.channels.back(), 2);
-    const std::size_t loads = graph.channels.size();
-    dlg->OnChannelListClick(2); // the selected row again
-    dlg->OnChannelListClick(-1); // outside any row
-    EXPECT_EQ(graph.channels.size(), loads);
+    EXPECT_EQ(dlg->LimiterGraph().ChannelIndex(), 2);
+    EXPECT_EQ(dlg->LimiterGraph().Channel(), data->GetOutData(2));
+    // The selected row again, or outside any row: nothing is reloaded.
+    data->GetOutData(2)->SetLimiterThreshold(123);
+    dlg->OnChannelListClick(2);
+    dlg->OnChannelListClick(-1);
+    EXPECT_NE(dlg->LimiterGraph().Threshold(), 123);
+    EXPECT_EQ(dlg->LimiterGraph().ChannelIndex(), 2);
     EXPECT_EQ(dlg->ChannelList().GetItemCount(), 12);
 }
 
@@ -323,7 +316,7 @@ TEST_F(AdvSettingsTest, LimiterFieldsMapToTheSelectedOutput)
     EXPECT_EQ(out->GetLimiterThreshold(), 100);
     EXPECT_EQ(dlg->Spin(A::kIdLimThresholdSpin).StoredPos(), 100);
     EXPECT_EQ(dlg->Field(A::kIdLimThreshold).RawValue(), 100);
-    EXPECT_EQ(graph.refreshes, 2);
+    EXPECT_EQ(dlg->LimiterGraph().Threshold(), 100); // the graph follows the fields
 
     dlg->Spin(A::kIdLimAttackSpin).SetPos(10);
     command(A::kIdLimAttackSpin);
@@ -340,11 +333,57 @@ TEST_F(AdvSettingsTest, RendersBothLanguages)
     EXPECT_TRUE(renderTo(*dlg, QStringLiteral("advanced-settings-en.png")));
     g_chineseUi = 1;
     data->GetOutData(0)->SetLimiterThreshold(300);
-    CAdv_Seting cn(&host, data.get()); // no graph of its own: the dialog draws one
+    CAdv_Seting cn(&host, data.get());
     cn.InitOnce();
     EXPECT_EQ(cn.Spin(A::kIdLimThresholdSpin).StoredPos(), 300);
+    EXPECT_EQ(cn.LimiterGraph().Threshold(), 300);
     EXPECT_EQ(cn.windowTitle(), QString::fromUtf8("高级"));
     EXPECT_TRUE(renderTo(cn, QStringLiteral("advanced-settings-cn.png")));
+}
+
+TEST_F(AdvSettingsTest, DraggingTheKnobMovesBothThresholdFieldsAndTheOutput)
+{
+    data->GetOutData(0)->SetLimiterThreshold(100);
+    dlg->OnChannelListClick(1);
+    CKTV_OutData* out = data->GetOutData(1);
+    out->SetLimiterThreshold(200);
+    dlg->LoadChannelLimiter();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    CCOM_EXT_LIMStatic& graph = dlg->LimiterGraph();
+    ASSERT_EQ(graph.Mode(), CCOM_EXT_LIMStatic::kModeDraw);
+    const LimiterPlot& plot = graph.Plot();
+    const QPoint knob = plot.knobRect(200).center();
+    // A hover reaches the graph only as a real move of the pointer: start away from
+    // the knob, wherever an earlier test left the pointer.
+    QTest::mouseMove(&graph, QPoint(1, 1));
+    QTest::mouseMove(&graph, knob);
+    ASSERT_TRUE(graph.IsOverKnob());
+    QTest::mousePress(&graph, Qt::LeftButton, Qt::NoModifier, knob);
+    ASSERT_TRUE(graph.IsDragging());
+    // Up to 0 dBu, then beyond the top of the plot.
+    const int y0 = static_cast<int>(plot.knob(300).y());
+    QTest::mouseMove(&graph, QPoint(knob.x(), y0));
+    const int t = plot.thresholdAt(y0);
+    EXPECT_NEAR(t, 300, 3);
+    EXPECT_EQ(out->GetLimiterThreshold(), t);
+    EXPECT_EQ(dlg->Spin(A::kIdLimThresholdSpin).StoredPos(), t);
+    EXPECT_EQ(dlg->Spin(A::kIdLimLevelSpin).StoredPos(), t);
+    EXPECT_EQ(dlg->Field(A::kIdLimThreshold).RawValue(), t);
+    EXPECT_EQ(dlg->Field(A::kIdLimLevel).RawValue(), t);
+    EXPECT_TRUE(dlg->Field(A::kIdLimThreshold).IsHighlighted());
+    EXPECT_TRUE(dlg->Field(A::kIdLimLevel).IsHighlighted());
+    QTest::mouseMove(&graph, QPoint(knob.x(), plot.plot.top() - 20));
+    EXPECT_EQ(out->GetLimiterThreshold(), 420);
+    QTest::mouseRelease(&graph, Qt::LeftButton, Qt::NoModifier, QPoint(knob.x(), plot.plot.top() - 20));
+    EXPECT_FALSE(graph.IsDragging());
+    EXPECT_EQ(dlg->Field(A::kIdLimThreshold).RawValue(), 420);
+    // Only the selected output moved.
+    EXPECT_EQ(data->GetOutData(0)->GetLimiterThreshold(), 100);
+    // A click in the list clears the drag's highlights.
+    dlg->OnChannelListClick(1);
+    EXPECT_FALSE(dlg->Field(A::kIdLimThreshold).IsHighlighted());
+    dlg->hide();
 }
 
 } // namespace
