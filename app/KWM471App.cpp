@@ -152,6 +152,9 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
     g_outputEdited.fill(0);
     striplink::ResetLinkTables();
     InitAllData();
+    // No device is connected yet: the data objects made now carry no change marks.
+    g_deviceSynced = 0;
+    g_transferActive = 0;
     // Nothing stored is known yet: the view's first showing reads the language.
     g_languageName.clear();
     // 10-12.

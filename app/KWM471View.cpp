@@ -22,6 +22,7 @@
 #include "model/InitAllData.h"
 #include "model/SpeakerRules.h"
 #include "pages/input/CGainDlg.h"
+#include "pages/input/CInPutDlg.h"
 #include "pages/input/CMixInPutCom.h"
 #include "pages/output/COutRoute_Dlg.h"
 #include "pages/output/StripLinkGroups.h"
@@ -137,6 +138,7 @@ CKWM471View::~CKWM471View()
     if (g_masterVolumeField != nullptr && m_master != nullptr)
         g_masterVolumeField = nullptr;
     m_link.SetChangeSource({});
+    m_inputPage.reset();
     // The windows that point at the view go first; the transfer window is a window
     // of its own.
     if (m_transfer != nullptr) {
@@ -417,6 +419,13 @@ void CKWM471View::loadStrip(int i)
     s->SetMute(out->GetEnable());
     for (int k = 1; k <= COutRoute_Dlg::kInputs; ++k)
         s->SetInputState(k, out->GetMixLevel(k));
+}
+
+CInPutDlg& CKWM471View::InputPage()
+{
+    if (!m_inputPage)
+        m_inputPage = std::make_unique<CInPutDlg>(this);
+    return *m_inputPage;
 }
 
 COutRoute_Dlg* CKWM471View::Strip(int i) const

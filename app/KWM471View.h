@@ -356,6 +356,9 @@ public:
     CGainDlg* MasterStrip() const { return m_master; }
     CMixInPutCom* MixerPage() const { return m_mixer; }
     COutputDlg* OutputPage() const { return m_output; }
+    // The input page is the view's too, but no control shows it: it is built the
+    // first time it is asked for, so start-up does not pay for its hidden columns.
+    CInPutDlg& InputPage();
     CEncryption* LockPage() const { return m_lockPage; }
     CEnTabCtrl* PageFrame() const { return m_frame; }
     CDisplayDlg* TransferWindow() const { return m_transfer; }
@@ -368,6 +371,8 @@ public:
     int Connected() const;
     bool Closing() const { return m_closing; }
     int WorkerStops() const { return m_workerStops; }
+    // Presets loaded from the device since start-up.
+    int PresetsLoaded() const { return m_presetsLoaded; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -483,6 +488,7 @@ private:
     CMixInPutCom* m_mixer = nullptr;
     CGainDlg* m_master = nullptr;
     std::array<COutRoute_Dlg*, kStrips> m_strips {};
+    std::unique_ptr<CInPutDlg> m_inputPage;
     CDisplayDlg* m_transfer = nullptr;
     QPointer<CUpgradeDlg> m_upgradeDlg;
     QWidget* m_commLog = nullptr;
@@ -496,6 +502,7 @@ private:
     bool m_stopped = false;
     bool m_draining = false;
     int m_workerStops = 0;
+    int m_presetsLoaded = 0;
     QTimer m_meterTimer;
     QRect m_dragRect;
     bool m_dragging = false;

@@ -118,6 +118,7 @@ void CKWM471View::OnPresetReceived(int preset)
         g_deviceSynced = 1;
         g_transferActive = 0;
         g_spareGroupRecord.Reset();
+        ++m_presetsLoaded;
         if (g_advSettingsDlg != nullptr)
             static_cast<CAdv_Seting*>(g_advSettingsDlg)->LoadSettings();
     }

@@ -5,6 +5,7 @@
 #include "link/OutputScramble.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
+#include "model/ValueLimits.h"
 #include "platform/Gbk.h"
 #include "platform/UserNotice.h"
 
@@ -90,6 +91,9 @@ void PresetLock::ResetToDefaults()
         g_unlockPending = 0;
         for (int j = 0; j < kOutputs; ++j)
             std::memcpy(g_imageOutputs[j], g_defaultOutputRecords[std::size_t(j)].data(), kOutputBlockSize);
+        // Limited first, as on every other way a preset reaches the live image: the
+        // high-unit fix-up must see the codes the data set will load.
+        limits::Image(g_deviceImage);
         FixHighUnitFilters();
     }
     m_view.LoadModelFromImage();

@@ -6,6 +6,7 @@
 #include "link/DeviceFrame.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
+#include "model/KTV_Data.h"
 #include "model/ParamImage.h"
 #include "platform/Settings.h"
 
@@ -37,11 +38,13 @@ constexpr int kBasicItemOffset = 31 * 8;
 
 dsptest::FakeImage recognisableImage()
 {
-    // The program's own start-up image, so every code in it is one the device takes.
+    // The program's own start-up settings, so every code in it is one the device takes.
     InitAllData();
     dsptest::FakeImage image {};
     {
         std::lock_guard lock(g_sendLock);
+        CKTV_Data defaults;
+        defaults.FillImage();
         std::copy(g_deviceImage.data(), g_deviceImage.data() + kParamImageSize, image.begin());
     }
     // Output 3: gain 450 (-15 dB) and a delay of 96 steps (2 ms).
@@ -151,14 +154,22 @@ void ProgramRig::run(std::chrono::milliseconds d)
 
 bool ProgramRig::synced() const
 {
-    // The transfer window gives the view back when it hides, on its own timer.
-    return app.View() != nullptr && app.View()->Connected() != 0 && g_deviceSynced != 0 && g_transferActive == 0
-        && app.View()->isEnabled();
+    // The transfer window gives the view back when it hides, on its own timer; the
+    // read is over when nothing is left in the queue.
+    if (app.View() == nullptr || app.View()->Connected() == 0 || g_deviceSynced == 0 || g_transferActive != 0
+        || !app.View()->isEnabled() || app.View()->PresetsLoaded() <= m_loadsSeen)
+        return false;
+    std::lock_guard lock(g_sendLock);
+    return app.View()->Command().GetCommandCount() == 0;
 }
 
 bool ProgramRig::waitSynced(std::chrono::milliseconds limit)
 {
-    return runUntil([this] { return synced(); }, limit);
+    // A new read of the device's live preset must have been loaded.
+    const bool ok = runUntil([this] { return synced(); }, limit);
+    if (ok)
+        m_loadsSeen = app.View()->PresetsLoaded();
+    return ok;
 }
 
 std::vector<plat::NoticeRequest> ProgramRig::notices() const

@@ -49,7 +49,7 @@ public:
     bool runUntil(const std::function<bool()>& cond, std::chrono::milliseconds limit);
     // Runs the event loop for a while.
     void run(std::chrono::milliseconds d);
-    // Connected and read completely.
+    // Connected and a new read of the live preset loaded (since the last waitSynced).
     bool synced() const;
     bool waitSynced(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Ends the program as the application does.
@@ -80,6 +80,7 @@ private:
     std::vector<plat::NoticeRequest> m_notices;
     QByteArray m_oldConfig;
     bool m_started = false;
+    int m_loadsSeen = 0;
 };
 
 // A device image with values a test can recognise: output 3's gain, delays, a name.

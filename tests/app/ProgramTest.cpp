@@ -138,7 +138,8 @@ TEST(ProgramLinkTest, UsbDeviceIsConnectedCheckedAndReadCompletely)
     // Reading writes nothing but the preset name the protocol asks back.
     for (const auto& r : rig.device.requests()) {
         if (r.header.command == dsplink::frame::kCommandWrite) {
-            EXPECT_EQ(r.header.blockType, dsplink::frame::kBlockSystem);
+            EXPECT_EQ(r.header.blockType, dsplink::frame::kBlockSystem)
+                << "channel " << int(r.header.channel) << " item " << int(r.header.item);
         }
     }
     rig.screenshot(QStringLiteral("main-window-connected-en"));

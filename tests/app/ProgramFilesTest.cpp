@@ -1,0 +1,222 @@
+// The main view's menu commands as the running program carries them out: the PC
+// preset files with their dialogs, remembered folders and after-load steps, all
+// presets read from the device into a file, the machine items that need a device,
+// the factory reset, and screenshots of the output page with bands and crossovers.
+
+#include "tests/app/ProgramRig.h"
+
+#include "app/KWM471Doc.h"
+#include "app/ViewMenus.h"
+#include "controls/CBitButton.h"
+#include "link/DeviceFrame.h"
+#include "model/Filter.h"
+#include "model/Globals.h"
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "pages/input/CInPutDlg.h"
+#include "pages/output/COutRoute_Dlg.h"
+#include "pages/output/COutputDlg.h"
+#include "platform/Settings.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+using apptest::ProgramRig;
+using apptest::RigOptions;
+
+std::size_t fileSize(const std::string& path)
+{
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(path, ec);
+    return ec ? 0 : static_cast<std::size_t>(n);
+}
+
+// The file dialog answers with `path` and remembers what it was asked.
+struct Chooser {
+    QString path;
+    int asked = 0;
+    bool lastSave = false;
+    QString lastFolder;
+    void install(CKWM471View& view)
+    {
+        view.SetFileChooser([this](bool save, const QString&, const QString&, const QString& folder) {
+            ++asked;
+            lastSave = save;
+            lastFolder = folder;
+            return path;
+        });
+    }
+};
+
+int gainOf(ProgramRig& rig, int output) { return rig.view().Data().GetOutData(output)->GetGain(); }
+
+TEST(ProgramFilesTest, APresetSavedAndReadBackRestoresTheModelAndNamesThePreset)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    Chooser chooser;
+    chooser.install(rig.view());
+    rig.view().Data().GetOutData(1)->SetGain(321);
+    g_dataModified = 1;
+
+    // Save as "live": the default extension is added and the folder remembered.
+    chooser.path = QString::fromStdString(rig.dir + "/live");
+    rig.view().OnMenuCommand(ViewMenus::kCmdSavePresetFile);
+    const std::string saved = rig.dir + "/live.dxfs";
+    EXPECT_TRUE(chooser.lastSave);
+    EXPECT_EQ(fileSize(saved), kPresetFileSize);
+    EXPECT_EQ(g_dataModified.load(), 0);
+    EXPECT_EQ(rig.view().Button(CKWM471View::kIdPresetName)->text(), QStringLiteral("live"));
+    plat::Settings settings;
+    EXPECT_EQ(settings.readString("PC_File", "File_Path", std::string()), rig.dir);
+
+    // Change the model, read the file back: the saved values return, nothing is
+    // sent (no device) and no box is shown.
+    rig.view().Data().GetOutData(1)->SetGain(100);
+    chooser.path = QString::fromStdString(saved);
+    rig.view().OnMenuCommand(ViewMenus::kCmdReadPresetFile);
+    rig.run(20ms);
+    EXPECT_EQ(gainOf(rig, 1), 321);
+    EXPECT_EQ(rig.view().Strip(1)->LevelSpin().GetPos(), 321);
+    EXPECT_FALSE(chooser.lastSave);
+    EXPECT_EQ(chooser.lastFolder, QString::fromStdString(rig.dir));
+    EXPECT_TRUE(rig.notices().empty());
+
+    // Cancel changes nothing.
+    chooser.path.clear();
+    rig.view().Data().GetOutData(1)->SetGain(99);
+    rig.view().OnMenuCommand(ViewMenus::kCmdReadPresetFile);
+    EXPECT_EQ(gainOf(rig, 1), 99);
+    rig.stop();
+}
+
+TEST(ProgramFilesTest, AFileOfAnotherKindIsRefusedWithItsMessageAndChangesNothing)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    Chooser chooser;
+    chooser.install(rig.view());
+    // An output map is not a preset file.
+    chooser.path = QString::fromStdString(rig.dir + "/map.qvvc");
+    ASSERT_EQ(rig.view().SaveOutputMapFile(), 1);
+    rig.view().Data().GetOutData(0)->SetGain(222);
+    rig.view().OnMenuCommand(ViewMenus::kCmdReadPresetFile);
+    rig.run(20ms);
+    EXPECT_TRUE(rig.noticed("Read presets file  error!"));
+    EXPECT_EQ(gainOf(rig, 0), 222);
+    rig.stop();
+}
+
+TEST(ProgramFilesTest, APresetReadWhileConnectedIsSentToTheDevice)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced());
+    Chooser chooser;
+    chooser.install(rig.view());
+    rig.view().Data().GetOutData(6)->SetGain(480);
+    chooser.path = QString::fromStdString(rig.dir + "/stage.dxfs");
+    ASSERT_EQ(rig.view().SavePresetFile(), 1);
+    rig.view().Data().GetOutData(6)->SetGain(10);
+    rig.device.clearRecords();
+    rig.view().OnMenuCommand(ViewMenus::kCmdReadPresetFile);
+    // The whole live preset goes out; the device ends up holding the file's level.
+    ASSERT_TRUE(rig.runUntil(
+        [&] {
+            const auto live = rig.device.liveImage();
+            const std::uint8_t* basic = live.data() + ImageOutputOffset(6) + 31 * 8;
+            return g_transferActive == 0 && (basic[2] | basic[3] << 8) == 480;
+        },
+        10s));
+    EXPECT_GE(rig.writesOf(kBlockTypeOutput, 11, 0), 1);
+    rig.stop();
+}
+
+TEST(ProgramFilesTest, AllPresetsAreReadFromTheDeviceIntoTheChosenFile)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced());
+    Chooser chooser;
+    chooser.install(rig.view());
+    chooser.path = QString::fromStdString(rig.dir + "/car");
+    rig.view().OnMenuCommand(ViewMenus::kCmdSaveAllPresetsFile);
+    const std::string path = rig.dir + "/car.dxfa";
+    ASSERT_TRUE(rig.runUntil([&] { return fileSize(path) == kAllPresetsFileSize; }, 15s));
+    EXPECT_EQ(g_transferActive.load(), 0);
+    rig.stop();
+}
+
+TEST(ProgramFilesTest, MachineItemsNeedADeviceAndTheFactoryResetSaysSo)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    rig.view().OnMenuCommand(CKWM471View::kIdPresetMenu);
+    rig.run(20ms);
+    for (int command : { 720, 721, 722, 724, 726 })
+        EXPECT_FALSE(rig.view().Menus()->Action(command)->isEnabled()) << command;
+    for (int command : { 723, 725 })
+        EXPECT_TRUE(rig.view().Menus()->Action(command)->isEnabled()) << command;
+    rig.view().Menus()->PresetMenu()->hide();
+
+    // The warning is answered OK: without a device nothing is sent and the box says why.
+    rig.view().SetModalRunner([](QDialog&) { return int(QDialog::Accepted); });
+    rig.view().OnMenuCommand(ViewMenus::kCmdFactoryReset);
+    EXPECT_TRUE(rig.noticed("No connection can be opened"));
+    rig.stop();
+}
+
+TEST(ProgramFilesTest, TheOutputPageWithBandsAndCrossoversInBothLanguages)
+{
+    for (int locale : { 1033, 2052 }) {
+        RigOptions o;
+        o.localeId = locale;
+        ProgramRig rig(o);
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(rig.waitSynced());
+        CKTV_OutData* out = rig.view().Data().GetOutData(0);
+        out->GetBand(3)->SetGainIndex(280); // +8 dB
+        out->GetBand(12)->SetGainIndex(120); // -8 dB
+        out->GetBand(20)->SetGainIndex(230);
+        out->GetBand(20)->SetBandwidthIndex(40);
+        out->GetHighPass()->SetFreq(80, 1);
+        out->GetLowPass()->SetFreq(8000, 1);
+        out->UpdateCurve();
+        rig.view().OutputPage()->RefreshOutputChannel();
+        rig.run(100ms);
+        const QString name = locale == 2052 ? QStringLiteral("main-window-output-page-cn")
+                                            : QStringLiteral("main-window-output-page-en");
+        EXPECT_TRUE(QFileInfo(rig.screenshot(name)).size() > 0);
+        if (locale == 2052)
+            rig.screenshot(QStringLiteral("main-window-connected-cn"));
+        rig.stop();
+    }
+}
+
+TEST(ProgramFilesTest, TheHiddenInputPageIsBuiltOnDemandOnTheView)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    CInPutDlg& page = rig.view().InputPage();
+    EXPECT_EQ(&page, &rig.view().InputPage());
+    EXPECT_FALSE(page.IsCreated());
+    rig.stop();
+}
+
+} // namespace
