@@ -125,6 +125,7 @@ CKWM471View::CKWM471View(CKWM471Doc& doc, ViewEnvironment env, QWidget* parent)
 
 CKWM471View::~CKWM471View()
 {
+    qApp->removeEventFilter(this);
     stopLink();
     striplink::hooks() = {};
     if (g_mainView == this)
@@ -286,6 +287,8 @@ void CKWM471View::OnInitialUpdate()
     // 18-19.
     m_dragRect = rect();
     m_dragging = false;
+    // Keys of the form's controls pass the view first (Enter, Esc, Tab).
+    qApp->installEventFilter(this);
     post(dsplink::WM_FIRST_CONNECT);
 }
 

@@ -13,6 +13,7 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/SpeakerRules.h"
+#include "model/ValueLimits.h"
 #include "pages/input/CAdv_Seting.h"
 #include "pages/input/CGainDlg.h"
 #include "pages/output/COutRoute_Dlg.h"
@@ -105,6 +106,9 @@ void CKWM471View::OnPresetReceived(int preset)
     {
         std::lock_guard lock(g_sendLock);
         PresetLock::UnscrambleLockedPreset();
+        // What the device sent is held to the ranges it can accept before anything
+        // keeps it (the image is saved to files and sent back whole).
+        limits::Image(g_deviceImage);
         const bool locked = g_presetLocked != 0;
         SetLockButtonCheck(locked ? 1 : 0);
         SetLockButtonVisible(locked);

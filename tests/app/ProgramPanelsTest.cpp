@@ -1,0 +1,142 @@
+// The main view's own controls in the running program: the mixer-page toggle, the
+// source lists against the fake amplifier with the volume guard, keys on the form,
+// and dragging the frameless window.
+
+#include "tests/app/ProgramRig.h"
+
+#include "app/CMainFrame.h"
+#include "controls/CBitButton.h"
+#include "controls/CComBoxBtn.h"
+#include "controls/ControlMessages.h"
+#include "link/DeviceFrame.h"
+#include "model/Globals.h"
+#include "pages/input/CMixInPutCom.h"
+#include "pages/output/COutRoute_Dlg.h"
+#include "pages/output/COutputDlg.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using apptest::ProgramRig;
+using apptest::RigOptions;
+
+// The last system item 2 the device was sent (its first byte is the source), -1 if none.
+int lastSourceSent(ProgramRig& rig)
+{
+    int source = -1;
+    for (const auto& r : rig.device.requests())
+        if (r.header.command == dsplink::frame::kCommandWrite && r.header.blockType == dsplink::frame::kBlockSystem
+            && r.header.channel == 2 && !r.payload.empty())
+            source = r.payload[0];
+    return source;
+}
+
+TEST(ProgramPanelsTest, TheMixerButtonSwapsTheOutputPageForTheMixerPage)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    rig.run(30ms);
+    CBitButton* mixer = rig.view().Button(CKWM471View::kIdMixerButton);
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_TRUE(rig.view().OutputPage()->isVisible());
+    EXPECT_FALSE(rig.view().MixerPage()->isVisible());
+    QTest::mouseClick(mixer, Qt::LeftButton);
+    rig.run(20ms);
+    EXPECT_EQ(mixer->GetCheck(), 1);
+    EXPECT_TRUE(rig.view().MixerPage()->isVisible());
+    EXPECT_FALSE(rig.view().OutputPage()->isVisible());
+    rig.screenshot(QStringLiteral("main-window-mixer-en"));
+    QTest::mouseClick(mixer, Qt::LeftButton);
+    rig.run(20ms);
+    EXPECT_EQ(mixer->GetCheck(), 0);
+    EXPECT_TRUE(rig.view().OutputPage()->isVisible());
+    rig.stop();
+}
+
+TEST(ProgramPanelsTest, SourceListsSendTheirCodesAndTheGuardHoldsOffTheDevicesStatus)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced());
+    // The device reports source 1 (Hi.Level) all the time.
+    rig.device.setStatus(std::vector<std::uint8_t>(35, 0));
+    {
+        std::vector<std::uint8_t> status(35, 0);
+        status[0] = 1;
+        status[1] = 255;
+        status[8] = 30;
+        rig.device.setStatus(status);
+    }
+    ASSERT_TRUE(rig.runUntil([&] { return g_pcSourceSet[0] == 1; }, 5s));
+    // "Player" (position 4) is picked in the input-source list: code 5 goes out and
+    // the status replies that still say 1 do not put the old source back at once.
+    rig.device.clearRecords();
+    rig.view().send(ctl::WM_USER_ITEM_PICKED, CKWM471View::kIdInputSourceList, 4);
+    EXPECT_EQ(g_pcSourceSet[0], 5);
+    EXPECT_TRUE(rig.view().VolumeGuardOn());
+    ASSERT_TRUE(rig.runUntil([&] { return lastSourceSent(rig) == 5; }, 5s));
+    rig.run(200ms);
+    EXPECT_EQ(g_pcSourceSet[0], 5);
+    EXPECT_EQ(rig.view().InputSourceList()->GetCurSel(), 4);
+    // Once the guard has run out the device's own source is shown again.
+    EXPECT_TRUE(rig.runUntil([&] { return g_pcSourceSet[0] == 1; }, 5s));
+    // "OFF" in the type list stores 255 and sends system item 2.
+    g_pcSourceSet[1] = 0;
+    rig.device.clearRecords();
+    rig.view().send(ctl::WM_USER_ITEM_PICKED, CKWM471View::kSourceTypeNotifyId, 5);
+    EXPECT_EQ(g_pcSourceSet[1], 255);
+    EXPECT_TRUE(rig.runUntil([&] { return lastSourceSent(rig) >= 0; }, 5s));
+    rig.stop();
+}
+
+TEST(ProgramPanelsTest, EnterAndEscOnlyMoveTheFocusAndTabGoesToTheFirstBandField)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    rig.run(30ms);
+    rig.app.MainFrame()->activateWindow();
+    COutRoute_Dlg* strip = rig.view().Strip(0);
+    ASSERT_NE(strip, nullptr);
+    QWidget* field = &strip->LevelField();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(rig.app.MainFrame()->isVisible());
+    EXPECT_FALSE(field->hasFocus());
+    QTest::keyClick(&rig.view(), Qt::Key_Tab);
+    rig.run(20ms);
+    // The first band field of the page's mode: frequency, or gain in graphic mode.
+    QWidget* freq = &rig.view().OutputPage()->BandFreqEdit(0);
+    QWidget* gain = &rig.view().OutputPage()->BandGainEdit(0);
+    EXPECT_TRUE(freq->hasFocus() || gain->hasFocus());
+    rig.stop();
+}
+
+TEST(ProgramPanelsTest, DraggingTheBackgroundMovesTheWindow)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    rig.run(30ms);
+    CMainFrame* frame = rig.app.MainFrame();
+    const QPoint before = frame->pos();
+    const QPoint grab(640, 8); // title area, between the controls
+    QTest::mousePress(&rig.view(), Qt::LeftButton, Qt::NoModifier, grab);
+    QTest::mouseMove(&rig.view(), grab + QPoint(40, 25));
+    QTest::mouseRelease(&rig.view(), Qt::LeftButton, Qt::NoModifier, grab + QPoint(40, 25));
+    rig.run(20ms);
+    EXPECT_EQ(frame->pos(), before + QPoint(40, 25));
+    EXPECT_EQ(frame->size(), QSize(1282, 732));
+    rig.stop();
+}
+
+} // namespace
