@@ -39,16 +39,20 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &c, 1);
 }
 
-void installQuitSignals(QWidget* mainWindow)
+void installQuitSignals()
 {
-    if (g_signalPipe[0] < 0 && ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    // Once per process; the handler closes whichever main window is up.
+    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, mainWindow);
-    QObject::connect(notifier, &QSocketNotifier::activated, mainWindow, [mainWindow] {
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char buf[16];
         while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
         }
-        mainWindow->close();
+        if (g_app != nullptr && g_app->MainFrame() != nullptr)
+            g_app->MainFrame()->close();
+        else
+            QCoreApplication::quit();
     });
     struct sigaction sa {};
     sa.sa_handler = onSignal;
@@ -147,6 +151,7 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
     CSplashWnd::EnableSplash(true);
     if (FindRegistrationSwitch(arguments.mid(1).join(QLatin1Char(' '))))
         return Start::RegistrationDone;
+    installQuitSignals();
     // 6-9.
     g_perfFrequency = 1'000'000'000; // steady-clock ticks per second
     g_outputEdited.fill(0);
@@ -195,7 +200,6 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
     // 19.
     m_frame->show();
     child->ShowMaximized();
-    installQuitSignals(m_frame.get());
     return Start::Run;
 }
 
