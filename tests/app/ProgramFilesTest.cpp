@@ -220,3 +220,31 @@ TEST(ProgramFilesTest, TheHiddenInputPageIsBuiltOnDemandOnTheView)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ProgramWindowsTest, TheSettingsMenuOpensItsDialogsAndTheMonitorWaitsHidden)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    ASSERT_NE(g_commLogDlg, nullptr);
+    EXPECT_FALSE(static_cast<QWidget*>(g_commLogDlg)->isVisible());
+    std::vector<QString> opened;
+    rig.view().SetModalRunner([&](QDialog& d) {
+        opened.push_back(QString::fromLatin1(d.metaObject()->className()));
+        return int(QDialog::Rejected);
+    });
+    for (int command : { ViewMenus::kCmdFirmwareUpdate, ViewMenus::kCmdAdvanced, ViewMenus::kCmdAbout,
+             ViewMenus::kCmdFactoryReset, ViewMenus::kCmdLoadMachinePreset })
+        rig.view().OnMenuCommand(command);
+    // Each command opens its dialog (the menu offers the machine items only while connected).
+    const std::vector<QString> expected { "CUpgradeDlg", "CInputNoise", "CVersionDlg", "CINIT", "CProgramDlg" };
+    EXPECT_EQ(opened, expected);
+    EXPECT_EQ(g_firmwareMode.load(), 0);
+    rig.stop();
+    EXPECT_EQ(g_commLogDlg, nullptr);
+}
+
+} // namespace
