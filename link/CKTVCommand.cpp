@@ -2,6 +2,7 @@
 
 #include "link/ImageBytes.h"
 #include "link/ReplyMessages.h"
+#include "model/ValueLimits.h"
 #include "platform/Trace.h"
 
 #include <algorithm>
@@ -68,12 +69,19 @@ int CKTVCommand::GetCommandCount() const
     return static_cast<int>(m_queue.size());
 }
 
+std::uint64_t CKTVCommand::GetRetiredCount() const
+{
+    std::lock_guard lock(g_sendLock);
+    return m_retired;
+}
+
 void CKTVCommand::removeHeadLocked()
 {
     DSP_ASSERT(!m_queue.empty());
     if (m_queue.empty())
         return;
     m_queue.pop_front();
+    ++m_retired;
     ResetTransferFlags();
 }
 
@@ -86,6 +94,7 @@ void CKTVCommand::RemoveCurCommand()
 void CKTVCommand::RemoveAllCommands()
 {
     std::lock_guard lock(g_sendLock);
+    m_retired += m_queue.size();
     m_queue.clear();
     resetLocked();
 }
@@ -423,6 +432,9 @@ bool CKTVCommand::OnMusicInputReply()
         plat::trace("music input reply for channel %d with %d bytes dropped", m_last.channel, m_last.dataLength);
         return false;
     }
+    // The image mirrors the device byte for byte; the values are limited on their
+    // way into the data set (CKTV_Data::LoadFromImage), once a locked preset's
+    // output blocks have been unscrambled.
     std::memcpy(blockOf(fr::kBlockMusic, m_last.preset, m_last.subId, m_last.channel), m_frame.data() + fr::kRData,
         static_cast<std::size_t>(m_last.dataLength));
     return true;
@@ -502,7 +514,12 @@ bool CKTVCommand::OnSystemReply()
         if (!fits(fr::kSystemBlockBytes))
             return false;
         const bool high = m_last.channel == fr::kSysSpeakerTypesHigh;
-        std::memcpy(g_systemSpkType + (high ? fr::kSystemBlockBytes : 0), data, m);
+        const std::size_t first = high ? fr::kSystemBlockBytes : 0;
+        std::memcpy(g_systemSpkType + first, data, m);
+        // Bytes 0..11 are the outputs' speaker positions, which index the menus.
+        if (first < static_cast<std::size_t>(kOutputs))
+            limits::SpeakerCodes(
+                g_systemSpkType + first, static_cast<int>(std::min(m, static_cast<std::size_t>(kOutputs) - first)));
         sendToOwner(kMsgSystemDataReceived, high ? 1 : 0, 0);
         return true;
     }

@@ -53,6 +53,10 @@ public:
     // The head packet or nullptr. Valid only while the caller holds g_sendLock.
     CSendData* GetCurCommand();
     int GetCommandCount() const;
+    // How many packets have left the queue so far: with the head it names one
+    // packet for good, where an address could be reused by the next one. Hold
+    // g_sendLock while you compare it with another reading.
+    std::uint64_t GetRetiredCount() const;
     // Deletes the head packet (an internal error with an empty queue: reported, nothing removed).
     void RemoveCurCommand();
     // Deletes every packet, then ResetReceive.
@@ -130,4 +134,5 @@ private:
     std::size_t m_expected = 0;
     LastFrame m_last;
     std::vector<Outgoing> m_outbox; // filled under the lock, delivered after it
+    std::uint64_t m_retired = 0;
 };

@@ -28,6 +28,14 @@ int pollMs(std::chrono::milliseconds d)
     return d.count() < 0 ? -1 : static_cast<int>(d.count());
 }
 
+// Packets leave the queue at its head only, so the number retired so far names the
+// head for good (an address can come back with the next packet). 0 is no packet.
+// Call under g_sendLock.
+std::uint64_t packetId(const CKTVCommand& q)
+{
+    return q.GetRetiredCount() + 1;
+}
+
 } // namespace
 
 CSerialPort::CSerialPort() = default;
@@ -92,6 +100,11 @@ int CSerialPort::OpenPort(plat::MessageTarget* owner, const std::string& portNam
     m_writeBufferSize = writeBufferSize;
     m_portClosed = false;
     m_exitCode = 0;
+    {
+        std::lock_guard lock(g_sendLock);
+        m_begunPacket = 0;
+        m_selfSentPacket = 0;
+    }
 
     std::lock_guard lock(m_portLock);
     m_port = std::make_unique<SerialTransport>(portName, SerialSettings { baud, parity, dataBits, stopBits });
@@ -138,6 +151,21 @@ void CSerialPort::BeginTransaction()
 {
     if (!m_events[kSerialWrite])
         return;
+    bool onTheWire = false;
+    if (CKTVCommand* q = queue()) {
+        std::lock_guard lock(g_sendLock);
+        if (q->GetCurCommand()) {
+            const std::uint64_t id = packetId(*q);
+            onTheWire = m_selfSentPacket == id;
+            m_begunPacket = id;
+        }
+    }
+    if (onTheWire) {
+        // The thread already sent this packet on its own: its reply is awaited like
+        // any other, and a second copy would only earn a second answer.
+        m_events[kSerialContinue]->set();
+        return;
+    }
     ResetTransferFlags();
     g_comEmptyPolls = 0;
     m_replyEvent.reset();
@@ -164,6 +192,7 @@ CSerialPort::Current CSerialPort::current() const
     if (!head)
         return c;
     c.exists = true;
+    c.id = packetId(*q);
     c.written = g_transferFlags[kTransferSent].load() != 0;
     if (g_firmwareMode.load())
         c.timeout = m_timings.firmwareReply;
@@ -292,22 +321,10 @@ void CSerialPort::ComWorkerThread()
                     sleepUnlessShutdown(m_timings.beforeReread);
                     ReadReply();
                 }
-            } else {
-                // A packet the builders made and nobody sent yet goes out now.
-                bool sendBuilt = false;
-                if (CKTVCommand* q = queue()) {
-                    std::lock_guard lock(g_sendLock);
-                    CSendData* head = q->GetCurCommand();
-                    if (head && head == g_lastBuiltPacket && head->GetRetryCount() == 0)
-                        sendBuilt = true;
-                }
-                if (sendBuilt) {
-                    SendPacket();
-                    std::lock_guard lock(g_sendLock);
-                    CSendData* head = queue()->GetCurCommand();
-                    if (head && head == g_lastBuiltPacket)
-                        head->SetRetryCount(1);
-                }
+            } else if (claimUnbegunPacket(cur)) {
+                // A packet the builders made that waited a whole reply time and
+                // nobody began goes out now.
+                SendPacket();
             }
             break;
         default:
@@ -322,6 +339,25 @@ void CSerialPort::ComWorkerThread()
             MarkPortClosed();
     }
     m_threadAlive = false;
+}
+
+bool CSerialPort::claimUnbegunPacket(const Current& cur)
+{
+    // Only a packet that was at the head before the wait: one queued during it (on
+    // the first pass the wait does not even last) is about to be begun, and the
+    // write event would send it a second time.
+    CKTVCommand* q = queue();
+    if (!cur.exists || cur.written || !q)
+        return false;
+    std::lock_guard lock(g_sendLock);
+    CSendData* head = q->GetCurCommand();
+    if (!head || packetId(*q) != cur.id || head != g_lastBuiltPacket || head->GetRetryCount() != 0)
+        return false;
+    if (m_begunPacket == cur.id || g_transferFlags[kTransferSent].load() != 0)
+        return false;
+    head->SetRetryCount(1);
+    m_selfSentPacket = cur.id;
+    return true;
 }
 
 int CSerialPort::bumpRetry()

@@ -104,6 +104,7 @@ private:
     struct Current {
         bool exists = false;
         bool written = false;
+        std::uint64_t id = 0; // which packet the head was (see packetId)
         std::chrono::milliseconds timeout { 0 };
     };
 
@@ -117,6 +118,9 @@ private:
     // Adds one to the head's retry count; returns the new count, 0 without a head.
     int bumpRetry();
     void requestResendOrClose(int retry);
+    // The thread's own send of a packet the builders made and nobody began; true
+    // when it claimed the packet `cur` saw before its wait.
+    bool claimUnbegunPacket(const Current& cur);
 
     plat::MessageTarget* m_owner = nullptr;
     std::string m_portName;
@@ -135,6 +139,11 @@ private:
     std::atomic<bool> m_threadAlive { false };
     std::atomic<bool> m_portClosed { false };
     std::atomic<int> m_exitCode { 0 };
+    // Under g_sendLock: the packet the last BeginTransaction started and the one the
+    // thread sent on its own, as packet ids (0 none). Each packet goes out once per
+    // transaction, whichever of the two sends it.
+    std::uint64_t m_begunPacket = 0;
+    std::uint64_t m_selfSentPacket = 0;
 };
 
 } // namespace dsplink

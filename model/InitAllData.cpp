@@ -251,7 +251,9 @@ void FixHighUnitFilters()
             if (r.lowPassFreq < kHighPassFloorHz)
                 r.lowPassFreq = kLowPassTopHz;
         }
-        if (r.highPassSlope == kSlopeCodeOff)
+        // A code past the table reads as off once limited, so it must not get
+        // through here as a steepness the tweeter keeps.
+        if (r.highPassSlope >= kSlopeCodeOff)
             r.highPassSlope = kHighUnitSlopeWhenOff;
         r.ToBytes(x);
     }

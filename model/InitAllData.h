@@ -17,8 +17,9 @@ void InitAllData();
 
 // Outputs whose position is a high-frequency unit (1, 7, 13, 16, 19): in the live
 // image a high-pass below 20 Hz becomes 20 Hz (and then a low-pass below 20 Hz
-// becomes 20000 Hz); a high-pass switched off (slope 8) gets slope 7. Runs after a
-// preset has been copied into the live image and before the data set loads it.
+// becomes 20000 Hz); a high-pass switched off (slope 8, or any code above, which
+// limits to off) gets slope 7. Runs after a preset has been copied into the live
+// image and limited (limits::Image), and before the data set loads it.
 void FixHighUnitFilters();
 bool IsHighUnitSpeakerType(int type);
 

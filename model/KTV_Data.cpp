@@ -2,6 +2,7 @@
 
 #include "model/ChannelImage.h"
 #include "model/Globals.h"
+#include "model/ValueLimits.h"
 #include "platform/ByteArchive.h"
 #include "platform/Messages.h"
 
@@ -110,9 +111,13 @@ void CKTV_Data::SetMusicCurveRect(const curve::Rect& rect)
 
 // ---- Whole images ---------------------------------------------------------------------------
 
-void CKTV_Data::LoadFromImage(const ParamImage& image, int kind)
+void CKTV_Data::LoadFromImage(const ParamImage& source, int kind)
 {
     std::lock_guard lock(g_sendLock);
+    // Files and the device both arrive here: whatever the caller limited already,
+    // the objects only ever take values inside their ranges.
+    ParamImage image = source;
+    limits::Image(image);
     const std::uint8_t* bytes = image.data();
     if (kind == kLoadKindLive || kind == kLoadKindAll) {
         m_effect.LoadFromImage(bytes + kEffectBlockOffset);

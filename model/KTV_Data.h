@@ -54,7 +54,8 @@ public:
     void SetMusicCurveRect(const curve::Rect& rect);
 
     // Loads every object from the image; the effect block only for kinds 0 and 6.
-    // Marks nothing.
+    // Marks nothing. The values are limited on the way in (limits::Image); the
+    // image itself is not changed.
     void LoadFromImage(const ParamImage& image, int kind);
     // Writes every object into the live image, no frames. The effect block is left
     // as the image holds it when the last load skipped it (a preset file's effect

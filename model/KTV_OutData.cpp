@@ -3,8 +3,10 @@
 #include "model/ChannelImage.h"
 #include "model/ChannelText.h"
 #include "model/Globals.h"
+#include "model/ValueLimits.h"
 #include "platform/ByteArchive.h"
 
+#include <algorithm>
 #include <mutex>
 
 using chimage::getS16;
@@ -441,8 +443,9 @@ PendingWrite CKTV_OutData::WriteBasicItem()
     std::uint8_t* p = slot(liveBlock(), kItemBasic);
     p[0] = static_cast<std::uint8_t>(m_on);
     p[1] = static_cast<std::uint8_t>(m_polarity);
-    WriteLe16(p + 2, m_gainZero ? 0 : m_gain.load());
-    WriteLe16(p + 4, m_delay);
+    // Never a level or delay the device cannot take, whatever reached the object.
+    WriteLe16(p + 2, m_gainZero ? 0 : limits::OutputGain(m_gain.load()));
+    WriteLe16(p + 4, limits::Delay(m_delay));
     p[6] = static_cast<std::uint8_t>(m_eqMode);
     p[7] = static_cast<std::uint8_t>(m_speakerType);
     return frame(kItemBasic);
@@ -474,7 +477,7 @@ PendingWrite CKTV_OutData::WriteMixLowItem()
         return {};
     std::uint8_t* p = slot(liveBlock(), kItemMixLow);
     for (int i = 0; i < kMixInputs; ++i)
-        p[i] = static_cast<std::uint8_t>(m_mixLow[i].load());
+        p[i] = static_cast<std::uint8_t>(std::clamp<int>(m_mixLow[i].load(), 0, limits::kMixLevelMax));
     return frame(kItemMixLow);
 }
 
@@ -484,7 +487,7 @@ PendingWrite CKTV_OutData::WriteMixHighItem()
         return {};
     std::uint8_t* p = slot(liveBlock(), kItemMixHigh);
     for (int i = 0; i < kMixInputs; ++i)
-        p[i] = static_cast<std::uint8_t>(m_mixHigh[i].load());
+        p[i] = static_cast<std::uint8_t>(std::clamp<int>(m_mixHigh[i].load(), 0, limits::kMixLevelMax));
     return frame(kItemMixHigh);
 }
 
@@ -493,9 +496,11 @@ PendingWrite CKTV_OutData::WriteLimiterItem()
     if (!hasBlock())
         return {};
     std::uint8_t* p = slot(liveBlock(), kItemLimiter);
-    WriteLe16(p, m_limiterThreshold);
-    WriteLe16(p + 2, m_phaseAngle);
-    WriteLe16(p + 4, m_phaseFreq);
+    LimiterRecord r;
+    r.threshold = static_cast<std::uint16_t>(m_limiterThreshold.load());
+    r.phaseAngle = static_cast<std::uint16_t>(m_phaseAngle.load());
+    r.phaseFreq = static_cast<std::uint16_t>(m_phaseFreq.load());
+    limits::Limiter(r).ToBytes(p);
     return frame(kItemLimiter);
 }
 

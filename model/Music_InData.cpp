@@ -4,8 +4,11 @@
 #include "model/ChannelText.h"
 #include "model/Globals.h"
 #include "model/ParamImage.h"
+#include "model/ValueLimits.h"
 #include "platform/ByteArchive.h"
 #include "platform/Trace.h"
+
+#include <algorithm>
 
 using chimage::slot;
 
@@ -195,7 +198,7 @@ PendingWrite CMusic_InData::WriteBasicItem()
     p[2] = static_cast<std::uint8_t>(m_eqMode);
     p[3] = static_cast<std::uint8_t>(m_on);
     WriteLe16(p + 4, m_delay);
-    WriteLe16(p + 6, GetEffectiveGain());
+    WriteLe16(p + 6, std::clamp(GetEffectiveGain(), 0, limits::kMusicGainMax));
     return frame(m_basicItem);
 }
 

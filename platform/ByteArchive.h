@@ -46,8 +46,10 @@ public:
     std::uint32_t readU32();
     double readDouble();
     void readBytes(std::span<std::uint8_t> out);
-    // Byte strings as written by writeString; a 16-bit-character string (marker
-    // 0xFF 0xFFFE) is read too and returned as UTF-8.
+    // Byte strings as written by writeString. A 16-bit-character string (marker
+    // 0xFF 0xFFFE, then the count in the same counted form) is read too and handed
+    // over in the code page of the byte strings (GBK), as the files' writer read
+    // such strings itself; a character GBK cannot hold becomes '?'.
     std::string readString();
 
     std::size_t position() const { return m_pos; }
@@ -56,7 +58,11 @@ public:
 
 private:
     void need(std::size_t n) const;
-    std::size_t readLength();
+    struct Length {
+        std::size_t count = 0;
+        bool wide = false;
+    };
+    Length readLength();
 
     std::span<const std::uint8_t> m_data;
     std::size_t m_pos = 0;

@@ -11,6 +11,7 @@ packages=(
   fonts-liberation fonts-wqy-microhei
   iputils-ping poppler-utils
   zlib1g-dev unzip
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -553,6 +553,19 @@ TEST_F(CommandParser, SpeakerTypesAreStoredAndSentToTheViewWithTheLockReleased)
     EXPECT_EQ(g_systemSpkType[8], 9);
 }
 
+TEST_F(CommandParser, SpeakerPositionsPastTheTableArriveAsNone)
+{
+    // The view's handler indexes its menus with these bytes as soon as it is told.
+    CSendData* p = queueSent(BuildSystemReadRequest(fr::kSysSpeakerTypesLow, 0));
+    EXPECT_EQ(feed(dataFor(*p, { 24, 25, 0xA5, 255, 0, 7, 30, 1 })), 1);
+    EXPECT_EQ(Bytes(g_systemSpkType, g_systemSpkType + 8), (Bytes { 24, 0, 0, 0, 0, 7, 0, 1 }));
+
+    // Bytes 12..15 of the high half are no speaker positions and stay as they came.
+    p = queueSent(BuildSystemReadRequest(fr::kSysSpeakerTypesHigh, 0));
+    EXPECT_EQ(feed(dataFor(*p, { 3, 99, 4, 200, 0xA5, 0xA6, 0xA7, 0xA8 })), 1);
+    EXPECT_EQ(Bytes(g_systemSpkType + 8, g_systemSpkType + 16), (Bytes { 3, 0, 4, 0, 0xA5, 0xA6, 0xA7, 0xA8 }));
+}
+
 TEST_F(CommandParser, HandshakeModeWaitsForTheHandshakeAnswerOnly)
 {
     g_handshakeMode = 1;

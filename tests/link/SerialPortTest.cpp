@@ -383,3 +383,42 @@ TEST_F(SerialPortTest, FiftyEmptyPollsAskForTheRequestAgain)
 }
 
 } // namespace
+
+TEST_F(SerialPortTest, EachPacketGoesOutOncePerTransaction)
+{
+    // A packet queued and begun while the thread makes its first pass: the pass
+    // must not send it on its own as well. Each round opens the port afresh, so the
+    // race with the first pass is run many times.
+    for (int round = 0; round < 25; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t before = device.requestCount();
+        ASSERT_TRUE(openAndStart());
+        ASSERT_TRUE(transact(BuildSystemReadRequest(fr::kSysVersion, 0)));
+        // One more after the first: the steady state sends once too.
+        ASSERT_TRUE(transact(BuildSystemReadRequest(fr::kSysVersion, 0)));
+        EXPECT_EQ(device.requestCount() - before, 2u);
+        port.ClosePort();
+        view.clear();
+    }
+}
+
+TEST_F(SerialPortTest, APacketNobodyBeganGoesOutOnceAndIsAnsweredWhenBegun)
+{
+    // Built before the thread starts and not begun: after a reply time the thread
+    // sends it itself. Beginning it then waits for that answer instead of sending a
+    // second copy.
+    port.SetTimings(fastTimings(40ms));
+    ASSERT_TRUE(openPort());
+    cmd.AddCommand(BuildSystemReadRequest(fr::kSysVersion, 0));
+    ASSERT_EQ(port.StartMonitoring(), 1);
+    ASSERT_TRUE(device.waitForRequests(1, 3s));
+    port.BeginTransaction();
+    ASSERT_TRUE(port.WaitForReply(2s));
+    EXPECT_EQ(cmd.GetCommandCount(), 0);
+    EXPECT_EQ(device.requestCount(), 1u);
+
+    // The next packet is begun as usual and goes out once.
+    ASSERT_TRUE(transact(BuildSystemReadRequest(fr::kSysVersion, 0)));
+    EXPECT_EQ(device.requestCount(), 2u);
+    EXPECT_EQ(view.count(kLinkLost), 0u);
+}

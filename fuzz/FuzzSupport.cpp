@@ -1,0 +1,174 @@
+#include "fuzz/FuzzSupport.h"
+
+#include "link/DeviceFrame.h"
+#include "link/FrameBuilders.h"
+#include "model/Globals.h"
+#include "model/InitAllData.h"
+#include "model/KTV_OutData.h"
+#include "model/Music_InData.h"
+#include "model/SpeakerRules.h"
+#include "platform/UserNotice.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace fuzzsupport {
+
+void fail(const char* what)
+{
+    std::fprintf(stderr, "fuzz oracle: %s\n", what);
+    std::abort();
+}
+
+CKWM471Doc& document()
+{
+    static std::unique_ptr<CKWM471Doc> doc = [] {
+        InitAllData();
+        return std::make_unique<CKWM471Doc>();
+    }();
+    return *doc;
+}
+
+void resetModel()
+{
+    CKWM471Doc& doc = document();
+    plat::setNoticeSink([](const plat::NoticeRequest&) {});
+    std::lock_guard lock(g_sendLock);
+    InitAllData();
+    g_linkView = nullptr;
+    g_presetLocked = 0;
+    g_presetPassword.clear();
+    g_dataModified = 0;
+    g_currentPreset = 0;
+    // The data set is not reloaded: every load that the oracles look at replaces
+    // it, and the response curves of a reload cost most of a run.
+    static_cast<void>(doc);
+}
+
+Snapshot Snapshot::take()
+{
+    std::lock_guard lock(g_sendLock);
+    Snapshot s;
+    s.live = g_deviceImage;
+    s.presets = g_machinePresets;
+    auto add = [&s](const std::uint8_t* p, int n) { s.system.insert(s.system.end(), p, p + n); };
+    add(g_pcSourceSet, kPcSourceSetSize);
+    add(g_systemData, kSystemDataSize);
+    add(g_systemSpkType, kSystemSpkTypeSize);
+    add(g_soundDelayField, kSoundDelayFieldSize);
+    add(g_advSettings, kAdvSettingsSize);
+    s.crossovers = g_savedCrossovers;
+    s.locked = g_presetLocked;
+    s.currentPreset = g_currentPreset;
+    return s;
+}
+
+bool Snapshot::operator==(const Snapshot& o) const
+{
+    if (std::memcmp(live.bytes, o.live.bytes, kParamImageSize) != 0)
+        return false;
+    for (int i = 0; i < kMachinePresets; ++i)
+        if (std::memcmp(presets[i].bytes, o.presets[i].bytes, kParamImageSize) != 0)
+            return false;
+    return system == o.system && crossovers == o.crossovers && locked == o.locked && currentPreset == o.currentPreset;
+}
+
+namespace {
+
+bool within(int v, int lo, int hi)
+{
+    return v >= lo && v <= hi;
+}
+
+void checkFilters(const CKTVEQ& eq)
+{
+    for (int i = 0; i < eq.GetSize(); ++i) {
+        const CFilter* f = eq.GetAt(i);
+        check(within(f->GetFreq(), 20, 20000), "filter frequency outside 20..20000 Hz");
+        check(within(f->GetSlope(), 0, 8), "filter slope code past its table");
+        check(within(f->GetFamily(), 0, 2), "filter family code past its table");
+        check(within(f->GetType(), 0, 4), "filter type past its table");
+        check(within(f->GetBandwidthIndex(), 0, 295), "bandwidth index past its table");
+    }
+}
+
+} // namespace
+
+void checkCrossover(const CrossoverRecord& r)
+{
+    check(within(r.highPassFreq, 20, 20000) && within(r.lowPassFreq, 20, 20000), "crossover frequency out of range");
+    check(r.highPassFamily <= 2 && r.lowPassFamily <= 2, "crossover family past its table");
+    check(r.highPassSlope <= 8 && r.lowPassSlope <= 8, "crossover slope past its table");
+}
+
+void checkDataSetLimits(CKTV_Data& data)
+{
+    std::lock_guard lock(g_sendLock);
+    for (int j = 0; j < kOutputs; ++j) {
+        const CKTV_OutData* out = data.GetOutData(j);
+        check(within(out->GetGain(), 0, 600), "output gain outside 0..600");
+        check(within(out->GetDelay(), 0, 960), "output delay outside 0..960");
+        check(within(out->GetSpeakerType(), 0, 24), "output speaker position outside 0..24");
+        check(within(out->GetLimiterThreshold(), 0, 420), "limiter threshold outside 0..420");
+        check(within(out->GetLimiterAttack(), 20, 200), "phase angle outside 20..200");
+        check(within(out->GetLimiterRelease(), 20, 20000), "phase frequency outside 20..20000");
+        for (std::uint8_t level : out->GetMixLow())
+            check(level <= 100, "mix level above 100");
+        for (std::uint8_t level : out->GetMixHigh())
+            check(level <= 100, "mix level above 100");
+        checkFilters(out->GetEq());
+        const CrossoverRecord x = out->GetCrossover();
+        checkCrossover(x);
+        if (IsHighUnitSpeakerType(g_outputSpeakerType[j])) {
+            check(x.highPassSlope != kSlopeCodeOff, "a tweeter's high-pass is off");
+            check(x.highPassFreq >= 20, "a tweeter's high-pass is below 20 Hz");
+        }
+    }
+    for (int k = 0; k < kMusicInputs; ++k) {
+        const CMusic_InData* in = data.GetMusicIn(k);
+        check(within(in->GetGain(), 0, 600), "music input gain outside 0..600");
+        checkFilters(in->GetEq());
+    }
+}
+
+void checkSpeakerCodes()
+{
+    for (int i = 0; i < kOutputs; ++i)
+        check(g_systemSpkType[i] <= 24, "speaker position outside 0..24");
+}
+
+std::unique_ptr<CSendData> requestForFuzz(std::uint8_t kind, std::uint8_t a, std::uint8_t b, std::uint8_t c)
+{
+    const int preset = c % (dsplink::frame::kStoredPresets + 1);
+    switch (kind % 4) {
+    case 0:
+        return BuildSystemReadRequest(a, preset);
+    case 1:
+        return BuildReadRequest(preset, (a & 1) ? kBlockTypeOutput : kBlockTypeMusic,
+            b % ((a & 1) ? kOutputs : kMusicInputs), (c & 0x80) != 0);
+    case 2: {
+        static constexpr std::array<int, 4> blocks
+            = { kBlockTypeMic, kBlockTypeEffect, kBlockTypeMusic, kBlockTypeOutput };
+        const int block = blocks[a % blocks.size()];
+        return BuildItemWritePacket(block, b % BlockChannelsOf(block), c % (BlockSizeOf(block) / kParamItemSize));
+    }
+    default: {
+        // Only items the device takes a write of; any other is refused by the builder.
+        namespace fr = dsplink::frame;
+        static constexpr std::array<std::uint8_t, 9> items = { fr::kSysPresetName, fr::kSysSourceSet,
+            fr::kSysSystemData, fr::kSysSpeakerTypesLow, fr::kSysSpeakerTypesHigh, fr::kSysCurrentPreset,
+            fr::kSysModeTable, fr::kSysFactoryDefaults, fr::kSysFactoryReset };
+        return BuildSystemWritePacket(items[a % items.size()], preset);
+    }
+    }
+}
+
+std::vector<std::uint8_t> bytesOf(std::span<const std::uint8_t> s)
+{
+    return std::vector<std::uint8_t>(s.begin(), s.end());
+}
+
+} // namespace fuzzsupport

@@ -1,0 +1,52 @@
+#pragma once
+// The limits of every value the program takes from outside (a preset file or the
+// device). A value outside its range is brought into it where it enters, so the
+// model never holds, shows or sends back anything the device could not have
+// accepted, and codes that index a table later always fit their table.
+//
+// These work on raw (unscrambled) blocks: a locked preset's output blocks travel
+// scrambled, so limit them only after they have been unscrambled.
+
+#include "model/ParamImage.h"
+
+#include <cstdint>
+
+namespace limits {
+
+constexpr int kFreqMinHz = 20;
+constexpr int kFreqMaxHz = 20000;
+constexpr int kOutputGainMax = 600; // dB = value * 0.1 - 60
+constexpr int kDelayMaxSteps = 960; // 1/48 ms steps, 20 ms
+constexpr int kSpeakerCodeMax = 24;
+constexpr int kMixLevelMax = 100;
+constexpr int kLimiterThresholdMax = 420;
+constexpr int kPhaseAngleMin = 20;
+constexpr int kPhaseAngleMax = 200;
+constexpr int kMusicGainMax = 600;
+
+// A speaker position outside 0..24 becomes 0 (none).
+int SpeakerCode(int code);
+// Band: codes as BandRecord::Checked, the frequency into 20..20000 Hz.
+BandRecord Band(const BandRecord& r);
+// Crossover: families and slopes as CrossoverRecord::Checked; a high-pass below
+// 20 Hz becomes 20 Hz, a low-pass below 20 Hz opens to 20000 Hz, anything above
+// 20000 Hz becomes 20000 Hz.
+CrossoverRecord Crossover(const CrossoverRecord& r);
+// Limiter threshold 0..420, phase angle 20..200, phase frequency 20..20000 Hz.
+LimiterRecord Limiter(const LimiterRecord& r);
+
+// One output block of the image (296 bytes), in place. Channel j (0..11) bounds
+// the link-group byte; output 0's lock record and the names are left alone.
+void OutputBlock(std::uint8_t* block, int channel);
+// One music input block (288 bytes), in place.
+void MusicBlock(std::uint8_t* block);
+// Every music input and output block of the image.
+void Image(ParamImage& image);
+// Speaker positions as a file or the device sends them (g_systemSpkType).
+void SpeakerCodes(std::uint8_t* codes, int count);
+
+// Output gain and delay as the item writers put them into the image.
+int OutputGain(int gain);
+int Delay(int steps);
+
+} // namespace limits
