@@ -106,22 +106,9 @@ std::uint8_t* modeRow(int row)
 
 // ---- Checks of file values ------------------------------------------------------------
 
-int CheckedSpeakerCode(int code)
-{
-    return code >= 0 && code <= kSpeakerTypeMax ? code : 0;
-}
+int CheckedSpeakerCode(int code) { return limits::SpeakerCode(code); }
 
-CrossoverRecord CheckedFileCrossover(const CrossoverRecord& in)
-{
-    CrossoverRecord r = in.Checked();
-    if (r.highPassFreq < kCrossoverMinHz)
-        r.highPassFreq = kCrossoverMinHz;
-    if (r.lowPassFreq < kCrossoverMinHz)
-        r.lowPassFreq = kCrossoverMaxHz;
-    r.highPassFreq = std::min<std::uint16_t>(r.highPassFreq, kCrossoverMaxHz);
-    r.lowPassFreq = std::min<std::uint16_t>(r.lowPassFreq, kCrossoverMaxHz);
-    return r;
-}
+CrossoverRecord CheckedFileCrossover(const CrossoverRecord& in) { return limits::Crossover(in); }
 
 void CheckPcSourceSet(std::uint8_t* set)
 {
