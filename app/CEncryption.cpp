@@ -7,15 +7,17 @@
 
 CEncryption::CEncryption(QWidget* parent)
     : QWidget(parent)
-    , m_cn(res::skinPixmap(kBitmapCn))
-    , m_en(res::skinPixmap(kBitmapEn))
 {
     setAttribute(Qt::WA_OpaquePaintEvent); // the picture covers what it needs; no erase
 }
 
 const QPixmap& CEncryption::CurrentPicture() const
 {
-    return g_chineseUi != 0 ? m_cn : m_en;
+    // Made when first shown: locked data are rare, and the pictures are large.
+    QPixmap& picture = g_chineseUi != 0 ? m_cn : m_en;
+    if (picture.isNull())
+        picture = res::skinPixmap(g_chineseUi != 0 ? kBitmapCn : kBitmapEn);
+    return picture;
 }
 
 void CEncryption::paintEvent(QPaintEvent*)

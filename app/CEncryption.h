@@ -20,6 +20,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap m_cn;
-    QPixmap m_en;
+    mutable QPixmap m_cn;
+    mutable QPixmap m_en;
 };

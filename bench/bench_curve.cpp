@@ -58,6 +58,24 @@ void BM_curve_repaint_eleven_overlays(benchmark::State& state)
 }
 BENCHMARK(BM_curve_repaint_eleven_overlays)->Unit(benchmark::kMillisecond);
 
+// The first compose of a fresh display with every band flat, as at start-up: the
+// frame, the grid and the bypass watermark are all drawn for the first time.
+void BM_curve_first_compose_bypass(benchmark::State& state)
+{
+    InitAllData();
+    CKTV_Data data;
+    g_curOutput = 0;
+    for (auto _ : state) {
+        CFStatic display;
+        display.resize(1100, 191);
+        display.AttachData(&data, CFStatic::kAttachOutput);
+        display.SelectOutput(0);
+        display.SetMode(CFStatic::kModeOutput);
+        benchmark::DoNotOptimize(display.ViewImage().cacheKey());
+    }
+}
+BENCHMARK(BM_curve_first_compose_bypass)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,8 +1,10 @@
 // bench-deps: dsp_app
 // Start-up cost of the program against a minimal Qt Widgets program: each is started
 // as a process of its own, on the offscreen platform, and ends at the first paint of
-// its main window. Prints the median wall time and the peak resident memory of both
-// and their ratios (targets: at most 5x the time and 3x the memory).
+// its main window. The time runs from the start of the process to that first paint
+// (the child reports the moment on the shared monotonic clock); the memory is the
+// process's peak resident size. Prints the medians of both and their ratios (targets:
+// at most 5x the time and 3x the memory).
 //
 //   bench_startup [rounds]      default 5 rounds of each
 //
@@ -40,6 +42,11 @@ public:
         auto* w = qobject_cast<QWidget*>(watched);
         if (e->type() == QEvent::Paint && !m_seen && w != nullptr && w->window() == window) {
             m_seen = true;
+            // The moment of the first paint, for the parent that started this process.
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+            std::printf("first-paint %lld\n", static_cast<long long>(ns.count()));
+            std::fflush(stdout);
             QTimer::singleShot(0, qApp, [] { QApplication::exit(0); });
         }
         return QObject::eventFilter(watched, e);
@@ -86,17 +93,34 @@ struct Sample {
 Sample spawn(const char* self, const char* mode)
 {
     Sample s;
+    int out[2];
+    if (::pipe(out) != 0)
+        return s;
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
         ::execl(self, self, mode, static_cast<char*>(nullptr));
         ::_exit(127);
     }
+    ::close(out[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
     int status = 0;
     rusage usage {};
     if (child < 0 || ::wait4(child, &status, 0, &usage) != child)
         return s;
-    s.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto at = text.find("first-paint ");
+    if (at == std::string::npos)
+        return s;
+    const long long paintNs = std::atoll(text.c_str() + at + 12);
+    const long long startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+    s.ms = static_cast<double>(paintNs - startNs) / 1e6;
     s.mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
     s.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return s;

@@ -14,6 +14,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <compare>
+#include <map>
 #include <cmath>
 
 namespace {
@@ -34,6 +36,49 @@ int truncDouble(double v)
 }
 
 } // namespace
+
+namespace {
+
+struct PictureKey {
+    int id = 0;
+    bool transparent = false;
+    unsigned colour = 0;
+    int x = 0;
+    int y = 0;
+    int width = -1;
+    int height = -1;
+    auto operator<=>(const PictureKey&) const = default;
+};
+
+} // namespace
+
+// A skin picture as a slider shows it: colour-keyed when asked and scaled to `size`
+// when valid. Every fader of a page shows the same few pictures, so each is keyed and
+// converted once and the pixmap shared, not copied for each of hundreds of faders.
+QPixmap CBitmapSlider::sliderPicture(int id, bool transparent, unsigned colour, int x, int y, QSize size)
+{
+    static std::map<PictureKey, QPixmap> cache;
+    static int generation = -1;
+    res::Skin& skin = res::Skin::instance();
+    if (generation != skin.generation()) {
+        cache.clear();
+        generation = skin.generation();
+    }
+    const PictureKey key { id, transparent, transparent ? colour : 0u, transparent ? x : 0, transparent ? y : 0,
+        size.width(), size.height() };
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    QImage img = skin.image(id);
+    if (img.isNull())
+        return QPixmap();
+    if (transparent)
+        img = keyed(img, colour, x, y);
+    if (size.isValid())
+        img = img.scaled(size);
+    QPixmap pm = QPixmap::fromImage(img);
+    cache.emplace(key, pm);
+    return pm;
+}
 
 CBitmapSlider::CBitmapSlider(QWidget* parent, int controlId)
     : QWidget(parent)
@@ -223,13 +268,12 @@ bool CBitmapSlider::SetBitmapChannel(int channelId, int activeId, bool transpare
         update();
         return true;
     }
-    res::Skin& skin = res::Skin::instance();
-    QImage channel = skin.image(channelId);
+    const QPixmap channel = sliderPicture(channelId, transparent, colour, x, y);
     if (channel.isNull())
         return false;
-    QImage active;
+    QPixmap active;
     if (activeId != 0) {
-        active = skin.image(activeId);
+        active = sliderPicture(activeId, transparent, colour, x, y, channel.size());
         if (active.isNull()) {
             m_channel = QPixmap();
             m_channelActive = QPixmap();
@@ -237,13 +281,8 @@ bool CBitmapSlider::SetBitmapChannel(int channelId, int activeId, bool transpare
             return false;
         }
     }
-    if (transparent) {
-        channel = keyed(channel, colour, x, y);
-        if (!active.isNull())
-            active = keyed(active, colour, x, y);
-    }
-    m_channel = QPixmap::fromImage(channel);
-    m_channelActive = active.isNull() ? QPixmap() : QPixmap::fromImage(active.scaled(channel.size()));
+    m_channel = channel;
+    m_channelActive = active;
     m_channelId = channelId;
     m_channelTransparent = transparent;
     refreshSize();
@@ -265,23 +304,17 @@ bool CBitmapSlider::SetBitmapThumb(int thumbId, int activeId, bool transparent, 
         update();
         return true;
     }
-    res::Skin& skin = res::Skin::instance();
-    QImage thumb = skin.image(thumbId);
+    const QPixmap thumb = sliderPicture(thumbId, transparent, colour, x, y);
     if (thumb.isNull())
         return false;
-    QImage active;
+    QPixmap active;
     if (activeId != 0) {
-        active = skin.image(activeId);
+        active = sliderPicture(activeId, transparent, colour, x, y);
         if (active.isNull())
             return false;
     }
-    if (transparent) {
-        thumb = keyed(thumb, colour, x, y);
-        if (!active.isNull())
-            active = keyed(active, colour, x, y);
-    }
-    m_thumb = QPixmap::fromImage(thumb);
-    m_thumbActive = active.isNull() ? QPixmap() : QPixmap::fromImage(active);
+    m_thumb = thumb;
+    m_thumbActive = active;
     m_thumbW = thumb.width();
     m_thumbH = thumb.height();
     m_thumbId = thumbId;

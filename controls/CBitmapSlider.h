@@ -105,6 +105,7 @@ private:
     void postMoved();
     void refreshSize();
     static QImage keyed(const QImage& img, unsigned colour, int x, int y);
+    static QPixmap sliderPicture(int id, bool transparent, unsigned colour, int x, int y, QSize size = QSize());
 
     ctl::ControlNotifier m_notify;
     CNumEdit* m_buddy = nullptr;

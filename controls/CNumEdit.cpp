@@ -31,10 +31,8 @@ bool hasDoubleByteCharacter(const QString& text)
 CNumEdit::CNumEdit(QWidget* parent, int controlId)
     : QLineEdit(parent)
     , m_notify(this)
-    , m_spinBtn(this)
 {
     ctl::setControlId(this, controlId);
-    m_spinBtn.hide();
     setFrame(false);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_InputMethodEnabled, false); // no double-byte text can be typed
@@ -100,8 +98,8 @@ int CNumEdit::RefreshText()
 {
     if (auto t = ctl::NumUnitModes::format(m_mode, state()))
         setText(QString::fromStdString(*t));
-    if (m_spinCreated)
-        m_spinBtn.SetCaption(text());
+    if (m_spinBtn)
+        m_spinBtn->SetCaption(text());
     invalidateUnder();
     return 1;
 }
@@ -116,8 +114,8 @@ void CNumEdit::runFocusLossParser()
         return;
     if (auto t = ctl::NumUnitModes::format(m_mode, state()))
         setText(QString::fromStdString(*t));
-    if (m_spinCreated)
-        m_spinBtn.SetCaption(text());
+    if (m_spinBtn)
+        m_spinBtn->SetCaption(text());
     // The mark stays set: the owner's handler reads the fresh text back with GetValue.
     m_notifyingCommit = true;
     m_notify.sendCommand();
@@ -148,18 +146,19 @@ void CNumEdit::SetHighlight(bool on)
 
 void CNumEdit::CreateSpinButton(int controlId)
 {
-    m_spinBtn.setGeometry(rect());
-    ctl::setControlId(&m_spinBtn, controlId);
-    m_spinBtn.SetCaption(QString());
-    m_spinBtn.setFont(font());
-    m_spinBtn.hide();
-    m_spinCreated = true;
+    if (!m_spinBtn)
+        m_spinBtn = std::make_unique<CSpinBtn>(this);
+    m_spinBtn->setGeometry(rect());
+    ctl::setControlId(m_spinBtn.get(), controlId);
+    m_spinBtn->SetCaption(QString());
+    m_spinBtn->setFont(font());
+    m_spinBtn->hide();
 }
 
 void CNumEdit::SetSpinTarget(int notifyId, CNumSpin* spin)
 {
-    if (m_spinCreated)
-        m_spinBtn.SetTarget(notifyId, spin);
+    if (m_spinBtn)
+        m_spinBtn->SetTarget(notifyId, spin);
 }
 
 void CNumEdit::StepValue(int delta)
@@ -192,13 +191,13 @@ void CNumEdit::EnableWindow(bool enable)
 void CNumEdit::SetReadOnly(bool readOnly)
 {
     invalidateUnder();
-    if (m_spinCreated) {
+    if (m_spinBtn) {
         if (readOnly) {
-            m_spinBtn.SetCaption(text());
-            m_spinBtn.show();
-            m_spinBtn.raise();
+            m_spinBtn->SetCaption(text());
+            m_spinBtn->show();
+            m_spinBtn->raise();
         } else {
-            m_spinBtn.hide();
+            m_spinBtn->hide();
         }
     }
     setReadOnly(readOnly);
@@ -273,8 +272,8 @@ void CNumEdit::focusInEvent(QFocusEvent* e)
     if (m_buddy)
         m_buddy->SetFocused(true);
     if (isReadOnly()) {
-        if (m_spinCreated)
-            m_spinBtn.SetActive(true);
+        if (m_spinBtn)
+            m_spinBtn->SetActive(true);
     } else {
         selectAll();
     }
@@ -284,8 +283,8 @@ void CNumEdit::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
     runFocusLossParser();
-    if (m_spinCreated)
-        m_spinBtn.SetActive(false);
+    if (m_spinBtn)
+        m_spinBtn->SetActive(false);
     m_highlight = false;
     applyColours();
     invalidateUnder();

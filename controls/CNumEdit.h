@@ -12,6 +12,8 @@
 #include <QColor>
 #include <QLineEdit>
 
+#include <memory>
+
 class CBitmapSlider;
 class CNumSpin;
 
@@ -59,7 +61,7 @@ public:
     void SetBuddySlider(CBitmapSlider* slider) { m_buddy = slider; }
     CBitmapSlider* GetBuddySlider() const { return m_buddy; }
     void CreateSpinButton(int controlId);
-    CSpinBtn* SpinButton() { return m_spinCreated ? &m_spinBtn : nullptr; }
+    CSpinBtn* SpinButton() { return m_spinBtn.get(); }
     void SetSpinTarget(int notifyId, CNumSpin* spin);
     void StepValue(int delta);
     virtual int ShowWindow(int command);
@@ -94,8 +96,9 @@ private:
 
     ctl::ControlNotifier m_notify;
     CBitmapSlider* m_buddy = nullptr;
-    CSpinBtn m_spinBtn;
-    bool m_spinCreated = false;
+    // Most fields never get a step button: it is made by CreateSpinButton only, so a
+    // page of fields does not build and keep a hidden widget for each of them.
+    std::unique_ptr<CSpinBtn> m_spinBtn;
     int m_mode = 0;
     ctl::NumFieldState m_state;
     bool m_modified = false;

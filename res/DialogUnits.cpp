@@ -5,6 +5,9 @@
 #include <QFontMetrics>
 
 #include <cstdlib>
+#include <map>
+#include <mutex>
+#include <utility>
 
 namespace res {
 
@@ -19,16 +22,43 @@ int mulDiv(int a, int b, int c)
     return static_cast<int>(q);
 }
 
-DialogUnits::DialogUnits(const QString& face, int pointSize)
+namespace {
+
+struct BaseUnits {
+    int x = 1;
+    int y = 1;
+};
+
+BaseUnits measureBaseUnits(const QString& face, int pointSize)
 {
     const QFontMetrics fm(templateFont(face, pointSize));
     const int extent = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    m_baseX = (extent / 26 + 1) / 2;
-    m_baseY = fm.height();
-    if (m_baseX <= 0)
-        m_baseX = 1;
-    if (m_baseY <= 0)
-        m_baseY = 1;
+    BaseUnits b { (extent / 26 + 1) / 2, fm.height() };
+    if (b.x <= 0)
+        b.x = 1;
+    if (b.y <= 0)
+        b.y = 1;
+    return b;
+}
+
+} // namespace
+
+DialogUnits::DialogUnits(const QString& face, int pointSize)
+{
+    // Every dialog and many controls measure the same few template fonts; shaping the
+    // alphabet once per font keeps building a page from measuring it hundreds of times.
+    static std::mutex mutex;
+    static std::map<std::pair<QString, int>, BaseUnits> measured;
+    BaseUnits b;
+    {
+        std::lock_guard lock(mutex);
+        auto it = measured.find({ face, pointSize });
+        if (it == measured.end())
+            it = measured.emplace(std::make_pair(face, pointSize), measureBaseUnits(face, pointSize)).first;
+        b = it->second;
+    }
+    m_baseX = b.x;
+    m_baseY = b.y;
 }
 
 int DialogUnits::x(int dlu) const

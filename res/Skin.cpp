@@ -30,6 +30,7 @@ void Skin::add(SkinEntry e)
     m_images.erase(k);
     m_pixmaps.erase(k);
     m_entries[k] = std::move(e);
+    ++m_generation;
 }
 
 bool Skin::contains(int id, ResKind kind) const
@@ -91,6 +92,13 @@ QImage Skin::image(int id, ResKind kind)
     auto it = m_entries.find(k);
     if (it == m_entries.end())
         return QImage();
+    // A picture asked for as a pixmap first already holds the pixels.
+    auto pm = m_pixmaps.find(k);
+    if (pm != m_pixmaps.end()) {
+        QImage img = pm->second.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        m_images[k] = img;
+        return img;
+    }
     QImage img = build(it->second);
     ++m_builds[k];
     m_images[k] = img;
@@ -104,10 +112,22 @@ QPixmap Skin::pixmap(int id, ResKind kind)
     auto cached = m_pixmaps.find(k);
     if (cached != m_pixmaps.end())
         return cached->second;
-    QImage img = image(id, kind);
-    if (img.isNull())
+    QPixmap pm;
+    auto img = m_images.find(k);
+    if (img != m_images.end()) {
+        pm = QPixmap::fromImage(img->second);
+    } else {
+        auto it = m_entries.find(k);
+        if (it == m_entries.end())
+            return QPixmap();
+        // Built for the pixmap alone: the pixmap takes over the pixels, so the cache
+        // does not hold every window-sized background twice.
+        QImage built = build(it->second);
+        ++m_builds[k];
+        pm = QPixmap::fromImage(std::move(built));
+    }
+    if (pm.isNull())
         return QPixmap();
-    QPixmap pm = QPixmap::fromImage(img);
     m_pixmaps[k] = pm;
     return pm;
 }
@@ -137,6 +157,7 @@ void Skin::setOverrideDir(const QString& dir)
     m_overrideDir = dir;
     m_images.clear();
     m_pixmaps.clear();
+    ++m_generation;
 }
 
 QString Skin::overrideDir() const
@@ -150,6 +171,13 @@ void Skin::clearCache()
     std::lock_guard lock(m_mutex);
     m_images.clear();
     m_pixmaps.clear();
+    ++m_generation;
+}
+
+int Skin::generation() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_generation;
 }
 
 int Skin::buildCount(int id, ResKind kind) const

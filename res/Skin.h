@@ -92,6 +92,9 @@ public:
     void clearCache();
     // How often the picture of an id was built (drawn or read from the override folder).
     int buildCount(int id, ResKind kind = ResKind::Bitmap) const;
+    // Changes whenever a picture may have changed (an entry replaced, the cache cleared,
+    // another override folder), so pictures derived from the skin know to derive again.
+    int generation() const;
 
 private:
     Skin();
@@ -105,6 +108,7 @@ private:
     std::map<Key, QPixmap> m_pixmaps;
     std::map<Key, int> m_builds;
     QString m_overrideDir;
+    int m_generation = 0;
 };
 
 // Shorthands on the shared skin.

@@ -2,11 +2,16 @@
 
 #include "res/SkinFonts.h"
 
+#include <QFontMetrics>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 namespace res::paint {
 
@@ -57,17 +62,84 @@ QFont captionFont(SkinLang lang, int pixelSize, bool bold)
     return skinFont(face, pixelSize, bold ? 700 : 400);
 }
 
-void panel(QPainter& p, const QRect& r, const QString& title, SkinLang lang)
+namespace {
+
+// The gradient and the faint horizontal grain (so large areas do not look flat).
+void paintGround(QPainter& p, const QRect& r)
 {
-    p.save();
     QLinearGradient g(r.topLeft(), r.bottomLeft());
     g.setColorAt(0.0, surface().lighter(112));
     g.setColorAt(1.0, surface().darker(115));
     p.fillRect(r, g);
-    // Faint horizontal grain so large areas do not look flat.
     p.setPen(QColor(255, 255, 255, 8));
     for (int y = r.top() + 3; y < r.bottom(); y += 4)
         p.drawLine(r.left(), y, r.right(), y);
+}
+
+// The ground of a panel. Backgrounds are as large as the window, and stroking
+// hundreds of antialiased lines across them made each take milliseconds; the ground
+// does not change across a row, so one narrow column of it is drawn the same way
+// and each row filled with its colour; only the few columns at the grain's ends are
+// drawn line by line. A panel not at the left edge of an untransformed picture is
+// drawn line by line as before.
+void panelGround(QPainter& p, const QRect& r)
+{
+    if (r.left() != 0 || r.width() < 16 || !p.deviceTransform().isIdentity() || !p.combinedTransform().isIdentity()
+        || p.hasClipping() || p.device() == nullptr || p.device()->devType() != QInternal::Image
+        || p.compositionMode() != QPainter::CompositionMode_SourceOver) {
+        paintGround(p, r);
+        return;
+    }
+    constexpr int kColumnWidth = 8;
+    QImage column(kColumnWidth, r.bottom() + 1, QImage::Format_ARGB32_Premultiplied);
+    column.fill(Qt::transparent);
+    {
+        QPainter cp(&column);
+        cp.setRenderHints(p.renderHints());
+        // Wider than the column on both sides: every column holds the inside of the grain.
+        paintGround(cp, QRect(-kColumnWidth, r.top(), 3 * kColumnWidth, r.height()));
+    }
+    const int x = kColumnWidth / 2;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb c = column.pixel(x, y);
+        p.fillRect(QRect(r.left(), y, r.width(), 1), QColor::fromRgba(c));
+    }
+    // The grain's ends are drawn as they always were.
+    constexpr int kEnd = 4;
+    for (const QRect& end : { QRect(r.left(), r.top(), kEnd, r.height()),
+             QRect(r.right() - kEnd + 1, r.top(), kEnd, r.height()) }) {
+        p.save();
+        p.setClipRect(end);
+        paintGround(p, r);
+        p.restore();
+    }
+}
+
+// The width of a caption in its font. The states of a button bake the same words at
+// the same size, so each is measured once, not once per picture.
+int captionAdvance(const QFont& f, const QString& text, SkinLang lang, int px, bool bold)
+{
+    using Key = std::tuple<QString, int, int, bool>;
+    static std::mutex mutex;
+    static std::map<Key, int> widths;
+    const Key key { text, static_cast<int>(lang), px, bold };
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = widths.find(key); it != widths.end())
+            return it->second;
+    }
+    const int w = QFontMetrics(f).horizontalAdvance(text);
+    std::lock_guard lock(mutex);
+    widths.emplace(key, w);
+    return w;
+}
+
+} // namespace
+
+void panel(QPainter& p, const QRect& r, const QString& title, SkinLang lang)
+{
+    p.save();
+    panelGround(p, r);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(edgeLight());
     p.drawLine(r.topLeft(), r.topRight());
@@ -157,7 +229,7 @@ void caption(
     int px = pixelSize > 0 ? pixelSize : std::clamp(r.height() * 11 / 20, 8, 18);
     QFont f = captionFont(lang, px, bold);
     // Shrink until the words fit, so a baked label never spills over its face.
-    while (px > 7 && QFontMetrics(f).horizontalAdvance(text) > r.width() - 4) {
+    while (px > 7 && captionAdvance(f, text, lang, px, bold) > r.width() - 4) {
         --px;
         f = captionFont(lang, px, bold);
     }

@@ -12,12 +12,15 @@
 
 #include <QFocusEvent>
 #include <QFont>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimerEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,62 @@ QFont labelFont()
     return f;
 }
 
+
+// The halo of the bypass watermark: the outline stroked in a faint colour at the widths
+// 1 .. pens, one over the other. Stroking text outlines that often took the raster
+// engine over ten milliseconds, so each pixel's coverage is worked out from its
+// distance to the outline instead: a band of width w covers a pixel whose centre lies
+// d from the outline by w/2 + 1/2 - d, clamped to 0..1, as antialiasing does.
+QImage watermarkHalo(const QPainterPath& path, QSize size, const QColor& colour, int pens)
+{
+    QImage halo(size, QImage::Format_ARGB32_Premultiplied);
+    halo.fill(Qt::transparent);
+    const double reach = pens / 2.0 + 1.0;
+    const QRect box = path.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect() & halo.rect();
+    if (box.isEmpty())
+        return halo;
+    std::vector<float> nearest(static_cast<std::size_t>(box.width()) * box.height(), 1e9f);
+    auto segment = [&](QPointF a, QPointF b) {
+        const QRect span = QRectF(a, b).normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect() & box;
+        const double dx = b.x() - a.x(), dy = b.y() - a.y();
+        const double len2 = dx * dx + dy * dy;
+        for (int y = span.top(); y <= span.bottom(); ++y) {
+            float* row = nearest.data() + static_cast<std::size_t>(y - box.top()) * box.width() - box.left();
+            const double py = y + 0.5 - a.y();
+            for (int x = span.left(); x <= span.right(); ++x) {
+                const double px = x + 0.5 - a.x();
+                const double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+                const double ex = px - t * dx, ey = py - t * dy;
+                const float d2 = static_cast<float>(ex * ex + ey * ey);
+                if (d2 < row[x])
+                    row[x] = d2;
+            }
+        }
+    };
+    for (const QPolygonF& poly : path.toSubpathPolygons()) {
+        for (int i = 1; i < poly.size(); ++i)
+            segment(poly[i - 1], poly[i]);
+        if (poly.size() > 2 && poly.first() != poly.last())
+            segment(poly.last(), poly.first());
+    }
+    const double a = colour.alphaF();
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const float* row = nearest.data() + static_cast<std::size_t>(y - box.top()) * box.width() - box.left();
+        QRgb* out = reinterpret_cast<QRgb*>(halo.scanLine(y));
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const double d = std::sqrt(row[x]);
+            double clear = 1.0;
+            for (int w = 1; w <= pens; ++w)
+                clear *= 1.0 - a * std::clamp(w / 2.0 + 0.5 - d, 0.0, 1.0);
+            const double alpha = 1.0 - clear;
+            if (alpha <= 0)
+                continue;
+            out[x] = qRgba(qRound(colour.red() * alpha), qRound(colour.green() * alpha), qRound(colour.blue() * alpha),
+                qRound(255 * alpha));
+        }
+    }
+    return halo;
+}
 
 } // namespace
 
@@ -158,6 +217,8 @@ void CFStatic::CalcGeometry()
     m_gridX = CurvePlotGeometry::gridXs(m_plot.width());
     m_frame = QPixmap();
     m_gridLayer = QPixmap();
+    m_underlay = QPixmap();
+    m_watermark = QPixmap();
     m_timer.start(kReportPeriodMs, this);
 }
 
@@ -442,59 +503,111 @@ void CFStatic::DrawOutputView()
         m_selection = -1;
     }
     drawShade(p, m_picked);
-    ensureGridLayer(CurvePlotGeometry::kOutputLineDivisor);
-    p.drawPixmap(0, 0, m_gridLayer);
+    ensureUnderlay(CurvePlotGeometry::kOutputLineDivisor);
+    p.drawPixmap(0, 0, m_underlay);
     m_out->UpdateCurve();
-    DrawOverlayCurves(p, -1);
+    DrawOverlayCurves(p);
     drawHandleLabels(p, m_selection, true);
     if (m_picked && m_picked->GetType() == CFilter::kTypePeq && m_picked->GetGeqMode() == 0)
         drawBandwidthHandles(p, m_picked, kRed);
     drawInfoLabel(p, m_selection >= 0 ? m_eq->GetAt(m_selection) : m_picked, kRed);
 }
 
-void CFStatic::DrawOverlayCurves(QPainter& p, int index)
+// Whether the underlay still shows the grid and the overlays as the model has them now.
+bool CFStatic::underlayIsCurrent(double divisor)
+{
+    const QRgb colour = fromArgb(g_colourOtherCurves).rgba();
+    bool current = m_underlay.size() == m_client.size() && m_underlayDivisor == divisor && m_underlayColour == colour;
+    for (int i = 0; i < kOutputs; ++i) {
+        const bool shown = i != m_outputIndex && g_showCurve[i] && m_data && m_data->GetOutData(i);
+        if (shown != m_underlayShown[i])
+            current = false;
+        m_underlayShown[i] = shown;
+        if (!shown)
+            continue;
+        CKTV_OutData* other = m_data->GetOutData(i);
+        other->UpdateCurve();
+        const auto& pts = other->GetCurvePointsF();
+        if (current && pts == m_underlayPoints[i])
+            continue;
+        current = false;
+        m_underlayPoints[i] = pts;
+    }
+    m_underlayDivisor = divisor;
+    m_underlayColour = colour;
+    return current;
+}
+
+void CFStatic::ensureUnderlay(double divisor)
+{
+    if (underlayIsCurrent(divisor))
+        return;
+    ensureGridLayer(divisor);
+    if (m_underlay.size() != m_client.size())
+        m_underlay = QPixmap(m_client.size());
+    m_underlay.fill(Qt::transparent);
+    QPainter p(&m_underlay);
+    p.drawPixmap(0, 0, m_gridLayer);
+    p.setClipRect(toQRect(m_plot));
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QPen pen(fromArgb(g_colourOtherCurves), kOverlayPen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    QPainterPath path;
+    for (int i = 0; i < kOutputs; ++i) {
+        if (!m_underlayShown[i])
+            continue;
+        const auto& pts = m_underlayPoints[i];
+        path.clear();
+        path.moveTo(pts[0].x, pts[0].y);
+        for (std::size_t k = 1; k < pts.size(); ++k)
+            path.lineTo(pts[k].x, pts[k].y);
+        p.strokePath(path, pen);
+    }
+}
+
+void CFStatic::DrawOverlayCurves(QPainter& p)
 {
     p.save();
     p.setClipRect(toQRect(m_plot));
     p.setRenderHint(QPainter::Antialiasing, true);
-    auto polyline = [&](CKTV_OutData* out, const QColor& c, float width) {
-        const auto& pts = out->GetCurvePointsF();
-        QPainterPath path(QPointF(pts[0].x, pts[0].y));
+    // The path keeps its elements from paint to paint; only their positions move.
+    const auto& pts = m_out->GetCurvePointsF();
+    if (m_currentPath.elementCount() != static_cast<int>(pts.size())) {
+        m_currentPath.clear();
+        m_currentPath.moveTo(pts[0].x, pts[0].y);
         for (std::size_t i = 1; i < pts.size(); ++i)
-            path.lineTo(pts[i].x, pts[i].y);
-        p.strokePath(path, QPen(c, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-    };
-    for (int i : OverlayOutputs()) {
-        CKTV_OutData* other = m_data->GetOutData(i);
-        other->UpdateCurve();
-        polyline(other, fromArgb(g_colourOtherCurves), kOverlayPen);
-    }
-    if (index >= 0) {
-        if (CKTV_OutData* out = m_data->GetOutData(index))
-            polyline(out, fromArgb(out->GetCurveColor()), kCurrentPen);
+            m_currentPath.lineTo(pts[i].x, pts[i].y);
     } else {
-        polyline(m_out, fromArgb(g_colourCurrentCurve), kCurrentPen);
-        if (m_out->AreAllBandsFlat())
-            DrawBypassWatermark(p, g_chineseUi ? kBypassCn : kBypassEn);
+        for (std::size_t i = 0; i < pts.size(); ++i)
+            m_currentPath.setElementPositionAt(static_cast<int>(i), pts[i].x, pts[i].y);
     }
+    p.strokePath(m_currentPath,
+        QPen(fromArgb(g_colourCurrentCurve), kCurrentPen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    if (m_out->AreAllBandsFlat())
+        DrawBypassWatermark(p, g_chineseUi ? kBypassCn : kBypassEn);
     p.restore();
 }
 
 void CFStatic::DrawBypassWatermark(QPainter& p, const char* text)
 {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(kWatermarkEm);
-    QPainterPath path;
-    path.addText(0, 0, font, QString::fromUtf8(text));
-    const QRectF box = path.boundingRect();
-    // Centred on half the plot width, its top a third of the plot height down.
-    path.translate(m_plot.width() / 2 - box.center().x(), m_plot.height() / 3 - box.top());
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    for (int w = 1; w <= kWatermarkPens; ++w)
-        p.strokePath(path, QPen(kWatermarkOutline, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.fillPath(path, kWatermarkFill);
-    p.restore();
+    const QString words = QString::fromUtf8(text);
+    if (m_watermark.size() != m_client.size() || m_watermarkText != words) {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(kWatermarkEm);
+        QPainterPath path;
+        path.addText(0, 0, font, words);
+        const QRectF box = path.boundingRect();
+        // Centred on half the plot width, its top a third of the plot height down.
+        path.translate(m_plot.width() / 2 - box.center().x(), m_plot.height() / 3 - box.top());
+        QImage layer = watermarkHalo(path, m_client.size(), kWatermarkOutline, kWatermarkPens);
+        {
+            QPainter wp(&layer);
+            wp.setRenderHint(QPainter::Antialiasing, true);
+            wp.fillPath(path, kWatermarkFill);
+        }
+        m_watermark = QPixmap::fromImage(std::move(layer));
+        m_watermarkText = words;
+    }
+    p.drawPixmap(0, 0, m_watermark);
     m_watermarkShown = true;
 }
 

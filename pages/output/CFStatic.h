@@ -3,16 +3,20 @@
 // logarithmic 20 Hz..20 kHz grid from +12 to -12 dB, a labelled handle per filter,
 // the selected band's own response shaded, and the curves of other outputs laid
 // under the current one on request. Everything is painted off-screen: the frame
-// (margins and labels) and the grid lines are built once per size and reused, each
-// redraw composes the view over them and shows it in one go, so redrawing on every
-// mouse move does not flicker.
+// (margins and labels) and the grid lines are built once per size and reused, the
+// other outputs' curves are kept drawn over the grid until one of them changes, the
+// bypass watermark once per text and size; each redraw composes the view over them
+// and shows it in one go, so redrawing on every mouse move is cheap and does not
+// flicker.
 
 #include "model/CurveGeometry.h"
 #include "model/DataDefine.h"
+#include "model/ParamImage.h"
 #include "platform/Messages.h"
 
 #include <QBasicTimer>
 #include <QColor>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
@@ -151,8 +155,10 @@ private:
     void DrawMusicView();
     void DrawChannelView(int mode);
     void DrawEmptyView();
-    void DrawOverlayCurves(QPainter& p, int index);
+    void DrawOverlayCurves(QPainter& p);
     void DrawBypassWatermark(QPainter& p, const char* text);
+    bool underlayIsCurrent(double divisor);
+    void ensureUnderlay(double divisor);
     void drawShade(QPainter& p, const CFilter* f);
     void drawHandleLabels(QPainter& p, int selected, bool redSelected);
     void drawBandwidthHandles(QPainter& p, const CFilter* f, const QColor& outline);
@@ -193,6 +199,18 @@ private:
     QPixmap m_gridLayer;
     double m_gridLayerDivisor = 0.0;
     QPixmap m_view;
+    // The grid with the other outputs' curves on it: those curves stay put while one
+    // band of the current output is dragged, so the layer is rebuilt only when one of
+    // them (or the set shown, their colour or the size) changed.
+    QPixmap m_underlay;
+    double m_underlayDivisor = 0.0;
+    QRgb m_underlayColour = 0;
+    std::array<bool, kOutputs> m_underlayShown {};
+    std::array<std::array<curve::PointF, kCurvePoints>, kOutputs> m_underlayPoints {};
+    // The bypass watermark, drawn once per text and size.
+    QPixmap m_watermark;
+    QString m_watermarkText;
+    QPainterPath m_currentPath;
     bool m_viewFresh = false;
     bool m_watermarkShown = false;
 };

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace {
@@ -188,6 +189,50 @@ TEST_F(CurveDisplay, OverlaysFollowShowCurveNotTheShownOutput)
     }
     // The +9 dB grid line runs there in both.
     EXPECT_GE(greyWith, greyWithout + 2);
+}
+
+// The other outputs' curves are kept drawn between redraws: whatever changes under
+// them (another output's band, the set shown, the shown output, the size), a display
+// that has drawn before shows what a display drawing for the first time shows.
+TEST_F(CurveDisplay, KeptOverlaysFollowEveryChange)
+{
+    g_showCurve.fill(0);
+    g_showCurve[2] = g_showCurve[5] = 1;
+    peak(0, 100, 9.0, 5);
+    display.Redraw(-1);
+    const auto freshImage = [&](int output) {
+        CFStatic fresh;
+        fresh.resize(display.size());
+        fresh.AttachData(&data, CFStatic::kAttachOutput);
+        fresh.SelectOutput(output);
+        fresh.SetMode(CFStatic::kModeOutput);
+        fresh.Redraw(-1);
+        return fresh.ViewImage().toImage();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int output;
+    };
+    const Step steps[] = {
+        { "another output's band moves", [&] { peak(3, 2000, -6.0, 5); }, 0 },
+        { "an output is laid under too", [&] { g_showCurve[7] = 1; peak(1, 500, 4.0, 7); }, 0 },
+        { "an output is no longer laid under", [&] { g_showCurve[2] = 0; }, 0 },
+        { "the shown output becomes one laid under", [&] { display.SelectOutput(5); }, 5 },
+        { "back to the first output", [&] { display.SelectOutput(0); }, 0 },
+        { "the current output's own band moves", [&] { peak(4, 3000, 5.0, 0); }, 0 },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        display.Redraw(-1);
+        EXPECT_EQ(image(), freshImage(step.output)) << step.what;
+    }
+    display.resize(kWidth - 100, kHeight);
+    display.AttachData(&data, CFStatic::kAttachOutput);
+    display.Redraw(-1);
+    EXPECT_EQ(image(), freshImage(0)) << "resized";
+    display.resize(kWidth, kHeight);
+    display.AttachData(&data, CFStatic::kAttachOutput);
 }
 
 TEST_F(CurveDisplay, PeakSitsOnItsGridLine)
