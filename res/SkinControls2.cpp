@@ -362,7 +362,7 @@ void registerModeStrip(Skin& skin)
         { 673, 4448, 50, "S/PDIF", "S/PDIF" },
         { 676, 4451, 50, "Hi.Level", "高电平" },
         { 688, 4454, 50, "Bluetooth", "蓝牙" },
-        { 655, 4430, 30, "AUX1 CH1-CH2", "AUX1 CH1-CH2" },
+        { 655, 4430, 50, "AUX1 CH1-CH2", "AUX1 CH1-CH2" }, // 30 units could not hold its words
         { 658, 4433, 50, "AUX2 CH3-CH4", "AUX2 CH3-CH4" },
         { 661, 4436, 50, "AUX3 CH5-CH6", "AUX3 CH5-CH6" },
         { 667, 4439, 50, "AUX1 CH1-CH4", "AUX1 CH1-CH4" },

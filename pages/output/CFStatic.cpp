@@ -447,12 +447,15 @@ void CFStatic::drawShade(QPainter& p, const CFilter* f)
     p.setBrush(Qt::NoBrush);
 }
 
-void CFStatic::drawHandleLabels(QPainter& p, int selected, bool redSelected)
+void CFStatic::drawHandleLabels(QPainter& p, int selected, bool redSelected, int bandLimit)
 {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(labelFont());
     for (int i = m_eq->GetSize() - 1; i >= 0; --i) {
         const CFilter* f = m_eq->GetAt(i);
+        const bool crossover = f->GetType() == CFilter::kTypeHighPass || f->GetType() == CFilter::kTypeLowPass;
+        if (bandLimit >= 0 && i >= bandLimit && !crossover)
+            continue;
         QString text;
         if (f->GetType() == CFilter::kTypeHighPass)
             text = QStringLiteral("H");
@@ -649,7 +652,9 @@ void CFStatic::DrawMusicView()
         DrawBypassWatermark(p, g_chineseUi ? kBypassCn : kBypassEn);
         p.restore();
     }
-    drawHandleLabels(p, m_selection, true);
+    // Only the bands the music view lets the user pick carry a label: the others
+    // would sit on top of them.
+    drawHandleLabels(p, m_selection, true, kMusicBandsPickable);
     if (m_picked && m_picked->GetType() == CFilter::kTypePeq && m_picked->GetGeqMode() == 0)
         drawBandwidthHandles(p, m_picked, kRed);
     drawInfoLabel(p, m_selection >= 0 ? m_eq->GetAt(m_selection) : m_picked, kRed);

@@ -160,7 +160,8 @@ private:
     bool underlayIsCurrent(double divisor);
     void ensureUnderlay(double divisor);
     void drawShade(QPainter& p, const CFilter* f);
-    void drawHandleLabels(QPainter& p, int selected, bool redSelected);
+    // Bands from `bandLimit` on (-1: none) carry no label; the crossovers always do.
+    void drawHandleLabels(QPainter& p, int selected, bool redSelected, int bandLimit = -1);
     void drawBandwidthHandles(QPainter& p, const CFilter* f, const QColor& outline);
     void drawInfoLabel(QPainter& p, CFilter* f, const QColor& colour);
     void drawBezier(QPainter& p, const std::array<curve::PointF, kCurvePoints>& pts, const QColor& c);
