@@ -20,6 +20,10 @@ constexpr std::size_t kOutputOffset = 1448;
 constexpr std::uint8_t kBlankChar = ' ';
 constexpr std::uint8_t kHandshakeAnswer = 0;
 constexpr std::size_t kDefaultStatusValues = 10;
+// The firmware packets' codes (system items).
+constexpr int kFirmwareFirstCode = 0x36;
+constexpr int kFirmwareLastCode = 0x3C;
+constexpr int kFirmwareProbeCode = 0xFF;
 
 // Noise with false starts in it: a short sync, a fourth 0x84 before the start byte.
 constexpr std::uint8_t kGarbage[] = { 0x00, 0x84, 0x84, 0xEE, 0x13, 0x84, 0x84, 0x84, 0x84, 0xEE, 0xAA, 0x55 };
@@ -204,10 +208,33 @@ void FakeDevice::setPermanentFault(Fault fault)
     m_permanentFault = fault;
 }
 
+void FakeDevice::injectFaultFor(Fault fault, RequestMatch match, int count)
+{
+    std::lock_guard lock(m_mutex);
+    if (count > 0 && match)
+        m_targeted.push_back({ fault, std::move(match), count });
+}
+
+int FakeDevice::targetedFaultsLeft() const
+{
+    std::lock_guard lock(m_mutex);
+    int n = 0;
+    for (const Targeted& t : m_targeted)
+        n += t.left;
+    return n;
+}
+
+void FakeDevice::setFirmwareLoader(bool on)
+{
+    std::lock_guard lock(m_mutex);
+    m_firmwareLoader = on;
+}
+
 void FakeDevice::clearFaults()
 {
     std::lock_guard lock(m_mutex);
     m_faults.clear();
+    m_targeted.clear();
     m_permanent = false;
     m_held.clear();
 }
@@ -330,7 +357,9 @@ std::vector<std::uint8_t> FakeDevice::writeReply(const fr::FrameHeader& h, const
             ok = payload.size() == fr::kSystemBlockBytes;
             break;
         default:
-            ok = false;
+            // The loader takes every packet of its codes (0x36 .. 0x3C and the probe).
+            ok = m_firmwareLoader && ((h.channel >= kFirmwareFirstCode && h.channel <= kFirmwareLastCode)
+                || h.channel == kFirmwareProbeCode);
         }
         return reply(ok ? fr::kReplyAck : fr::kReplyReject, h);
     }
@@ -392,7 +421,14 @@ DeviceOutput FakeDevice::onRequest(std::span<const std::uint8_t> request)
         if (wellFormed) {
             bool faulty = m_permanent || !m_faults.empty();
             Fault fault = m_permanentFault;
-            if (!m_permanent && faulty) {
+            const auto target = std::find_if(
+                m_targeted.begin(), m_targeted.end(), [&](const Targeted& t) { return t.match(h); });
+            if (target != m_targeted.end()) {
+                faulty = true;
+                fault = target->fault;
+                if (--target->left <= 0)
+                    m_targeted.erase(target);
+            } else if (!m_permanent && faulty) {
                 fault = m_faults.front();
                 m_faults.pop_front();
             }
@@ -431,6 +467,13 @@ DeviceOutput FakeDevice::onRequest(std::span<const std::uint8_t> request)
                 case Fault::HoldForNext:
                     unit.insert(unit.end(), answer.begin(), answer.end());
                     m_held = std::move(unit);
+                    break;
+                case Fault::HostileLength:
+                    // 0xFFFF data bytes: far beyond the frame buffer of any reader.
+                    answer[fr::kOffStart + fr::kRLengthLow] = 0xFF;
+                    answer[fr::kOffStart + fr::kRLengthHigh] = 0xFF;
+                    unit.insert(unit.end(), answer.begin(), answer.end());
+                    out.writes.push_back(std::move(unit));
                     break;
                 case Fault::BadChecksum:
                     answer[answer.size() - 2] ^= 0xFF;

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -34,7 +35,11 @@ enum class Fault {
     HoldForNext, // no answer now; it goes out in front of the next answer, in one write
     GarbageBefore, // noise and false sync sequences in front of the answer
     CloseLink, // the link is closed instead of answering
+    HostileLength, // the answer declares more data than any reply frame can hold
 };
+
+// Picks the requests a targeted fault is for.
+using RequestMatch = std::function<bool(const dsplink::frame::FrameHeader&)>;
 
 struct FrameRecord {
     std::chrono::steady_clock::time_point when;
@@ -71,12 +76,20 @@ public:
     void setStatus(std::vector<std::uint8_t> values);
     // Answers every data read with an empty reply (a device without firmware).
     void setFirmwareMissing(bool missing);
+    // Acknowledges the firmware packets (system writes with a firmware code) as the
+    // device's loader does; otherwise they are rejected as unknown items.
+    void setFirmwareLoader(bool on);
 
     // ---- faults ----
     // The next `count` requests get `fault` (queued behind faults already waiting).
     void injectFault(Fault fault, int count = 1);
     // Every request from now on gets `fault` until clearFaults.
     void setPermanentFault(Fault fault);
+    // The next `count` requests that `match` picks get `fault`; other requests are
+    // answered as usual (or by the untargeted faults). Targeted faults come first.
+    void injectFaultFor(Fault fault, RequestMatch match, int count = 1);
+    // Targeted faults still waiting for their request.
+    int targetedFaultsLeft() const;
     void clearFaults();
     // Extra wait before each answer.
     void setAnswerDelay(std::chrono::milliseconds delay);
@@ -119,8 +132,15 @@ private:
     std::uint8_t m_currentPreset = 0;
     std::array<std::uint8_t, dsplink::frame::kModeTableBytes> m_modeTable {};
     bool m_firmwareMissing = false;
+    bool m_firmwareLoader = false;
 
     std::deque<Fault> m_faults;
+    struct Targeted {
+        Fault fault;
+        RequestMatch match;
+        int left;
+    };
+    std::deque<Targeted> m_targeted;
     bool m_permanent = false;
     Fault m_permanentFault = Fault::Silence;
     std::vector<std::uint8_t> m_held;
