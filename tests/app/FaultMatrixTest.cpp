@@ -545,9 +545,6 @@ class FaultMatrixTest : public ::testing::TestWithParam<Cell> { };
 TEST_P(FaultMatrixTest, NothingIsLostAndTheProgramGoesOn)
 {
     const Cell& c = GetParam();
-    if (c.fault == FaultKind::SplitReply && c.op == Op::PresetRead)
-        GTEST_SKIP() << "known: after a stored preset read over TCP a later edit does not reach the device "
-                        "(docs/fault-matrix.md, open)";
     FaultMatrix m(c);
     m.port = m.rig.server.port();
     m.run();

@@ -36,7 +36,9 @@ constexpr int kBasicItemOffset = 31 * 8;
 
 } // namespace
 
-dsptest::FakeImage recognisableImage()
+namespace {
+
+dsptest::FakeImage buildRecognisableImage()
 {
     // The program's own start-up settings, so every code in it is one the device takes.
     InitAllData();
@@ -58,6 +60,16 @@ dsptest::FakeImage recognisableImage()
         image[static_cast<std::size_t>(ImageOutputOffset(j) + 287)] = static_cast<std::uint8_t>(j);
     const char name[] = "Studio";
     std::copy(name, name + sizeof name, image.begin());
+    return image;
+}
+
+} // namespace
+
+dsptest::FakeImage recognisableImage()
+{
+    // Built once, the first time (before any program runs): building it resets the
+    // program's shared state, which must never happen under a running program.
+    static const dsptest::FakeImage image = buildRecognisableImage();
     return image;
 }
 
