@@ -315,6 +315,16 @@ void InputSourceState::Reset()
     flags = tableA[0];
 }
 
+bool InputSourceState::SelectSource(int n)
+{
+    if (n < 0 || n >= kInputSources || n == current)
+        return false;
+    current = n;
+    constexpr std::uint8_t kTypeNone = 255;
+    g_pcSourceSet[1] = n < kInputSourceNone ? static_cast<std::uint8_t>(n) : kTypeNone;
+    return true;
+}
+
 bool InputSourceState::ApplyRow(int subMode, int row)
 {
     const SourceRow* from = nullptr;

@@ -87,6 +87,10 @@ struct InputSourceState {
     // the current source 6 when its flag is then clear. A sub-mode or row outside
     // its table changes nothing and gives false.
     bool ApplyRow(int subMode, int row);
+    // Makes source n (0..5, 6 none) current; byte 1 of g_pcSourceSet (the source
+    // type the device is sent) follows, 255 for none. False when n lies outside the
+    // sources or is current already (nothing changes then).
+    bool SelectSource(int n);
 };
 extern InputSourceState g_inputSourceState;
 

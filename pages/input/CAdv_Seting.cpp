@@ -23,8 +23,6 @@ constexpr int kByteNoise = 3;
 constexpr int kByteMixing = 4;
 constexpr int kByteAtten = 5;
 constexpr int kByteNoiseCopy = 7;
-constexpr int kSourceByte = 1;
-constexpr std::uint8_t kSourceNoneByte = 255;
 
 constexpr int kAdvBMax = 120;
 constexpr int kByte2Max = 100;
@@ -486,10 +484,8 @@ void CAdv_Seting::OnSourceMenuItem(int itemId)
 
 void CAdv_Seting::SetInputSource(int n)
 {
-    if (n < 0 || n >= kSourceCount || n == g_inputSourceState.current)
+    if (!g_inputSourceState.SelectSource(n))
         return;
-    g_inputSourceState.current = n;
-    g_pcSourceSet[kSourceByte] = n < kSourceNone ? static_cast<std::uint8_t>(n) : kSourceNoneByte;
     UpdateSourceButton();
     if (m_host)
         m_host->SendSystemCommand(kSysItemSourceSet, 0);

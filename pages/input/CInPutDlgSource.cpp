@@ -252,10 +252,8 @@ void CInPutDlg::OnSourceMenuItem(int itemId)
 
 void CInPutDlg::SetInputSource(int n)
 {
-    if (n < 0 || n >= kSources || n == g_inputSourceState.current)
+    if (!g_inputSourceState.SelectSource(n))
         return;
-    g_inputSourceState.current = n;
-    g_pcSourceSet[kByteSource] = n < kSourceNone ? static_cast<std::uint8_t>(n) : kSourceNoneByte;
     UpdateSourceButton();
     if (m_host)
         m_host->SendSystemCommand(kSysItemSourceSet, 0);
