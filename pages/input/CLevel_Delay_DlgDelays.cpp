@@ -192,52 +192,42 @@ int CLevel_Delay_Dlg::familyOfType(int type)
     return -1;
 }
 
-int CLevel_Delay_Dlg::familyState(int family) const
-{
-    const SpeakerFamilyGroups& g = g_speakerFamilyGroups;
-    switch (family) {
-    case kCentre:
-        return g.centre.state;
-    case kFrontLeft:
-        return g.frontLeft.state;
-    case kFrontRight:
-        return g.frontRight.state;
-    case kRearLeft:
-        return g.rearLeft.state;
-    case kRearRight:
-        return g.rearRight.state;
-    case kSubwoofers:
-        return g.subwoofers.state;
-    default:
-        return -1;
-    }
-}
+namespace {
 
-void CLevel_Delay_Dlg::setFamilyState(int family, int state)
+// The state word of one speaker family, null for a number that names none.
+int* familyStateSlot(int family)
 {
     SpeakerFamilyGroups& g = g_speakerFamilyGroups;
     switch (family) {
     case kCentre:
-        g.centre.state = state;
-        break;
+        return &g.centre.state;
     case kFrontLeft:
-        g.frontLeft.state = state;
-        break;
+        return &g.frontLeft.state;
     case kFrontRight:
-        g.frontRight.state = state;
-        break;
+        return &g.frontRight.state;
     case kRearLeft:
-        g.rearLeft.state = state;
-        break;
+        return &g.rearLeft.state;
     case kRearRight:
-        g.rearRight.state = state;
-        break;
+        return &g.rearRight.state;
     case kSubwoofers:
-        g.subwoofers.state = state;
-        break;
+        return &g.subwoofers.state;
     default:
-        break;
+        return nullptr;
     }
+}
+
+} // namespace
+
+int CLevel_Delay_Dlg::familyState(int family) const
+{
+    const int* state = familyStateSlot(family);
+    return state != nullptr ? *state : -1;
+}
+
+void CLevel_Delay_Dlg::setFamilyState(int family, int state)
+{
+    if (int* slot = familyStateSlot(family))
+        *slot = state;
 }
 
 const std::array<int, kOutputs>& CLevel_Delay_Dlg::familyMembers(int family) const

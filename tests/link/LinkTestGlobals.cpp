@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 void resetLinkGlobalsForTest()
 {
@@ -27,4 +28,23 @@ void resetLinkGlobalsForTest()
     for (int i = 0; i < kOutputs; ++i)
         g_linkGroup[static_cast<std::size_t>(i)] = i;
     ResetTransferFlags();
+}
+
+void resetConnectionGlobalsForTest()
+{
+    std::lock_guard lock(g_sendLock);
+    resetLinkGlobalsForTest();
+    g_connectionKind = 0;
+    g_usbOpen = 0;
+    g_netOpen = 0;
+    g_transferActive = 0;
+    g_firmwareMode = 0;
+    g_firmwareAborting = 0;
+    g_firmwareUpdateDone = 0;
+    g_firmwareCommand = 0;
+    g_upgradeAwaitingReply = 0;
+    g_currentHidPath.clear();
+    g_hidDevicePaths.clear();
+    g_freeHidPaths.clear();
+    g_chineseUi = 0;
 }

@@ -4,3 +4,8 @@
 // Caller holds g_sendLock.
 
 void resetLinkGlobalsForTest();
+
+// resetLinkGlobalsForTest plus the connection state: no transport, nothing open, no
+// transfer or firmware update running, no device paths known, English texts.
+// Takes g_sendLock.
+void resetConnectionGlobalsForTest();

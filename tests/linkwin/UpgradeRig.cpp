@@ -26,24 +26,11 @@ std::string makeTempDir()
 
 void resetGlobals()
 {
+    resetConnectionGlobalsForTest();
     std::lock_guard lock(g_sendLock);
-    resetLinkGlobalsForTest();
-    g_connectionKind = 0;
-    g_usbOpen = 0;
-    g_netOpen = 0;
-    g_transferActive = 0;
-    g_firmwareMode = 0;
-    g_firmwareAborting = 0;
-    g_firmwareUpdateDone = 0;
-    g_firmwareCommand = 0;
-    g_upgradeAwaitingReply = 0;
     g_upgradeProgress = nullptr;
     g_upgradeStatusText = nullptr;
-    g_currentHidPath.clear();
-    g_hidDevicePaths.clear();
-    g_freeHidPaths.clear();
     g_firmwareName.clear();
-    g_chineseUi = 0;
 }
 
 } // namespace
