@@ -96,7 +96,7 @@ protected:
 
     // One transaction over TCP: the head packet goes out whole, receives are fed to
     // the parser until it answers or the time runs out. Returns the parse result.
-    int tcpTransaction(LoopbackClient& client, std::chrono::milliseconds limit = 2s, int* receives = nullptr)
+    int tcpTransaction(LoopbackClient& client, std::chrono::milliseconds limit = 2s)
     {
         Bytes frame;
         {
@@ -118,8 +118,6 @@ protected:
                 return -1;
             if (n == 0)
                 continue;
-            if (receives)
-                ++*receives;
             if (cmd.FeedBytes(got))
                 return 1;
         }
@@ -209,12 +207,11 @@ TEST_F(FakeDeviceLink, FaultsOnTheStreamAreSurvivedByTheParser)
         cmd.AddCommand(BuildItemWritePacket(fr::kStatusRequestSelector, 0, 0));
     };
 
-    // Split byte by byte: many receives, one answer.
+    // Split byte by byte: one answer. How many receives it takes is the kernel's
+    // choice (a reader that wakes late gets the bytes joined), so only the answer counts.
     device.injectFault(dsptest::Fault::SplitBytes);
     queueStatus();
-    int receives = 0;
-    EXPECT_EQ(tcpTransaction(client, 2s, &receives), 1);
-    EXPECT_GT(receives, 1);
+    EXPECT_EQ(tcpTransaction(client, 2s), 1);
 
     // Noise and false starts in front; the answer twice in one write.
     for (dsptest::Fault f : { dsptest::Fault::GarbageBefore, dsptest::Fault::DuplicateReply }) {
