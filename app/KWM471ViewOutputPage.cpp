@@ -32,6 +32,8 @@ void CKWM471View::pageCreate()
     striplink::Hooks& h = striplink::hooks();
     h.refreshLinkedStrips = [this](int channel, int mask) { m_output->RefreshLinkedStrips(channel, mask); };
     h.setPageMark = [this](int, bool on) { m_output->ShowLinkMarkers(on ? 1 : 0); };
+    h.linkMaskOf = [this](int channel) { return m_output->GetLinkMask(channel); };
+    h.setLinkMask = [this](int channel, int mask) { m_output->SetLinkMask(channel, mask); };
     h.muteGroupAroundCopy = [this](int channel, int begin) { m_output->MuteGroupAroundCopy(channel, begin); };
     h.runLinkEditor = [this](int channel, int create, int, int, int) {
         CJoDeSet_Dlg editor(m_output, m_output, this);
