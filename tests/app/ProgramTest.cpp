@@ -12,6 +12,7 @@
 #include "controls/CComBoxBtn.h"
 #include "controls/CXPButton.h"
 #include "link/DeviceFrame.h"
+#include "link/OutputScramble.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 
 namespace {
 
@@ -143,6 +145,39 @@ TEST(ProgramLinkTest, UsbDeviceIsConnectedCheckedAndReadCompletely)
         }
     }
     rig.screenshot(QStringLiteral("main-window-connected-en"));
+    rig.stop();
+}
+
+// A locked preset travels with every byte of its output blocks scrambled but the lock
+// marker. Read from the device, the names of outputs 2-12 (the last item of their
+// blocks) come back as the device holds them, and the password is taken.
+TEST(ProgramLinkTest, ALockedDevicePresetKeepsItsOutputNames)
+{
+    dsptest::FakeImage locked = apptest::recognisableImage();
+    std::vector<std::string> names;
+    for (int j = 1; j < kOutputs; ++j) {
+        names.push_back("Door " + std::to_string(j + 1));
+        std::uint8_t* field = locked.data() + ImageOutputOffset(j) + kOutItemName * kParamItemSize;
+        std::memset(field, 0, kParamItemSize);
+        std::memcpy(field, names.back().data(), names.back().size());
+    }
+    std::memcpy(locked.data() + kLockRecordOffset + 2, "123456", 6);
+    for (int j = 0; j < kOutputs; ++j)
+        dsplink::scrambleBytes(
+            std::span<std::uint8_t>(locked.data() + ImageOutputOffset(j), kOutputBlockSize), dsplink::kOutputScrambleMask);
+    locked[kLockRecordOffset] = 0x21; // the marker travels in clear
+
+    ProgramRig rig;
+    rig.device.setLiveImage(locked);
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced()) << "never synchronised";
+    EXPECT_EQ(g_presetLocked, 1);
+    EXPECT_EQ(g_presetPassword, "123456");
+    for (int j = 1; j < kOutputs; ++j)
+        EXPECT_EQ(rig.view().Data().GetOutData(j)->GetName(), names[static_cast<std::size_t>(j - 1)]) << "output " << j + 1;
+    // The gains and delays came back too (bytes the old unscrambling covered as well).
+    EXPECT_EQ(rig.view().Data().GetOutData(2)->GetGain(), 450);
+    EXPECT_EQ(rig.view().Data().GetOutData(2)->GetDelay(), 96);
     rig.stop();
 }
 
