@@ -171,9 +171,7 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
     m_dialogBrush = QBrush(QColor(227, 228, 238));
     g_dialogBrush = &m_dialogBrush;
     m_speakerMenu = std::make_unique<QMenu>();
-    for (int code = 0; code <= kSpeakerTypeMax; ++code)
-        m_speakerMenu->addAction(QString::fromUtf8(g_speakerTypeNamesCn[static_cast<std::size_t>(code)]))
-            ->setData(kSpeakerMenuFirstCommand + code);
+    FillSpeakerTypeMenu(*m_speakerMenu);
     g_speakerTypeMenu = m_speakerMenu.get();
     InstallMessageBoxSink();
     {
@@ -201,6 +199,16 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
     m_frame->show();
     child->ShowMaximized();
     return Start::Run;
+}
+
+void CKWM471App::FillSpeakerTypeMenu(QMenu& menu)
+{
+    menu.clear();
+    for (int code = 0; code <= kSpeakerTypeMax; ++code) {
+        const auto i = static_cast<std::size_t>(code);
+        menu.addAction(QString::fromUtf8(UiText(g_speakerTypeNamesCn[i], g_speakerTypeNamesEn[i])))
+            ->setData(kSpeakerMenuFirstCommand + code);
+    }
 }
 
 int CKWM471App::ExitInstance()

@@ -436,6 +436,8 @@ COutRoute_Dlg* CKWM471View::Strip(int i) const
     return i >= 0 && i < kStrips ? m_strips[static_cast<std::size_t>(i)] : nullptr;
 }
 
+int CKWM471View::MasterStripVolume() const { return m_master != nullptr ? m_master->GetVolume() : -1; }
+
 CBitButton* CKWM471View::Button(int id) const
 {
     for (CBitButton* b : { m_mixerButton, m_linkLRButton, m_lockButton, m_mixerButton2, m_minimise, m_close,

@@ -353,6 +353,7 @@ public:
     RegistrySettings& Settings() { return m_settings; }
     ViewMenus* Menus() const { return m_menus.get(); }
     COutRoute_Dlg* Strip(int i) const override;
+    int MasterStripVolume() const override;
     CGainDlg* MasterStrip() const { return m_master; }
     CMixInPutCom* MixerPage() const { return m_mixer; }
     COutputDlg* OutputPage() const { return m_output; }

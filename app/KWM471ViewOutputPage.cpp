@@ -3,6 +3,7 @@
 
 #include "app/KWM471View.h"
 
+#include "app/KWM471App.h"
 #include "app/MessageBoxes.h"
 #include "controls/CEnTabCtrl.h"
 #include "link/FrameBuilders.h"
@@ -16,6 +17,7 @@
 #include "pages/output/StripLinkGroups.h"
 
 #include <QCoreApplication>
+#include <QMenu>
 
 #include <mutex>
 
@@ -32,6 +34,8 @@ void CKWM471View::pageCreate()
     striplink::Hooks& h = striplink::hooks();
     h.refreshLinkedStrips = [this](int channel, int mask) { m_output->RefreshLinkedStrips(channel, mask); };
     h.setPageMark = [this](int, bool on) { m_output->ShowLinkMarkers(on ? 1 : 0); };
+    h.linkMaskOf = [this](int channel) { return m_output->GetLinkMask(channel); };
+    h.setLinkMask = [this](int channel, int mask) { m_output->SetLinkMask(channel, mask); };
     h.muteGroupAroundCopy = [this](int channel, int begin) { m_output->MuteGroupAroundCopy(channel, begin); };
     h.runLinkEditor = [this](int channel, int create, int, int, int) {
         CJoDeSet_Dlg editor(m_output, m_output, this);
@@ -198,7 +202,13 @@ void CKWM471View::QueueOutputBasicItem(int output)
 
 void CKWM471View::MuteAroundBulk(int restore) { m_bulk.MuteAroundBulk(restore); }
 
-void CKWM471View::ReloadSpeakerMenu() { }
+void CKWM471View::ReloadSpeakerMenu()
+{
+    // The strips build their own popups per language; the shared menu follows too,
+    // so that whoever shows it sees the current language.
+    if (g_speakerTypeMenu != nullptr)
+        CKWM471App::FillSpeakerTypeMenu(*static_cast<QMenu*>(g_speakerTypeMenu));
+}
 
 void CKWM471View::PostToView(unsigned msg, plat::WParam wParam, plat::LParam lParam) { post(msg, wParam, lParam); }
 

@@ -231,7 +231,9 @@ void CKWM471View::OnBytesReceived(plat::LParam count)
         return;
     // Never more than the shared buffer holds, whatever the count says.
     const auto n = static_cast<int>(std::min<plat::LParam>(count, kNetReceiveBufferSize));
-    std::lock_guard lock(g_sendLock);
+    // The parser takes g_sendLock itself while it copies the buffer, and tells its
+    // targets after it let go of it: held here, the lock would still be held while
+    // the speaker-type message is sent to a thread that may be waiting for it.
     m_command.OnNetData(std::span<std::uint8_t>(g_netReceiveBuffer, kNetReceiveBufferSize), n);
 }
 

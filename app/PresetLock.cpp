@@ -148,11 +148,11 @@ void PresetLock::UnscrambleLockedPreset(std::uint8_t mask)
         g_presetLocked = 0;
         return;
     }
+    // The frames scramble whole output blocks, the names in their last item and the
+    // password of output 1 included; only the marker travels in clear.
     for (int j = 0; j < kOutputs; ++j)
         dsplink::scrambleBytes(std::span<std::uint8_t>(g_imageOutputs[j], kScrambledBytes), mask);
-    std::uint8_t password[kPasswordBytes];
-    std::memcpy(password, image + kPasswordOffset, kPasswordBytes);
-    dsplink::scrambleBytes(std::span<std::uint8_t>(password, kPasswordBytes), mask);
-    g_presetPassword = PasswordFromBytes(password);
+    image[kMarkerOffset] ^= mask;
+    g_presetPassword = PasswordFromBytes(image + kPasswordOffset);
     g_presetLocked = 1;
 }

@@ -268,6 +268,8 @@ std::unique_ptr<CSendData> BuildPacketFor(const PendingWrite& pending)
         return BuildItemWritePacket(pending.blockType, pending.channel, pending.item);
     case PendingKind::SystemWrite:
         return BuildSystemWritePacket(pending.item, pending.preset);
+    case PendingKind::BlockWrite:
+        return BuildBlockWritePacket(pending.preset, pending.blockType, pending.channel, true, true);
     case PendingKind::None:
         break;
     }

@@ -413,3 +413,30 @@ std::string DelayText(std::int64_t counterDifference)
     const auto res = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed, 6);
     return "延时(秒)=" + std::string(buf, res.ptr) + " ";
 }
+
+std::string DelayIndexText(int index)
+{
+    const double ms = index > 476 ? static_cast<double>(index - 466) : index * 0.021;
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, ms, std::chars_format::fixed, ms >= 10.0 ? 1 : 3);
+    return std::string(buf, res.ptr) + "ms";
+}
+
+std::string IntToRadixText(int value, int radix)
+{
+    if (radix < 2 || radix > 36)
+        return {};
+    const bool negative = radix == 10 && value < 0;
+    std::uint32_t v = static_cast<std::uint32_t>(value);
+    if (negative)
+        v = 0u - v;
+    std::string digits;
+    do {
+        const std::uint32_t d = v % static_cast<std::uint32_t>(radix);
+        digits.insert(digits.begin(), static_cast<char>(d < 10 ? '0' + d : 'A' + (d - 10)));
+        v /= static_cast<std::uint32_t>(radix);
+    } while (v != 0);
+    if (radix == 16 && digits.size() < 4)
+        digits.insert(0, 4 - digits.size(), '0');
+    return negative ? "-" + digits : digits;
+}

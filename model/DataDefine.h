@@ -110,6 +110,13 @@ int SnapRatioValue(int code);
 int IsLinkGroupShared(int output);
 // "延时(秒)=%f " of a performance-counter difference.
 std::string DelayText(std::int64_t counterDifference);
+// The text of a delay index in ms: above 476 the index less 466, else index x 0.021;
+// one decimal from 10 ms up, three below, then "ms" ("9.996ms", "11.0ms").
+std::string DelayIndexText(int index);
+// `value` in `radix` (2..36; anything else gives an empty text) as itoa writes it:
+// a minus sign only in radix 10, other radices show the 32-bit pattern. Hexadecimal
+// comes upper-case with at least four digits ("00FF").
+std::string IntToRadixText(int value, int radix);
 
 // Trims spaces at both ends.
 std::string TrimSpaces(std::string_view text);

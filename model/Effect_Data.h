@@ -114,6 +114,9 @@ public:
     PendingWrite WriteGroup2Item();
     PendingWrite WriteNameItem();
     void FillImage();
+    // The whole block written into the live image, then the write of it as preset
+    // `preset` (the frame builder sends it; nothing is queued here).
+    PendingWrite WriteBlock(int preset);
 
     // ---- Loader ---------------------------------------------------------------
     // block: the 152 bytes of an effect block. Answers 1 (the main view passes it on).

@@ -186,6 +186,39 @@ void CKTVEQ::SumResponse()
             = GainToGraphY(m_sum[static_cast<std::size_t>(i)], m_plotHeight) + curve::kPlotTop;
 }
 
+void CKTVEQ::SumResponseInt()
+{
+    for (int i = 0; i < kCurvePoints; ++i)
+        m_curve[static_cast<std::size_t>(i)].y
+            = GainToGraphY(m_sum[static_cast<std::size_t>(i)], m_plotHeight) + curve::kPlotTop;
+}
+
+void CKTVEQ::drawFilterCurve(const CFilter& f)
+{
+    const auto& response = f.GetResponse();
+    for (int i = 0; i < kCurvePoints; ++i)
+        m_curve[static_cast<std::size_t>(i)].y
+            = GainToGraphY(response[static_cast<std::size_t>(i)], m_plotHeight) + curve::kPlotTop;
+}
+
+void CKTVEQ::DrawBandCurve(int band)
+{
+    if (band >= 0 && band < GetBandCount())
+        drawFilterCurve(*m_filters[static_cast<std::size_t>(band)]);
+}
+
+void CKTVEQ::DrawHighPassCurve()
+{
+    if (const CFilter* f = GetHighPass())
+        drawFilterCurve(*f);
+}
+
+void CKTVEQ::DrawLowPassCurve()
+{
+    if (const CFilter* f = GetLowPass())
+        drawFilterCurve(*f);
+}
+
 void CKTVEQ::CopyFrom(const CKTVEQ& other)
 {
     const int n = std::min(GetSize(), other.GetSize());

@@ -58,6 +58,14 @@ public:
     void SumResponse();
     // The same sum into the real curve points only.
     void SumResponseFloat();
+    // The sum into the integer curve points only (the real points keep theirs).
+    void SumResponseInt();
+    // One filter's own response instead of the sum, into the integer curve points:
+    // band `band` (0..GetBandCount()-1), the high-pass, the low-pass. An index that
+    // is not a band leaves the points as they are.
+    void DrawBandCurve(int band);
+    void DrawHighPassCurve();
+    void DrawLowPassCurve();
     const std::array<double, kCurvePoints>& GetSum() const { return m_sum; }
     const std::array<curve::Point, kCurvePoints>& GetCurvePoints() const { return m_curve; }
     const std::array<curve::PointF, kCurvePoints>& GetCurvePointsF() const { return m_curveF; }
@@ -93,6 +101,7 @@ public:
 
 private:
     CFilter& append();
+    void drawFilterCurve(const CFilter& f);
     void resum();
     void initCrossover(CFilter& f, int crossoverItem);
     static constexpr int kNoDragMode = -1;

@@ -9,6 +9,7 @@
 #include "platform/Trace.h"
 
 #include <cstring>
+#include <mutex>
 
 using chimage::getS16;
 using chimage::slot;
@@ -270,6 +271,13 @@ void CMIC_InData::FillImage()
     WriteCrossoverItem();
     WriteItem12();
     WriteThresholdItem();
+}
+
+PendingWrite CMIC_InData::WriteBlock(int preset)
+{
+    std::lock_guard lock(g_sendLock); // the whole block changes at once for the I/O worker
+    FillImage();
+    return PendingWrite::blockWrite(kBlockMic, static_cast<std::uint8_t>(m_channel), static_cast<std::uint8_t>(preset));
 }
 
 // ---- Loader ----------------------------------------------------------------------------------------

@@ -123,6 +123,9 @@ public:
     // unchanged.
     PendingWrite WriteNameItem();
     void FillImage();
+    // The whole block written into the live image, then the write of it as preset
+    // `preset` (the frame builder sends it; nothing is queued here).
+    PendingWrite WriteBlock(int preset);
 
     // ---- Loader -----------------------------------------------------------------------
     // block: the 112 bytes of the microphone block.

@@ -9,6 +9,7 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
+#include <mutex>
 
 using chimage::slot;
 
@@ -247,6 +248,13 @@ void CMusic_InData::FillImage()
     WriteCrossoverItem();
     WriteItem34();
     WriteThresholdItem();
+}
+
+PendingWrite CMusic_InData::WriteBlock(int preset)
+{
+    std::lock_guard lock(g_sendLock); // the whole block changes at once for the I/O worker
+    FillImage();
+    return PendingWrite::blockWrite(kBlockMusic, static_cast<std::uint8_t>(m_channel), static_cast<std::uint8_t>(preset));
 }
 
 // ---- Loader ------------------------------------------------------------------------------------

@@ -125,6 +125,9 @@ public:
     // None when the name does not fit its field (the field keeps its bytes).
     PendingWrite WriteNameItem();
     void FillImage();
+    // The whole block written into the live image, then the write of it as preset
+    // `preset` (the frame builder sends it; nothing is queued here).
+    PendingWrite WriteBlock(int preset);
 
     // ---- Loader ---------------------------------------------------------------------------
     // block: the 288 bytes of a music input block. The name is not read.

@@ -7,6 +7,7 @@
 //   StatusRequest -> BuildItemWritePacket(7, 0, 0)            (read of system item 3)
 //   ItemWrite     -> BuildItemWritePacket(blockType, channel, item)
 //   SystemWrite   -> BuildSystemWritePacket(item, preset)      (item 0 is the preset name)
+//   BlockWrite    -> BuildBlockWritePacket(preset, blockType, channel, live, stored effect)
 //
 // For an ItemWrite the item writer has already copied the item's 8 bytes into the
 // live image g_deviceImage (at item * 8 of the channel's block) and cleared the
@@ -27,6 +28,7 @@ enum class PendingKind : std::uint8_t {
     StatusRequest, // nothing pending: ask the device for its status
     ItemWrite, // one 8-byte item of a channel block
     SystemWrite, // one system item (block type 9)
+    BlockWrite, // a whole channel block of the live image, sent as a write of `preset`
 };
 
 // Block types of item writes (the image layout's numbers as frame bytes).
@@ -48,7 +50,7 @@ struct PendingWrite {
     std::uint8_t blockType = 0; // ItemWrite: kBlockMusic, kBlockOutput, ...
     std::uint8_t channel = 0; // ItemWrite: music input 0..3, output 0..11, 0 for mic/effect
     std::uint8_t item = 0; // ItemWrite: item number; SystemWrite: system item number
-    std::uint8_t preset = 0; // SystemWrite: 0 the live settings, 1..6 a stored preset
+    std::uint8_t preset = 0; // SystemWrite, BlockWrite: 0 the live settings, 1..6 a stored preset
 
     static PendingWrite status() { return { PendingKind::StatusRequest, 0, 0, 0, 0 }; }
     static PendingWrite itemWrite(std::uint8_t block, std::uint8_t ch, std::uint8_t it)
@@ -58,6 +60,12 @@ struct PendingWrite {
     static PendingWrite systemWrite(std::uint8_t sysItem, std::uint8_t presetNo = 0)
     {
         return { PendingKind::SystemWrite, kBlockSystem, 0, sysItem, presetNo };
+    }
+    // The effect block of such a write comes from the stored image of `presetNo`
+    // (only the live music, microphone and output blocks travel from the live image).
+    static PendingWrite blockWrite(std::uint8_t block, std::uint8_t ch, std::uint8_t presetNo)
+    {
+        return { PendingKind::BlockWrite, block, ch, 0, presetNo };
     }
 
     bool operator==(const PendingWrite&) const = default;

@@ -701,3 +701,65 @@ void CFStatic::paintEvent(QPaintEvent*)
     m_viewFresh = false;
     p.drawPixmap(0, 0, m_view);
 }
+
+// ---- The pick, and the six-output layout's drawing -----------------------------------------
+
+void CFStatic::ClearPick()
+{
+    if (m_picked) {
+        m_picked->selected = m_picked->overLeftBandwidth = m_picked->overRightBandwidth = 0;
+        m_picked->dragging = m_picked->draggingLeftBandwidth = m_picked->draggingRightBandwidth = 0;
+    }
+    m_picked = nullptr;
+    m_hover = 0;
+    Redraw(-1);
+}
+
+void CFStatic::DrawWatermarkAlt(QPainter& p)
+{
+    p.save();
+    p.setClipRect(toQRect(m_plot));
+    DrawBypassWatermark(p, "&");
+    p.restore();
+}
+
+void CFStatic::DrawOutputViewAlt()
+{
+    if (m_client.isEmpty())
+        return;
+    DrawGrid();
+    if (m_view.size() != m_client.size())
+        m_view = QPixmap(m_client.size());
+    m_watermarkShown = false;
+    QPainter p(&m_view);
+    if (!m_out || !m_eq) {
+        p.drawPixmap(0, 0, m_frame);
+        return;
+    }
+    beginView(p, kBlackPlot, kGreenOutline);
+    drawShade(p, m_picked);
+    ensureGridLayer(CurvePlotGeometry::kEffectLineDivisor);
+    p.setClipping(false);
+    p.drawPixmap(0, 0, m_gridLayer);
+    m_out->UpdateCurve();
+    drawBezier(p, m_out->GetCurvePointsF(), fromArgb(g_colourCurrentCurve));
+    // The layout edits only the first few bands of each output; the crossovers
+    // keep their labels at the equaliser's last two filters.
+    p.setFont(labelFont());
+    p.setPen(kWhite);
+    const int bands = std::min(SixOutputBandCount(m_outputIndex), m_eq->GetBandCount());
+    auto label = [&](const CFilter* f, const QString& text) {
+        const curve::Rect& h = f->GetHandleRect();
+        p.drawText(toQRect(h), HandleLabelAlignment(h, m_plot.right, f->GetFreq()) | Qt::TextDontClip, text);
+    };
+    for (int i = bands - 1; i >= 0; --i)
+        label(m_eq->GetAt(i), QString::number(i + 1));
+    if (m_eq->GetSize() >= 2) {
+        label(m_eq->GetAt(m_eq->GetSize() - 2), QStringLiteral("H"));
+        label(m_eq->GetAt(m_eq->GetSize() - 1), QStringLiteral("L"));
+    }
+    drawInfoLabel(p, m_picked, kWhite);
+    p.end();
+    m_viewFresh = true;
+    update();
+}

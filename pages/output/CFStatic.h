@@ -139,6 +139,24 @@ public:
     Qt::CursorShape CursorFor() const;
     void OnTimer(int id);
 
+    // The picked filter dropped: nothing shaded, no label in red; redrawn with no
+    // selection. The page calls it where it clears its own band selection.
+    void ClearPick();
+
+    // A six-output layout's variants, reached by no message of this display: the
+    // watermark reading "&" in either language; an output view on a black plot with
+    // a green outline and the effect view's grid, white labels on as many bands as
+    // that layout edits for the shown output and on both crossovers; move handlers
+    // that scan only those bands, and one without the cut-off handling, the
+    // graphic-mode test and the 15-band limit that also drops the hover flags of a
+    // handle the pointer leaves.
+    void DrawWatermarkAlt(QPainter& p);
+    void DrawOutputViewAlt();
+    void TrackPointerSimple(curve::Point point);
+    void TrackPointerByOutput(curve::Point point);
+    // Bands of the six-output layout for output index `output` (0..5; none beyond).
+    static int SixOutputBandCount(int output);
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
@@ -214,4 +232,6 @@ private:
     QPainterPath m_currentPath;
     bool m_viewFresh = false;
     bool m_watermarkShown = false;
+    // A move handler's scan limit (-1: every filter the view allows).
+    int m_scanLimit = -1;
 };

@@ -113,7 +113,9 @@ void CFStatic::TrackPointer(curve::Point point)
     if (!m_eq)
         return;
     int hover = 0;
-    const int n = m_mode == kModeMusic ? std::min(kMusicBandsPickable, m_eq->GetSize()) : m_eq->GetSize();
+    int n = m_mode == kModeMusic ? std::min(kMusicBandsPickable, m_eq->GetSize()) : m_eq->GetSize();
+    if (m_scanLimit >= 0)
+        n = std::min(n, m_scanLimit);
     auto dragged = [&](int result) {
         m_lastDragResult = result;
         if (result) {
@@ -291,4 +293,94 @@ void CFStatic::focusOutEvent(QFocusEvent* e)
     QWidget::focusOutEvent(e);
     if (m_owner)
         m_owner->post(kMsgFocusLost, 0, 0);
+}
+
+// ---- The six-output layout's move handlers -------------------------------------------------
+
+int CFStatic::SixOutputBandCount(int output)
+{
+    if (output == 0 || output == 1)
+        return 5;
+    if (output >= 2 && output <= 5)
+        return 2;
+    return 0;
+}
+
+void CFStatic::TrackPointerByOutput(curve::Point point)
+{
+    m_scanLimit = SixOutputBandCount(m_outputIndex);
+    TrackPointer(point);
+    m_scanLimit = -1;
+}
+
+void CFStatic::TrackPointerSimple(curve::Point point)
+{
+    if (!m_eq)
+        return;
+    auto dragged = [&](int result) {
+        m_lastDragResult = result;
+        if (result) {
+            m_changed = 1;
+            Redraw(-1);
+        }
+    };
+    if (CFilter* f = m_picked) {
+        const bool inHandle = inside(f->GetHandleRect(), point);
+        if (inHandle) {
+            f->selected = 1;
+            f->overLeftBandwidth = f->overRightBandwidth = 0;
+            if (f->dragging)
+                dragged(f->DragBand(point));
+            m_hover = 1;
+            setCursorShape();
+            return;
+        }
+        if (f->dragging) {
+            dragged(f->DragBand(point));
+            m_hover = 0;
+            setCursorShape();
+            return;
+        }
+        f->selected = 0;
+        const bool inLeft = inside(f->GetLeftBandwidthRect(), point);
+        if (inLeft || f->draggingLeftBandwidth) {
+            if (inLeft) {
+                f->overLeftBandwidth = 1;
+                f->overRightBandwidth = f->draggingRightBandwidth = 0;
+            }
+            if (f->draggingLeftBandwidth)
+                dragged(f->DragBandwidth(point));
+            m_hover = inLeft ? 1 : 0;
+            setCursorShape();
+            return;
+        }
+        f->overLeftBandwidth = 0;
+        const bool inRight = inside(f->GetRightBandwidthRect(), point);
+        if (inRight || f->draggingRightBandwidth) {
+            if (inRight) {
+                f->overRightBandwidth = 1;
+                f->overLeftBandwidth = f->draggingLeftBandwidth = 0;
+            }
+            if (f->draggingRightBandwidth)
+                dragged(f->DragBandwidth(point));
+            m_hover = inRight ? 1 : 0;
+            setCursorShape();
+            return;
+        }
+        f->overRightBandwidth = 0;
+    }
+    int hover = 0;
+    for (int i = 0; i < m_eq->GetSize(); ++i) {
+        CFilter* f = m_eq->GetAt(i);
+        if (inside(f->GetHandleRect(), point)) {
+            m_picked = f;
+            f->selected = 1;
+            m_pointIndex = i;
+            Redraw(-1);
+            hover = 1;
+            break;
+        }
+    }
+    m_hover = hover;
+    setCursorShape();
 }

@@ -250,8 +250,14 @@ public:
     void RefreshLinkedStrips(int channel, int mask);
     int HasLinkedOutputs(int channel) const;
     void MarkAllOutputsChanged();
-    void ApplyMasterVolume() { } // the page has no master strip of its own
-    void ShowOwnStripsEnable() { }
+    // The page never creates strips of its own: these act on the view's master strip
+    // and output strips (nothing happens while the view has none).
+    void ApplyMasterVolume();
+    void ShowOwnStripsEnable();
+    // Pictures 5084 and 5085 share one place: flag 0 shows 5084, any other 5085.
+    void SwapStatePictures(int flag);
+    // The input-source picture 5688 for `source` (0..6) in the current language.
+    void ShowSourcePicture(int source);
     void ShowLinkMarkers(int on);
 
     // ---- keyboard navigation ----

@@ -252,7 +252,7 @@ void COutputDlg::OnBypassAll()
         return;
     HighlightBandLabel(-1, 0);
     HighlightBandField(-1, 0, 0);
-    m_curve.Redraw(-1);
+    m_curve.ClearPick();
 
     const int requested = m_allBypass.GetCheck() ? 0 : 1;
     out->BypassAllBands(requested);
@@ -521,7 +521,7 @@ void COutputDlg::ClearBandSelection()
 {
     HighlightBandLabel(-1, 0);
     HighlightBandField(-1, 0, 0);
-    m_curve.Redraw(-1);
+    m_curve.ClearPick();
 }
 
 void COutputDlg::focusField(int id)

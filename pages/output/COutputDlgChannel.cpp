@@ -25,6 +25,7 @@ namespace {
 constexpr int kGroupBits = (1 << kOutputs) - 1;
 constexpr int kModeRows = 4;
 constexpr int kModeRowBytes = 2 * kOutputs;
+constexpr int kMasterVolumeMax = 66; // +6 dB, the top of the master strip
 
 bool validChannel(int channel)
 {
@@ -449,6 +450,41 @@ void COutputDlg::ShowLinkMarkers(int on)
 {
     for (int k = 0; k < 3; ++k)
         m_pictures[k]->setVisible(on != 0);
+}
+
+void COutputDlg::SwapStatePictures(int flag)
+{
+    m_pictures[5084 - kIdPictureFirst]->setVisible(flag == 0);
+    m_pictures[5085 - kIdPictureFirst]->setVisible(flag != 0);
+}
+
+void COutputDlg::ShowSourcePicture(int source)
+{
+    const int id = (g_chineseUi != 0 ? 459 : 452) + std::clamp(source, 0, 6);
+    m_sourcePicture.SetDisabledBitmaps(id, id);
+}
+
+void COutputDlg::ApplyMasterVolume()
+{
+    const int volume = m_host != nullptr ? m_host->MasterStripVolume() : -1;
+    if (volume < 0)
+        return;
+    {
+        std::lock_guard lock(g_sendLock);
+        WriteLe16(g_systemData + kSystemMasterVolumeByte, std::min(volume, kMasterVolumeMax));
+        if (g_systemData[kSystemMasterOnByte] == 0)
+            g_systemData[kSystemMasterOnByte] = 1;
+    }
+    m_host->MarkMasterDirty(1);
+}
+
+void COutputDlg::ShowOwnStripsEnable()
+{
+    if (m_host == nullptr)
+        return;
+    for (int j = 0; j < kOutputs; ++j)
+        if (COutRoute_Dlg* s = m_host->Strip(j); s != nullptr && output(j) != nullptr)
+            s->SetMute(output(j)->GetEnable());
 }
 
 // ---- keyboard navigation ----------------------------------------------------------------------

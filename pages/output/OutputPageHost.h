@@ -58,6 +58,8 @@ public:
     virtual void ApplyDefaultMix(int channel, int type) = 0;
     // The view's strip of output i (0..11), null when the view has none.
     virtual COutRoute_Dlg* Strip(int i) const = 0;
+    // The volume (0..66) the view's master-volume strip shows, -1 when the view has none.
+    virtual int MasterStripVolume() const { return -1; }
     // Reloads the shared speaker-position menu (g_speakerTypeMenu) for g_chineseUi.
     virtual void ReloadSpeakerMenu() = 0;
     // Posts a message to the view's own queue (WM_USER+301 of the page button).

@@ -257,6 +257,19 @@ int HandleClick(COutRoute_Dlg& strip, plat::WParam click)
     return 0;
 }
 
+int GroupNumberFromMasks(int i, const std::array<int, kOutputs>& masks)
+{
+    if (i < 0 || i >= kOutputs)
+        return 0;
+    const int m = masks[static_cast<std::size_t>(i)];
+    if ((m & (1 << i)) == 0)
+        return i;
+    for (int j = 0; j < i; ++j)
+        if (masks[static_cast<std::size_t>(j)] == m && (m & (1 << j)) != 0)
+            return j;
+    return i;
+}
+
 void MenuCommand(COutRoute_Dlg& strip, int command)
 {
     const int c = strip.ChannelIndex();
@@ -270,21 +283,37 @@ void MenuCommand(COutRoute_Dlg& strip, int command)
     }
     if (command != kCmdLeaveGroup && command != kCmdDissolveGroup)
         return;
-    auto store = [&h](int i, int newMask, bool own) {
-        if (own && h.refreshLinkedStrips)
-            h.refreshLinkedStrips(i, newMask);
-        g_linkGroup[i] = newMask;
-        if (!own && h.refreshLinkedStrips)
-            h.refreshLinkedStrips(i, newMask);
+    constexpr int kAll = (1 << kOutputs) - 1;
+    std::array<int, kOutputs> masks {};
+    for (int i = 0; i < kOutputs; ++i)
+        masks[static_cast<std::size_t>(i)]
+            = (h.linkMaskOf ? h.linkMaskOf(i) : (i == c ? strip.LinkMask() : 0)) & kAll;
+    auto storeMask = [&](int i, int newMask) {
+        masks[static_cast<std::size_t>(i)] = newMask;
+        if (h.setLinkMask)
+            h.setLinkMask(i, newMask);
+        else if (i == c)
+            strip.SetLinkMask(newMask);
     };
+    int touched = 0;
     for (int i = 0; i < kMenuOutputs; ++i) {
         if (!(mask & (1 << i)))
             continue;
+        const bool own = i == c;
         int newMask = 1 << i;
-        if (command == kCmdLeaveGroup && i != c)
-            newMask = g_linkGroup[i] & ~(1 << c);
-        store(i, newMask, i == c);
+        if (command == kCmdLeaveGroup && !own)
+            newMask = masks[static_cast<std::size_t>(i)] & ~(1 << c);
+        if (own && h.refreshLinkedStrips)
+            h.refreshLinkedStrips(i, newMask);
+        storeMask(i, newMask);
+        touched |= 1 << i;
+        if (!own && h.refreshLinkedStrips)
+            h.refreshLinkedStrips(i, newMask);
     }
+    // g_linkGroup holds group numbers, and the frames' link flag compares them.
+    for (int i = 0; i < kMenuOutputs; ++i)
+        if (touched & (1 << i))
+            g_linkGroup[i] = GroupNumberFromMasks(i, masks);
     if (!h.setPageMark)
         return;
     if (command == kCmdLeaveGroup && c != g_curOutput) {

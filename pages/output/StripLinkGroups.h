@@ -40,6 +40,10 @@ struct Hooks {
     // Output page: its strip of an output takes a new link mask / select mark.
     std::function<void(int channel, int mask)> refreshLinkedStrips;
     std::function<void(int channel, bool on)> setPageMark;
+    // The link mask of output i's strip on the output page, and its store. Without
+    // them the menu reaches only its own strip.
+    std::function<int(int channel)> linkMaskOf;
+    std::function<void(int channel, int mask)> setLinkMask;
     // The link-group editor, run modally for a strip (create or join mode).
     std::function<void(int channel, int create, int join, int groupNumber, int mask)> runLinkEditor;
 };
@@ -59,6 +63,12 @@ constexpr int kCmdJoinGroup = 32772;
 constexpr int kCmdLeaveGroup = 32773;
 constexpr int kCmdDissolveGroup = 32774;
 constexpr int kMenuOutputs = 8; // the commands act on the first eight outputs
+// Leave (32773) and dissolve (32774) write the new link masks into the strips; the
+// outputs they touch get the group number the masks give, never a raw mask.
 void MenuCommand(COutRoute_Dlg& strip, int command);
+// The group number of output i from all twelve link masks: outputs whose equal
+// masks name themselves form one group, numbered by its lowest output; any other
+// output is alone under its own index (0..11, the link-group editor's numbering).
+int GroupNumberFromMasks(int i, const std::array<int, kOutputs>& masks);
 
 } // namespace striplink

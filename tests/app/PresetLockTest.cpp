@@ -103,8 +103,10 @@ TEST_F(LockFixture, ALockedDevicePresetIsUnscrambledAndItsPasswordTaken)
     for (int j = 0; j < kOutputs; ++j) {
         const int base = ImageOutputOffset(j);
         for (int b = 0; b < kOutputBlockSize; ++b) {
-            const std::uint8_t expect
-                = b < 288 ? std::uint8_t(before.data()[base + b] ^ kMask) : before.data()[base + b];
+            // Everything the frames scrambled, the names in the last item of outputs
+            // 2-12 and the password of output 1 included; the marker is sent in clear.
+            const bool marker = base + b == PresetLock::kMarkerOffset;
+            const std::uint8_t expect = marker ? before.data()[base + b] : std::uint8_t(before.data()[base + b] ^ kMask);
             ASSERT_EQ(g_deviceImage.data()[base + b], expect) << "output " << j << " byte " << b;
         }
     }

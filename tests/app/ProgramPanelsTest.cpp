@@ -5,16 +5,20 @@
 #include "tests/app/ProgramRig.h"
 
 #include "app/CMainFrame.h"
+#include "app/KWM471App.h"
 #include "controls/CBitButton.h"
 #include "controls/CComBoxBtn.h"
 #include "controls/ControlMessages.h"
 #include "link/DeviceFrame.h"
 #include "model/Globals.h"
+#include "model/SpeakerRules.h"
 #include "pages/input/CMixInPutCom.h"
 #include "pages/output/COutRoute_Dlg.h"
 #include "pages/output/COutputDlg.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -136,6 +140,42 @@ TEST(ProgramPanelsTest, DraggingTheBackgroundMovesTheWindow)
     rig.run(20ms);
     EXPECT_EQ(frame->pos(), before + QPoint(40, 25));
     EXPECT_EQ(frame->size(), QSize(1282, 732));
+    rig.stop();
+}
+
+} // namespace
+
+namespace {
+
+// The shared speaker-position menu starts in the program's language and follows every
+// switch: 25 positions, commands 4100 + type.
+TEST(ProgramPanelsTest, TheSharedSpeakerMenuSpeaksTheCurrentLanguage)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    rig.run(30ms);
+    auto texts = [] {
+        std::vector<std::string> out;
+        const auto* menu = static_cast<QMenu*>(g_speakerTypeMenu);
+        if (menu == nullptr)
+            return out;
+        int command = CKWM471App::kSpeakerMenuFirstCommand;
+        for (QAction* a : menu->actions()) {
+            EXPECT_EQ(a->data().toInt(), command++);
+            out.push_back(a->text().toStdString());
+        }
+        return out;
+    };
+    auto names = [](const auto& table) { return std::vector<std::string>(table.begin(), table.end()); };
+    ASSERT_EQ(g_chineseUi, 0);
+    EXPECT_EQ(texts(), names(g_speakerTypeNamesEn));
+    rig.view().ToggleLanguage(1);
+    EXPECT_EQ(texts(), names(g_speakerTypeNamesCn));
+    rig.view().ToggleLanguage(1);
+    EXPECT_EQ(texts(), names(g_speakerTypeNamesEn));
+    EXPECT_EQ(texts().size(), static_cast<std::size_t>(kSpeakerTypeCount));
     rig.stop();
 }
 

@@ -11,13 +11,18 @@
 #include "controls/CBitmapSlider.h"
 #include "controls/CComBoxBtn.h"
 #include "controls/CXPButton.h"
+#include "link/CKTVCommand.h"
 #include "link/DeviceFrame.h"
+#include "link/FrameBuilders.h"
+#include "link/ReplyMessages.h"
+#include "link/OutputScramble.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/ParamImage.h"
 #include "model/SpeakerRules.h"
 #include "pages/output/COutRoute_Dlg.h"
+#include "platform/RecordingTarget.h"
 #include "platform/Settings.h"
 
 #include <QAction>
@@ -28,6 +33,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <array>
+#include <thread>
+#include <atomic>
+#include <span>
 
 namespace {
 
@@ -143,6 +152,87 @@ TEST(ProgramLinkTest, UsbDeviceIsConnectedCheckedAndReadCompletely)
         }
     }
     rig.screenshot(QStringLiteral("main-window-connected-en"));
+    rig.stop();
+}
+
+// A locked preset travels with every byte of its output blocks scrambled but the lock
+// marker. Read from the device, the names of outputs 2-12 (the last item of their
+// blocks) come back as the device holds them, and the password is taken.
+TEST(ProgramLinkTest, ALockedDevicePresetKeepsItsOutputNames)
+{
+    dsptest::FakeImage locked = apptest::recognisableImage();
+    std::vector<std::string> names;
+    for (int j = 1; j < kOutputs; ++j) {
+        names.push_back("Door " + std::to_string(j + 1));
+        std::uint8_t* field = locked.data() + ImageOutputOffset(j) + kOutItemName * kParamItemSize;
+        std::memset(field, 0, kParamItemSize);
+        std::memcpy(field, names.back().data(), names.back().size());
+    }
+    std::memcpy(locked.data() + kLockRecordOffset + 2, "123456", 6);
+    for (int j = 0; j < kOutputs; ++j)
+        dsplink::scrambleBytes(
+            std::span<std::uint8_t>(locked.data() + ImageOutputOffset(j), kOutputBlockSize), dsplink::kOutputScrambleMask);
+    locked[kLockRecordOffset] = 0x21; // the marker travels in clear
+
+    ProgramRig rig;
+    rig.device.setLiveImage(locked);
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced()) << "never synchronised";
+    EXPECT_EQ(g_presetLocked, 1);
+    EXPECT_EQ(g_presetPassword, "123456");
+    for (int j = 1; j < kOutputs; ++j)
+        EXPECT_EQ(rig.view().Data().GetOutData(j)->GetName(), names[static_cast<std::size_t>(j - 1)]) << "output " << j + 1;
+    // The gains and delays came back too (bytes the old unscrambling covered as well).
+    EXPECT_EQ(rig.view().Data().GetOutData(2)->GetGain(), 450);
+    EXPECT_EQ(rig.view().Data().GetOutData(2)->GetDelay(), 96);
+    rig.stop();
+}
+
+// Bytes handed to the view for parsing are parsed with g_sendLock free: the parser
+// tells its targets after it let go of the lock, and the view must not hold it either.
+TEST(ProgramLinkTest, BytesHandedToTheViewAreParsedWithTheLockFree)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    rig.run(30ms);
+    std::atomic<int> lockFree { -1 };
+    plat::RecordingTarget probe;
+    probe.setHandler([&](const plat::Message& m) -> plat::LParam {
+        if (m.msg == dsplink::kMsgVersionReceived) {
+            std::thread other([&] {
+                const bool got = g_sendLock.try_lock();
+                if (got)
+                    g_sendLock.unlock();
+                lockFree = got ? 1 : 0;
+            });
+            other.join();
+        }
+        return 0;
+    });
+    CKTVCommand& cmd = rig.view().Command();
+    cmd.SetOwner(&probe);
+    std::unique_ptr<CSendData> request = BuildSystemReadRequest(dsplink::frame::kSysVersion, 0);
+    CSendData* raw = request.get();
+    cmd.AddCommand(std::move(request));
+    std::vector<std::uint8_t> reply;
+    {
+        std::lock_guard lock(g_sendLock);
+        ASSERT_EQ(cmd.GetCurCommand(), raw);
+        std::array<std::uint8_t, dsplink::frame::kHidReportBytes> report {};
+        while (raw->NextChunk(report)) { }
+        const auto f = raw->GetFrame();
+        const std::string version = "MQDX-FV1.00";
+        reply = dsplink::frame::makeReply(dsplink::frame::kReplyData, f[dsplink::frame::kOffPreset],
+            f[dsplink::frame::kOffBlockType], f[dsplink::frame::kOffChannel], f[dsplink::frame::kOffItem],
+            std::vector<std::uint8_t>(version.begin(), version.end()));
+        std::copy(reply.begin(), reply.end(), g_netReceiveBuffer);
+    }
+    rig.view().OnMessage(CKWM471View::kMsgBytesReceived, 0, static_cast<plat::LParam>(reply.size()));
+    EXPECT_EQ(probe.count(dsplink::kMsgVersionReceived), 1u);
+    EXPECT_EQ(lockFree.load(), 1);
+    cmd.SetOwner(&rig.view());
     rig.stop();
 }
 

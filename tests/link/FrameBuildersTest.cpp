@@ -5,6 +5,9 @@
 #include "link/DeviceFrame.h"
 #include "link/ImageBytes.h"
 #include "link/OutputScramble.h"
+#include "model/Effect_Data.h"
+#include "model/MIC_InData.h"
+#include "model/Music_InData.h"
 #include "platform/Settings.h"
 #include "tests/link/LinkTestGlobals.h"
 
@@ -270,3 +273,60 @@ TEST_F(FrameBuilders, TheScrambleMaskIsASettingWithTheConstantAsDefault)
 }
 
 } // namespace
+
+// The input channels' whole-block writers: the block lands in the live image and the
+// answered write becomes the block frame of that channel. The effect block of such a
+// write is the stored preset's, so the effect frame carries the stored bytes.
+TEST_F(FrameBuilders, InputChannelBlockWritersFillTheImageAndNameTheirFrame)
+{
+    CMusic_InData music;
+    music.InitEq(30, 32);
+    music.SetChannel(2);
+    music.SetName("Guitar");
+    music.SetGain(321);
+    CMIC_InData mic;
+    mic.InitEq(8, 10);
+    mic.SetName("Vocal");
+    CEffect_Data effect;
+    effect.SetNameItem(18);
+    effect.SetName("Hall");
+    std::memset(storedImageBytes(4) + kEffectBlockOffset, 0x5A, kEffectBlockSize);
+
+    struct Case {
+        const char* what;
+        PendingWrite answer;
+        PendingWrite expected;
+        std::size_t nameOffset; // of the name item in the live image
+        const char* name;
+        Bytes payload; // empty: the live block's first bytes
+    };
+    const Case cases[] = {
+        { "music 3", music.WriteBlock(0), PendingWrite::blockWrite(fr::kBlockMusic, 2, 0),
+            musicBlockOffset(2) + 35 * 8, "Guitar", {} },
+        { "microphone", mic.WriteBlock(0), PendingWrite::blockWrite(fr::kBlockMic, 0, 0), kMicBlockOffset + 13 * 8,
+            "Vocal", {} },
+        { "effect as preset 4", effect.WriteBlock(4), PendingWrite::blockWrite(fr::kBlockEffect, 0, 4),
+            kEffectBlockOffset + 18 * 8, "Hall", Bytes(fr::kEffectBlockSentBytes, 0x5A) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.answer, c.expected);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(liveImageBytes() + c.nameOffset)), c.name);
+        const Bytes f = frameOf(BuildPacketFor(c.answer));
+        ASSERT_FALSE(f.empty());
+        expectWellFormed(f);
+        EXPECT_EQ(f[fr::kOffCommand], 0xA1);
+        EXPECT_EQ(f[fr::kOffPreset], c.expected.preset);
+        EXPECT_EQ(f[fr::kOffBlockType], c.expected.blockType);
+        EXPECT_EQ(f[fr::kOffChannel], c.expected.channel);
+        if (!c.payload.empty()) {
+            EXPECT_EQ(payloadOf(f), c.payload);
+        }
+    }
+    // The music block went out as the live image holds it, its gain included.
+    const Bytes musicPayload = payloadOf(frameOf(BuildPacketFor(cases[0].answer)));
+    ASSERT_EQ(musicPayload.size(), static_cast<std::size_t>(kMusicBlockSize));
+    EXPECT_EQ(musicPayload[31 * 8 + 6] | (musicPayload[31 * 8 + 7] << 8), 321);
+    EXPECT_EQ(Bytes(liveImageBytes() + musicBlockOffset(2), liveImageBytes() + musicBlockOffset(2) + kMusicBlockSize),
+        musicPayload);
+}

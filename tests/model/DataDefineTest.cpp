@@ -260,3 +260,38 @@ TEST(DataDefine, SharedStateTests)
     EXPECT_EQ(DelayText(1500), "延时(秒)=0.000000 ");
     g_perfFrequency = savedFrequency;
 }
+
+TEST(DataDefine, DelayIndexAndRadixTexts)
+{
+    const struct {
+        int index;
+        const char* text;
+    } delays[] = {
+        { 0, "0.000ms" },
+        { 48, "1.008ms" },
+        { 476, "9.996ms" }, // still the 0.021 scale, three decimals below 10
+        { 477, "11.0ms" }, // above 476 the index less 466
+        { 960, "494.0ms" },
+    };
+    for (const auto& d : delays)
+        EXPECT_EQ(DelayIndexText(d.index), d.text) << d.index;
+
+    const struct {
+        int value;
+        int radix;
+        const char* text;
+    } numbers[] = {
+        { 255, 16, "00FF" },
+        { 0, 16, "0000" },
+        { 0xABCDE, 16, "ABCDE" },
+        { -1, 16, "FFFFFFFF" },
+        { -42, 10, "-42" },
+        { 1234, 10, "1234" },
+        { 5, 2, "101" },
+        { 35, 36, "Z" },
+        { 7, 1, "" },
+        { 7, 37, "" },
+    };
+    for (const auto& n : numbers)
+        EXPECT_EQ(IntToRadixText(n.value, n.radix), n.text) << n.value << " radix " << n.radix;
+}

@@ -130,6 +130,55 @@ TEST(Equaliser, SumFollowsEveryEdit)
     }
 }
 
+// The single-filter curves show one filter's own response in the integer points and
+// leave the real points with the sum; the integer-only sum puts the sum back.
+TEST(Equaliser, SingleFilterCurvesAndTheIntegerSum)
+{
+    CKTVEQ eq;
+    eq.InitOutputBands(30, 32, 9, 20, 20000);
+    eq.SetCurveRect(kPlot);
+    eq.GetAt(3)->SetGainIndex(320); // +12 dB at 40 Hz
+    eq.GetAt(20)->SetGainIndex(80); // -12 dB at 2 kHz
+    eq.GetHighPass()->SetFreq(200, 1);
+    eq.GetLowPass()->SetFreq(5000, 1);
+    eq.SumResponse();
+    const auto sumF = eq.GetCurvePointsF();
+
+    auto yOf = [](const CFilter& f, int p) { return GainToGraphY(f.GetResponse()[p], 240) + 10; };
+    struct Case {
+        const char* what;
+        void (*draw)(CKTVEQ&);
+        const CFilter* filter;
+    };
+    const Case cases[] = {
+        { "band 4", [](CKTVEQ& e) { e.DrawBandCurve(3); }, eq.GetAt(3) },
+        { "band 21", [](CKTVEQ& e) { e.DrawBandCurve(20); }, eq.GetAt(20) },
+        { "high-pass", [](CKTVEQ& e) { e.DrawHighPassCurve(); }, eq.GetHighPass() },
+        { "low-pass", [](CKTVEQ& e) { e.DrawLowPassCurve(); }, eq.GetLowPass() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.draw(eq);
+        int differsFromSum = 0;
+        for (int p = 0; p < kCurvePoints; ++p) {
+            ASSERT_EQ(eq.GetCurvePoints()[p].y, yOf(*c.filter, p)) << "point " << p;
+            ASSERT_FLOAT_EQ(eq.GetCurvePointsF()[p].y, sumF[p].y) << "point " << p;
+            differsFromSum += eq.GetCurvePoints()[p].y != GainToGraphY(eq.GetSum()[p], 240) + 10;
+        }
+        EXPECT_GT(differsFromSum, 0) << "the drawn curve is not the sum";
+    }
+
+    const auto band21 = eq.GetCurvePoints();
+    eq.DrawBandCurve(31); // the high-pass is not a band
+    eq.DrawBandCurve(-1);
+    EXPECT_EQ(eq.GetCurvePoints()[100].y, band21[100].y);
+    EXPECT_EQ(eq.GetCurvePoints()[200].y, band21[200].y);
+
+    eq.SumResponseInt();
+    for (int p = 0; p < kCurvePoints; ++p)
+        ASSERT_EQ(eq.GetCurvePoints()[p].y, GainToGraphY(eq.GetSum()[p], 240) + 10) << "point " << p;
+}
+
 TEST(Equaliser, CopyAndSerialize)
 {
     CKTVEQ a;

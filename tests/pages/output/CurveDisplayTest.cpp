@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QImage>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -492,6 +493,174 @@ TEST_F(CurveDisplay, WindowShowsTheComposedView)
     for (int y = 10; y < 200; y += 7)
         EXPECT_EQ(shown.pixel(x, y), composed.pixel(x, y)) << y;
     display.hide();
+}
+
+} // namespace
+
+namespace {
+
+// Pixels of a handle rectangle that are drawn in `pred`'s colour.
+int countIn(const QImage& img, const curve::Rect& r, const std::function<bool(QRgb)>& pred)
+{
+    int n = 0;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, img.height()); ++y)
+        for (int x = std::max(r.left, 0); x < std::min(r.right, img.width()); ++x)
+            n += pred(img.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+bool isRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80; }
+bool isWhite(QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }
+
+TEST_F(CurveDisplay, ClearPickDropsTheShadeAndTheRedLabel)
+{
+    peak(5, 1000, 6.0);
+    display.Redraw(5);
+    CFilter* band = data.GetOutData(0)->GetBand(5);
+    ASSERT_EQ(display.PickedFilter(), band);
+    ASSERT_GT(countIn(image(), band->GetHandleRect(), isRed), 3);
+    display.ClearPick();
+    EXPECT_EQ(display.PickedFilter(), nullptr);
+    EXPECT_EQ(display.SelectionArgument(), -1);
+    EXPECT_EQ(countIn(image(), band->GetHandleRect(), isRed), 0);
+    EXPECT_GT(countIn(image(), band->GetHandleRect(), isWhite), 3) << "the label stays, in white";
+    // A redraw without a selection does not bring the pick back.
+    display.Redraw(-1);
+    EXPECT_EQ(display.PickedFilter(), nullptr);
+}
+
+TEST_F(CurveDisplay, AlternativeWatermarkReadsTheSameInBothLanguages)
+{
+    auto drawn = [&] {
+        QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        display.DrawWatermarkAlt(p);
+        return img;
+    };
+    g_chineseUi = 0;
+    const QImage en = drawn();
+    g_chineseUi = 1;
+    const QImage cn = drawn();
+    EXPECT_EQ(en, cn);
+    EXPECT_TRUE(display.WatermarkShown());
+    // The glyph sits around half the plot width, a third of its height down.
+    const curve::Rect around { 40 + 295 - 40, 10 + 63 - 10, 40 + 295 + 40, 10 + 63 + 60 };
+    EXPECT_GT(countIn(en, around, [](QRgb c) { return qRed(c) > 60; }), 50);
+    EXPECT_EQ(countIn(en, { 41, 11, 100, 40 }, [](QRgb c) { return qRed(c) > 0; }), 0);
+}
+
+TEST_F(CurveDisplay, AlternativeOutputViewLabelsTheBandsOfItsLayout)
+{
+    struct Case {
+        int output;
+        int labelled; // bands 0..labelled-1 carry a label
+    };
+    for (const Case c : { Case { 0, 5 }, Case { 1, 5 }, Case { 2, 2 }, Case { 5, 2 }, Case { 7, 0 } }) {
+        SCOPED_TRACE(c.output);
+        // Seven bands spread out so that their handles do not touch.
+        const int hz[] = { 40, 100, 250, 600, 1500, 4000, 10000 };
+        for (int b = 0; b < 7; ++b)
+            peak(b, hz[b], 6.0, c.output);
+        CKTV_OutData* out = data.GetOutData(c.output);
+        out->GetHighPass()->SetFreq(60, 1);
+        out->GetLowPass()->SetFreq(15000, 1);
+        display.SelectOutput(c.output);
+        display.DrawOutputViewAlt();
+        const QImage img = image();
+        const curve::Rect plot = display.PlotRect();
+        EXPECT_EQ(img.pixel(plot.left, plot.top + 5), qRgb(0, 180, 0)) << "green outline";
+        EXPECT_EQ(img.pixel(plot.left + 3, plot.top + 3), qRgb(0, 0, 0)) << "black plot";
+        for (int b = 0; b < 7; ++b)
+            EXPECT_EQ(countIn(img, out->GetBand(b)->GetHandleRect(), isWhite) > 3, b < c.labelled) << "band " << b;
+        EXPECT_GT(countIn(img, out->GetHighPass()->GetHandleRect(), isWhite), 3);
+        EXPECT_GT(countIn(img, out->GetLowPass()->GetHandleRect(), isWhite), 3);
+        EXPECT_EQ(countIn(img, { plot.left, plot.top, plot.right, plot.bottom }, isRed), 0);
+        if (c.output == 0)
+            save(QStringLiteral("curve-output-alt"));
+    }
+}
+
+TEST_F(CurveDisplay, SixOutputMoveHandlerPicksOnlyTheBandsOfItsLayout)
+{
+    struct Case {
+        int output;
+        int band;
+        bool picked;
+    };
+    const Case cases[] = {
+        { 0, 4, true },
+        { 0, 5, false },
+        { 1, 0, true },
+        { 2, 1, true },
+        { 2, 2, false },
+        { 5, 1, true },
+        { 9, 0, false },
+    };
+    const int hz[] = { 40, 100, 250, 600, 1500, 4000 };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "output " << c.output << " band " << c.band);
+        for (int b = 0; b < 6; ++b)
+            peak(b, hz[b], 6.0, c.output);
+        display.SelectOutput(c.output);
+        CFilter* band = data.GetOutData(c.output)->GetBand(c.band);
+        display.TrackPointerByOutput(band->GetHandleRect().centre());
+        EXPECT_EQ(display.PickedFilter() == band, c.picked);
+        EXPECT_EQ(display.HoverFlag(), c.picked ? 1 : 0);
+        // The ordinary handler picks every band.
+        display.OnMouseMove(band->GetHandleRect().centre());
+        EXPECT_EQ(display.PickedFilter(), band);
+    }
+}
+
+TEST_F(CurveDisplay, SimpleMoveHandlerDropsHoverFlagsAndKeepsACrossoverPicked)
+{
+    CKTV_OutData* out = data.GetOutData(0);
+    peak(10, 1000, 6.0);
+    display.Redraw(-1);
+    CFilter* band = out->GetBand(10);
+    display.TrackPointerSimple(band->GetHandleRect().centre());
+    ASSERT_EQ(display.PickedFilter(), band);
+    EXPECT_EQ(band->selected, 1);
+    display.TrackPointerSimple(band->GetLeftBandwidthRect().centre());
+    EXPECT_EQ(band->overLeftBandwidth, 1);
+    EXPECT_EQ(band->selected, 0);
+    const curve::Point empty { 600, 190 };
+    display.TrackPointerSimple(empty);
+    EXPECT_EQ(band->overLeftBandwidth, 0) << "left without pressing";
+    EXPECT_EQ(display.HoverFlag(), 0);
+    EXPECT_EQ(display.PickedFilter(), band) << "the band stays picked";
+
+    // The ordinary handler keeps the hover flag of a handle the pointer left.
+    display.OnMouseMove(band->GetLeftBandwidthRect().centre());
+    display.OnMouseMove(empty);
+    EXPECT_EQ(band->overLeftBandwidth, 1);
+
+    // No cut-off handling: leaving the high-pass handle keeps it picked.
+    out->GetHighPass()->SetFreq(100, 1);
+    display.Redraw(-1);
+    display.TrackPointerSimple(out->GetHighPass()->GetHandleRect().centre());
+    ASSERT_EQ(display.PickedFilter(), out->GetHighPass());
+    display.TrackPointerSimple(empty);
+    EXPECT_EQ(display.PickedFilter(), out->GetHighPass());
+    display.OnMouseMove(empty);
+    EXPECT_EQ(display.PickedFilter(), nullptr);
+}
+
+TEST(CurveDisplayMusic, SimpleMoveHandlerReachesEveryBand)
+{
+    CKTV_Data data;
+    CFStatic display;
+    display.resize(kWidth, kHeight);
+    display.AttachData(&data, CFStatic::kAttachMusic);
+    display.SelectMusicInput(0);
+    CKTVEQ& eq = data.GetMusicIn(0)->GetEq();
+    CFilter* band = eq.GetAt(20);
+    band->SetGainIndex(320);
+    display.Redraw(-1);
+    display.OnMouseMove(band->GetHandleRect().centre());
+    EXPECT_NE(display.PickedFilter(), band);
+    display.TrackPointerSimple(band->GetHandleRect().centre());
+    EXPECT_EQ(display.PickedFilter(), band);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 using outtest::OutputPageFixture;
@@ -148,6 +150,32 @@ TEST_F(OutputPageFixture, AllBypassAsksAndResendsTheGroup)
     EXPECT_FALSE(band(0, 1).IsFlat());
     EXPECT_EQ(band(0, 1).GetGainIndex(), 250);
     EXPECT_EQ(page->AllBypassButton().GetCheck(), 0);
+}
+
+// All Bypass and the end of a band selection leave no band of the curve display
+// picked (shaded, its label red), whatever picked it: the page or the pointer.
+TEST_F(OutputPageFixture, AllBypassAndClearedSelectionDropTheCurvePick)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> clear;
+    };
+    const Case cases[] = {
+        { "All Bypass, answered No", [&] { host.answers = { plat::IDNO }; page->AllBypassButton().click(); } },
+        { "All Bypass, answered Yes", [&] { host.answers = { plat::IDYES }; page->AllBypassButton().click(); } },
+        { "band selection cleared", [&] { page->ClearBandSelection(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        band(0, 6).SetGainIndex(260);
+        page->AllBypassButton().SetCheck(0);
+        page->SelectBand(6);
+        ASSERT_EQ(page->Curve().PickedFilter(), &band(0, 6));
+        c.clear();
+        EXPECT_EQ(page->Curve().PickedFilter(), nullptr);
+        EXPECT_EQ(page->Curve().SelectionArgument(), -1);
+        EXPECT_EQ(page->HighlightedLabel(), -1);
+    }
 }
 
 TEST_F(OutputPageFixture, CurvePointsOutsideTheEqualiserChangeNothing)

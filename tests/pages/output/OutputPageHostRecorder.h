@@ -68,6 +68,7 @@ public:
     void SetStripsDelayUnit(int unit) override { record("SetStripsDelayUnit", unit); }
     void ApplyDefaultMix(int channel, int type) override { record("ApplyDefaultMix", channel, type); }
     COutRoute_Dlg* Strip(int i) const override { return valid(i) ? strips[static_cast<std::size_t>(i)] : nullptr; }
+    int MasterStripVolume() const override { return masterVolume; }
     void ReloadSpeakerMenu() override { record("ReloadSpeakerMenu"); }
     void PostToView(unsigned msg, plat::WParam w, plat::LParam l) override
     {
@@ -125,6 +126,7 @@ public:
     bool lrCopyResult = true;
     bool copyModel = true;
     std::array<COutRoute_Dlg*, kOutputs> strips {};
+    int masterVolume = -1; // what the view's master strip shows; -1: no strip
     std::vector<std::string> calls;
     std::vector<Box> boxes;
     std::deque<int> answers; // message box answers, in order

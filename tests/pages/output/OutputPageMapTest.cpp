@@ -4,11 +4,17 @@
 #include "OutputPageFixture.h"
 
 #include "model/DataDefine.h"
+#include "model/ParamImage.h"
 #include "pages/output/CAll_Link_Dlg.h"
+#include "pages/output/COutRoute_Dlg.h"
 #include "pages/output/CReMap_Dlg.h"
 
 #include <QApplication>
 #include <QDialog>
+
+#include <algorithm>
+#include <array>
+#include <memory>
 
 namespace {
 
@@ -223,6 +229,54 @@ TEST_F(OutputPageFixture, ChannelOperationsChangeOnlyWhatDiffers)
     page->SetChannelPolarity(5, 1);
     EXPECT_EQ(out(5).GetPolarity(), 1);
     EXPECT_EQ(out(4).GetPolarity(), 0);
+}
+
+// The operations nothing in the view calls: the master volume from the view's master
+// strip, the strips' on/off from the model, the two state pictures and the source
+// picture of any source.
+TEST_F(OutputPageFixture, MasterVolumeStripsAndPicturesOfThePage)
+{
+    const auto savedSystem = std::to_array(g_systemData);
+    g_systemData[kSystemMasterOnByte] = 0;
+    WriteLe16(g_systemData + kSystemMasterVolumeByte, 60);
+    page->ApplyMasterVolume(); // no master strip: nothing
+    EXPECT_EQ(ReadLe16(g_systemData + kSystemMasterVolumeByte), 60);
+    EXPECT_EQ(host.count("MarkMasterDirty"), 0);
+    host.masterVolume = 42;
+    page->ApplyMasterVolume();
+    EXPECT_EQ(ReadLe16(g_systemData + kSystemMasterVolumeByte), 42);
+    EXPECT_EQ(g_systemData[kSystemMasterOnByte], 1) << "a new volume switches the master on";
+    EXPECT_TRUE(host.has("MarkMasterDirty 1"));
+    std::copy(savedSystem.begin(), savedSystem.end(), g_systemData);
+
+    std::vector<std::unique_ptr<COutRoute_Dlg>> strips;
+    for (int j = 0; j < kOutputs; ++j) {
+        strips.push_back(std::make_unique<COutRoute_Dlg>(nullptr, nullptr));
+        strips.back()->SetMute(1);
+        host.strips[static_cast<std::size_t>(j)] = strips.back().get();
+        out(j).SetEnable(j % 3 == 0 ? 0 : 1);
+    }
+    page->ShowOwnStripsEnable();
+    for (int j = 0; j < kOutputs; ++j)
+        EXPECT_EQ(strips[static_cast<std::size_t>(j)]->OnState(), j % 3 == 0 ? 0 : 1) << "strip " << j;
+    host.strips = {};
+
+    for (int flag : { 0, 1, 7, 0 }) {
+        page->SwapStatePictures(flag);
+        EXPECT_EQ(page->Control(5084)->isHidden(), flag != 0) << flag;
+        EXPECT_EQ(page->Control(5085)->isHidden(), flag == 0) << flag;
+    }
+
+    page->Button(COutputDlg::kIdSourcePicture).setEnabled(false);
+    for (int cn : { 0, 1 }) {
+        g_chineseUi = cn;
+        for (int source : { 0, 3, 6, 9 }) {
+            page->ShowSourcePicture(source);
+            EXPECT_EQ(page->Button(COutputDlg::kIdSourcePicture).CurrentBitmapId(),
+                (cn ? 459 : 452) + std::min(source, 6))
+                << "source " << source << " chinese " << cn;
+        }
+    }
 }
 
 TEST_F(OutputPageFixture, DelayUnitGoesToTheStrips)

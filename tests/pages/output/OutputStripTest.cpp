@@ -1,6 +1,7 @@
 #include "OutDialogTestSupport.h"
 
 #include "controls/ControlMessages.h"
+#include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/KTV_OutData.h"
 #include "model/SpeakerRules.h"
@@ -428,27 +429,56 @@ TEST_F(StripFixture, LeaveAndDissolveCommandsRewriteTheMasksOfTheFirstEightOutpu
         if (!on)
             unmarked.push_back(i);
     };
-    // Outputs 1, 2 and 9 in one mask (scheme of the link-group editor).
-    const int group = (1 << 1) | (1 << 2) | (1 << 9);
-    for (int i : { 1, 2, 9 })
-        g_linkGroup[i] = group;
-    strip(2).SetLinkMask(group);
+    striplink::hooks().linkMaskOf = [&](int i) { return strip(i).LinkMask(); };
+    striplink::hooks().setLinkMask = [&](int i, int m) { strip(i).SetLinkMask(m); };
+    // Outputs 1, 2, 3 and 9 in one mask (scheme of the link-group editor).
+    const int group = (1 << 1) | (1 << 2) | (1 << 3) | (1 << 9);
+    for (int i : { 1, 2, 3, 9 }) {
+        strip(i).SetLinkMask(group);
+        g_linkGroup[i] = 5;
+    }
     g_curOutput = 0;
-    outtest::command(strip(2), striplink::kCmdLeaveGroup);
-    EXPECT_EQ(g_linkGroup[2], 1 << 2);
-    EXPECT_EQ(g_linkGroup[1], 1 << 1 | 1 << 9);
-    EXPECT_EQ(g_linkGroup[9], group); // beyond the first eight
-    EXPECT_EQ(refreshed, (std::vector<std::pair<int, int>> { { 1, 1 << 1 | 1 << 9 }, { 2, 1 << 2 } }));
-    EXPECT_EQ(unmarked, std::vector<int> { 2 });
+    outtest::command(strip(3), striplink::kCmdLeaveGroup);
+    // The masks go to the strips ...
+    EXPECT_EQ(strip(3).LinkMask(), 1 << 3);
+    EXPECT_EQ(strip(1).LinkMask(), group & ~(1 << 3));
+    EXPECT_EQ(strip(2).LinkMask(), group & ~(1 << 3));
+    EXPECT_EQ(strip(9).LinkMask(), group); // beyond the first eight
+    // ... and g_linkGroup keeps group numbers: 1 and 2 share one, 3 is alone.
+    EXPECT_EQ(g_linkGroup[1], 1);
+    EXPECT_EQ(g_linkGroup[2], 1);
+    EXPECT_EQ(g_linkGroup[3], 3);
+    EXPECT_EQ(g_linkGroup[9], 5);
+    EXPECT_EQ(IsLinkGroupShared(2), 1);
+    EXPECT_EQ(IsLinkGroupShared(3), 0);
+    const int rest = group & ~(1 << 3);
+    EXPECT_EQ(refreshed, (std::vector<std::pair<int, int>> { { 1, rest }, { 2, rest }, { 3, 1 << 3 } }));
+    EXPECT_EQ(unmarked, std::vector<int> { 3 });
 
     refreshed.clear();
     unmarked.clear();
-    strip(1).SetLinkMask(group);
     g_curOutput = 1;
     outtest::command(strip(1), striplink::kCmdDissolveGroup);
-    EXPECT_EQ(g_linkGroup[1], 1 << 1);
-    EXPECT_EQ(g_linkGroup[2], 1 << 2);
+    for (int i : { 1, 2 }) {
+        EXPECT_EQ(strip(i).LinkMask(), 1 << i) << i;
+        EXPECT_EQ(g_linkGroup[i], i) << i;
+    }
+    EXPECT_EQ(strip(9).LinkMask(), group);
+    EXPECT_EQ(g_linkGroup[9], 5);
+    EXPECT_EQ(IsLinkGroupShared(1), 0);
+    EXPECT_EQ(refreshed, (std::vector<std::pair<int, int>> { { 1, 1 << 1 }, { 2, 1 << 2 } }));
     EXPECT_EQ(unmarked, std::vector<int> { 2 });
+
+    // Without the page's masks the command reaches only its own strip.
+    striplink::hooks().linkMaskOf = nullptr;
+    striplink::hooks().setLinkMask = nullptr;
+    strip(4).SetLinkMask((1 << 4) | (1 << 5));
+    strip(5).SetLinkMask((1 << 4) | (1 << 5));
+    outtest::command(strip(4), striplink::kCmdDissolveGroup);
+    EXPECT_EQ(strip(4).LinkMask(), 1 << 4);
+    EXPECT_EQ(strip(5).LinkMask(), (1 << 4) | (1 << 5));
+    EXPECT_EQ(g_linkGroup[4], 4);
+    EXPECT_EQ(g_linkGroup[5], 5);
 
     int editorCreate = -1;
     striplink::hooks().runLinkEditor = [&](int ch, int create, int, int, int) { editorCreate = ch * 10 + create; };
