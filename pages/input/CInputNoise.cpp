@@ -3,6 +3,7 @@
 #include "pages/input/InDialogHost.h"
 
 #include "controls/ControlMessages.h"
+#include "pages/output/TextFit.h"
 #include "controls/SkinFont.h"
 #include "model/Globals.h"
 #include "res/Skin.h"
@@ -43,6 +44,12 @@ CInputNoise::CInputNoise(QWidget* parent)
     m_thresholdSpin.hide();
     m_attenField.setAlignment(Qt::AlignCenter);
     m_thresholdField.setAlignment(Qt::AlignCenter);
+    // A click gives a field the focus through the field itself, which selects its
+    // text as a keyboard focus does; the threshold field shows no highlight, so the
+    // selection is the only sign that the field is being edited.
+    m_attenField.setFocusPolicy(Qt::TabFocus);
+    m_thresholdField.setFocusPolicy(Qt::TabFocus);
+    textfit::captionWithCloseOnly(*this);
 }
 
 CInputNoise::~CInputNoise() = default;
@@ -68,6 +75,12 @@ void CInputNoise::OnInitDialog()
     m_attenField.SetMode(kAttenMode, QStringLiteral("dB"));
     m_attenField.setMaxLength(kFieldMaxChars);
     m_attenField.setFont(fieldFont());
+
+    // Both fields in one size, the one at which every value of either fits.
+    QStringList texts = textfit::fieldTexts(m_thresholdField, kThresholdMin, kThresholdMax);
+    texts += textfit::fieldTexts(m_attenField, kAttenMin, kAttenMax);
+    textfit::fitField(m_thresholdField, fieldFont(), texts);
+    textfit::fitField(m_attenField, fieldFont(), texts);
 
     // A stored byte outside the range leaves the field's text and is clamped on the
     // spin, which reports it.
