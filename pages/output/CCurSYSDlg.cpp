@@ -204,7 +204,9 @@ void CCurSYSDlg::loadChannel(int ch)
         return;
     Spin(LimLevel, ch).SetPosClamped(o->GetLimiterThreshold());
     Spin(LimAttack, ch).SetPosClamped(o->GetLimiterAttack());
-    Spin(LimRelease, ch).SetPosClamped(o->GetLimiterRelease() + kReleaseOffset);
+    // A word below the limiter's 50 ms (the phase dialog's 20 Hz default) shows
+    // clamped and stays in the model until the user edits it.
+    Spin(LimRelease, ch).SetPosClamped(o->GetLimiterRelease());
 }
 
 void CCurSYSDlg::showCompressor(int ch)
@@ -213,7 +215,7 @@ void CCurSYSDlg::showCompressor(int ch)
     Spin(CompThreshold, ch).SetPosClamped(o != nullptr ? o->GetCompressorThreshold() : 0);
     Spin(CompRatio, ch).SetPosClamped(kRangeMin[CompRatio]); // the model reports no ratio: 1:1
     Spin(CompAttack, ch).SetPosClamped(o != nullptr ? o->GetCompressorAttack() : 0);
-    Spin(CompRelease, ch).SetPosClamped((o != nullptr ? o->GetCompressorRelease() : 0) + kReleaseOffset);
+    Spin(CompRelease, ch).SetPosClamped(std::max(o != nullptr ? o->GetCompressorRelease() : 0, kRangeMin[CompRelease]));
 }
 
 template <typename Fn> void CCurSYSDlg::forLinked(int ch, Fn apply)
@@ -265,7 +267,7 @@ void CCurSYSDlg::OnLimiterRelease(int ch)
     CKTV_OutData* o = out(ch);
     if (o == nullptr)
         return;
-    const int v = Spin(LimRelease, ch).GetPos() - kReleaseOffset;
+    const int v = Spin(LimRelease, ch).GetPos();
     o->SetLimiterRelease(v);
     forLinked(ch, [v](CKTV_OutData& other) { other.SetLimiterRelease(v); });
 }

@@ -36,7 +36,8 @@ public:
     static constexpr std::array<int, kEditors> kSpinBase = { 5650, 5660, 5710, 9540, 9550, 9560, 9570 };
     static constexpr std::array<int, kEditors> kRangeMin = { 0, 0, 50, 0, 1, 0, 50 };
     static constexpr std::array<int, kEditors> kRangeMax = { 420, 206, 5000, 360, 191, 206, 5000 };
-    static constexpr int kReleaseOffset = 50; // release spin = model word + 50
+    // The release word holds the milliseconds themselves, as the device reads it and
+    // as the advanced settings' editor shows it: the spin's position is the word.
     static constexpr int kIdGraphBase = 2513;
     static constexpr int kIdReleaseComboBase = 5640;
     static constexpr int kIdSourceComboBase = 9130;

@@ -1,4 +1,5 @@
 #include "pages/input/CAdv_Seting.h"
+#include "pages/output/CCurSYSDlg.h"
 
 #include "InDialogTestSupport.h"
 
@@ -19,6 +20,15 @@
 #include <memory>
 
 namespace {
+
+// Types `text` into the field and commits it by taking the focus away, as the user does.
+void commitTyped(CNumEdit& field, const char* text)
+{
+    field.setText(QString::fromUtf8(text));
+    field.SetModified(1);
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(&field, &out);
+}
 
 using A = CAdv_Seting;
 
@@ -384,6 +394,47 @@ TEST_F(AdvSettingsTest, DraggingTheKnobMovesBothThresholdFieldsAndTheOutput)
     dlg->OnChannelListClick(1);
     EXPECT_FALSE(dlg->Field(A::kIdLimThreshold).IsHighlighted());
     dlg->hide();
+}
+
+} // namespace
+
+namespace {
+
+// The two limiter editors read and write the release word alike: the word is the
+// milliseconds shown, so one value never shows 50 ms apart in the two windows.
+TEST_F(AdvSettingsTest, ReleaseWordShowsTheSameInBothLimiterEditors)
+{
+    using E = CCurSYSDlg::Editor;
+    struct Case {
+        int word;
+        const char* shown; // what both windows show
+    };
+    const int row = 2;
+    for (const Case c : { Case { 50, "50ms" }, Case { 70, "70ms" }, Case { 1234, "1234ms" }, Case { 5000, "5000ms" },
+             Case { 20, "50ms" } }) {
+        data->GetOutData(row)->SetLimiterRelease(static_cast<short>(c.word));
+        dlg->SelectChannel(0);
+        dlg->SelectChannel(row);
+        CCurSYSDlg sys;
+        sys.SetData(data.get());
+        sys.InitOnce();
+        EXPECT_EQ(dlg->Field(A::kIdLimRelease).text().toStdString(), c.shown) << c.word;
+        EXPECT_EQ(sys.Field(E::LimRelease, row).text().toStdString(), c.shown) << c.word;
+        // Opening either window writes nothing.
+        EXPECT_EQ(data->GetOutData(row)->GetLimiterRelease(), c.word);
+    }
+    // Typed in one window, read back unchanged by the other.
+    type(A::kIdLimRelease, "800");
+    EXPECT_EQ(data->GetOutData(row)->GetLimiterRelease(), 800);
+    CCurSYSDlg sys;
+    sys.SetData(data.get());
+    sys.InitOnce();
+    EXPECT_EQ(sys.Field(E::LimRelease, row).text().toStdString(), "800ms");
+    commitTyped(sys.Field(E::LimRelease, row), "2500");
+    EXPECT_EQ(data->GetOutData(row)->GetLimiterRelease(), 2500);
+    dlg->SelectChannel(0);
+    dlg->SelectChannel(row);
+    EXPECT_EQ(dlg->Field(A::kIdLimRelease).text().toStdString(), "2500ms");
 }
 
 } // namespace

@@ -41,7 +41,8 @@ TEST_F(LimiterFixture, OpeningShowsLimiterValuesAndCompressorFloor)
     for (int ch = 0; ch < CCurSYSDlg::kChannels; ++ch) {
         EXPECT_EQ(dlg.Spin(E::LimLevel, ch).StoredPos(), 100 + 10 * ch);
         EXPECT_EQ(dlg.Spin(E::LimAttack, ch).StoredPos(), 30 + ch);
-        EXPECT_EQ(dlg.Spin(E::LimRelease, ch).StoredPos(), 250 + ch);
+        EXPECT_EQ(dlg.Spin(E::LimRelease, ch).StoredPos(), 200 + ch);
+        EXPECT_EQ(dlg.Field(E::LimRelease, ch).text().toStdString(), std::to_string(200 + ch) + "ms");
         EXPECT_EQ(dlg.Graph(ch).Threshold(), 100 + 10 * ch);
     }
     EXPECT_EQ(dlg.Field(E::LimLevel, 0).text().toStdString(), "-20.0dBu");
@@ -67,21 +68,29 @@ TEST_F(LimiterFixture, LimiterEditorsStoreAndMark)
     EXPECT_EQ(data.GetOutData(1)->GetLimiterAttack(), 32);
 }
 
-TEST_F(LimiterFixture, ReleaseSpinIsTheModelWordPlusFifty)
+TEST_F(LimiterFixture, ReleaseSpinIsTheModelWordInMilliseconds)
 {
     open();
     struct Case {
         int spin, stored;
     };
-    for (Case c : { Case { 50, 0 }, Case { 5000, 4950 }, Case { 1234, 1184 } }) {
+    for (Case c : { Case { 50, 50 }, Case { 5000, 5000 }, Case { 1234, 1234 } }) {
         dlg.Spin(E::LimRelease, 0).SetPosClamped(c.spin);
         outtest::command(dlg, CCurSYSDlg::kSpinBase[E::LimRelease]);
         EXPECT_EQ(data.GetOutData(0)->GetLimiterRelease(), c.stored) << c.spin;
+        EXPECT_EQ(dlg.Field(E::LimRelease, 0).text().toStdString(), std::to_string(c.stored) + "ms");
     }
     // The hidden release choice re-reads the spin.
     dlg.Spin(E::LimRelease, 3).SetPosClamped(70);
     dlg.ReleaseCombo(3).setCurrentIndex(2);
-    EXPECT_EQ(data.GetOutData(3)->GetLimiterRelease(), 20);
+    EXPECT_EQ(data.GetOutData(3)->GetLimiterRelease(), 70);
+    // A word below the editor's range (the phase default) shows clamped and is kept.
+    data.GetOutData(4)->SetLimiterRelease(20);
+    CCurSYSDlg again;
+    again.SetData(&data);
+    again.InitOnce();
+    EXPECT_EQ(again.Field(E::LimRelease, 4).text().toStdString(), "50ms");
+    EXPECT_EQ(data.GetOutData(4)->GetLimiterRelease(), 20);
 }
 
 TEST_F(LimiterFixture, LinkedOutputsFollowAndOnlyEditorsOneToEightMove)
@@ -101,8 +110,8 @@ TEST_F(LimiterFixture, LinkedOutputsFollowAndOnlyEditorsOneToEightMove)
 
     dlg.Spin(E::LimRelease, 1).SetPosClamped(550);
     outtest::command(dlg, CCurSYSDlg::kSpinBase[E::LimRelease] + 1);
-    EXPECT_EQ(data.GetOutData(0)->GetLimiterRelease(), 500);
-    EXPECT_EQ(data.GetOutData(9)->GetLimiterRelease(), 500);
+    EXPECT_EQ(data.GetOutData(0)->GetLimiterRelease(), 550);
+    EXPECT_EQ(data.GetOutData(9)->GetLimiterRelease(), 550);
     EXPECT_EQ(dlg.Spin(E::LimRelease, 0).StoredPos(), 550);
 }
 
