@@ -56,6 +56,10 @@ public:
     QComboBox& SourceCombo(int ch) { return *m_sourceCombos[static_cast<std::size_t>(ch)]; }
     QComboBox& ReleaseCombo(int ch) { return *m_releaseCombos[static_cast<std::size_t>(ch)]; }
     CNumEdit& NoiseGateField() { return m_noiseField; }
+    CFontStatic& RowLabel(int i) { return *m_rowLabels[static_cast<std::size_t>(i)]; }
+    CFontStatic& SourceLabel() { return m_sourceLabel; }
+    CFontStatic& NoiseGateLabel() { return m_noiseLabel; }
+    QComboBox& SourceList() { return m_sourceList; }
     CNumSpin& NoiseGateSpin() { return m_noiseSpin; }
 
 protected:
@@ -67,6 +71,7 @@ private:
     void buildChannel(int ch);
     void loadChannel(int ch);
     void showCompressor(int ch);
+    void fitFieldFonts();
     CKTV_OutData* out(int ch) const;
     // Every other output of ch's link group gets `apply`; editors 0..7 follow.
     template <typename Fn> void forLinked(int ch, Fn apply);

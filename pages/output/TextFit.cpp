@@ -50,11 +50,22 @@ QStringList fieldTexts(QLineEdit& field, int min, int max)
     const QString keepText = num->text();
     const bool modified = num->GetModified() != 0;
     num->SetRange(min, max);
-    for (int v = min; v <= max; ++v) {
+    auto add = [&](int v) {
         num->SetValue(v);
         if (!texts.contains(num->text()))
             texts << num->text();
-    }
+    };
+    // The faces' digits all have one width, so past the first values (where the
+    // modes change their format) a value's width changes only with its number of
+    // digits: the values round each power of ten stand for the rest.
+    constexpr int kEveryValue = 500;
+    for (int v = min; v <= max && v <= min + kEveryValue; ++v)
+        add(v);
+    for (long long p10 = 10; p10 / 10 <= max; p10 *= 10)
+        for (long long v : { p10 - 1, p10, p10 + 1 })
+            if (v > min + kEveryValue && v <= max)
+                add(static_cast<int>(v));
+    add(max);
     num->SetRange(keepMin, keepMax);
     num->SetValue(keep);
     num->setText(keepText);

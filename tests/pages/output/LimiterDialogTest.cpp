@@ -4,6 +4,9 @@
 #include "model/KTV_OutData.h"
 #include "model/Music_InData.h"
 #include "pages/output/CCurSYSDlg.h"
+#include "controls/SkinFont.h"
+
+#include <QFontMetrics>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,89 @@ TEST_F(LimiterFixture, NoiseGateIsTheFirstMusicInputsThreshold)
     EXPECT_EQ(data.GetMusicIn(0)->GetThreshold(), 70);
     dlg.NoiseGateSpin().ArrowStep(+1);
     EXPECT_EQ(data.GetMusicIn(0)->GetThreshold(), 71);
+}
+
+} // namespace
+
+namespace {
+
+// A text drawn in `font` fits `width` pixels.
+bool fits(const QFont& font, const QString& text, int width)
+{
+    return QFontMetrics(font).horizontalAdvance(text) <= width;
+}
+
+// In both languages: every value of every editor fits its field clear of the spin
+// beside it, every label fits its rectangle, and the texts are the language's own.
+TEST_F(LimiterFixture, EveryTextFitsInBothLanguages)
+{
+    struct Lang {
+        int cn;
+        const char* rowLabel; // the attack row's label
+        const char* source;
+        const char* item;
+    };
+    for (const Lang l : { Lang { 0, "At.Time", "Source", "Main" }, Lang { 1, "响应", "音源", "主音源" } }) {
+        outtest::UiState lang(1, l.cn);
+        CCurSYSDlg d;
+        d.SetData(&data);
+        d.InitOnce();
+        EXPECT_EQ(d.RowLabel(2).GetWindowText().toStdString(), l.rowLabel);
+        EXPECT_EQ(d.SourceLabel().GetWindowText().toStdString(), l.source);
+        EXPECT_EQ(d.SourceList().itemText(0).toStdString(), l.item);
+        for (int e = 0; e < E::kEditors; ++e) {
+            const auto ei = static_cast<std::size_t>(e);
+            for (int ch : { 0, 7 }) {
+                CNumEdit& f = d.Field(static_cast<E>(e), ch);
+                CNumSpin& s = d.Spin(static_cast<E>(e), ch);
+                EXPECT_FALSE(f.geometry().intersects(s.geometry())) << e << " " << ch;
+                const int step = CCurSYSDlg::kRangeMax[ei] > 1000 ? 7 : 1;
+                for (int raw = CCurSYSDlg::kRangeMin[ei]; raw <= CCurSYSDlg::kRangeMax[ei]; raw += step) {
+                    f.SetRange(CCurSYSDlg::kRangeMin[ei], CCurSYSDlg::kRangeMax[ei]);
+                    f.SetValue(raw);
+                    EXPECT_TRUE(fits(f.font(), f.text(), f.width() - 4)) << f.text().toStdString();
+                }
+            }
+        }
+        for (int i = 0; i < 8; ++i) {
+            CFontStatic& r = d.RowLabel(i);
+            EXPECT_TRUE(fits(skinfont::arial(r.FontHeight(), 400), r.GetWindowText(), r.width()))
+                << r.GetWindowText().toStdString();
+        }
+        for (CFontStatic* t : { &d.SourceLabel(), &d.NoiseGateLabel() })
+            EXPECT_TRUE(fits(skinfont::arial(t->FontHeight(), 400), t->GetWindowText(), t->width()))
+                << t->GetWindowText().toStdString();
+        EXPECT_FALSE(d.NoiseGateField().geometry().intersects(d.NoiseGateSpin().geometry()));
+    }
+}
+
+// The axis labels of a small graph keep clear of each other and of the frame.
+TEST_F(LimiterFixture, GraphLabelsStandApart)
+{
+    open();
+    for (const QSize size : { QSize(100, 135), QSize(150, 138), QSize(300, 300) }) {
+        CCOM_EXT_LIMStatic& g = dlg.Graph(0);
+        g.resize(size);
+        g.CalcPlotRect();
+        g.SetMode(CCOM_EXT_LIMStatic::kModeDraw);
+        const LimiterPlot p = LimiterPlot::fromClient(QRect(QPoint(0, 0), size));
+        const QFontMetrics across(g.LabelFont(CCOM_EXT_LIMStatic::Axis::Input));
+        struct Label {
+            double x;
+            const char* text;
+        };
+        const Label bottom[] = { { p.plot.left() + p.sx * 100 - 8, "-20" }, { p.plot.left() + p.sx * 200 - 8, "-10" },
+            { p.plot.left() + p.sx * 300 - 3, "0" }, { p.plot.left() + p.sx * 420 - 7, "12" } };
+        for (std::size_t i = 0; i + 1 < std::size(bottom); ++i)
+            EXPECT_LT(bottom[i].x + across.horizontalAdvance(QString::fromLatin1(bottom[i].text)), bottom[i + 1].x)
+                << size.width() << " " << bottom[i].text;
+        const QFontMetrics up(g.LabelFont(CCOM_EXT_LIMStatic::Axis::Level));
+        EXPECT_LT(2 + up.horizontalAdvance(QStringLiteral("-30")), p.plot.left()) << size.width();
+        // A large graph keeps the full-size labels along its bottom.
+        if (size.width() >= 300) {
+            EXPECT_EQ(across.height(), QFontMetrics(skinfont::arial(14, 400)).height());
+        }
+    }
 }
 
 } // namespace
