@@ -4,6 +4,7 @@
 #include "InDialogTestSupport.h"
 
 #include "controls/ControlMessages.h"
+#include "controls/SkinFont.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
 #include "model/KTV_Data.h"
@@ -12,6 +13,7 @@
 #include "platform/UserNotice.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -435,6 +437,36 @@ TEST_F(AdvSettingsTest, ReleaseWordShowsTheSameInBothLimiterEditors)
     dlg->SelectChannel(0);
     dlg->SelectChannel(row);
     EXPECT_EQ(dlg->Field(A::kIdLimRelease).text().toStdString(), "2500ms");
+}
+
+} // namespace
+
+namespace {
+
+// The channel list in both languages: every heading and every text a cell can hold
+// (row names, all speaker positions, the Edit and Link marks) fits its column.
+TEST_F(AdvSettingsTest, ListHeadingsAndCellsFitTheirColumns)
+{
+    for (int cn : { 0, 1 }) {
+        g_chineseUi = cn;
+        CAdv_Seting d(&host, data.get());
+        d.InitOnce();
+        CListCtrlCl& list = d.ChannelList();
+        const QFontMetrics head(list.Header().HeadingFont());
+        for (int c = 0; c < list.columnCount(); ++c)
+            EXPECT_LE(head.horizontalAdvance(list.Header().m_headings.at(c)), list.columnWidth(c) - 6)
+                << list.Header().m_headings.at(c).toStdString();
+        const QFontMetrics cell(skinfont::arial(CListCtrlCl::kFontHeight, cn ? 700 : 400));
+        std::vector<std::pair<int, QString>> texts;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            texts.emplace_back(0, list.GetItemText(r, 0));
+        for (int t = 0; t < kSpeakerTypeCount; ++t)
+            texts.emplace_back(1, QString::fromUtf8(cn ? g_speakerTypeNamesCn[t] : g_speakerTypeNamesEn[t]));
+        texts.emplace_back(2, QString::fromUtf8(cn ? "编辑" : "Edit"));
+        texts.emplace_back(3, QString::fromUtf8(cn ? "联调" : "Link"));
+        for (const auto& [col, text] : texts)
+            EXPECT_LE(cell.horizontalAdvance(text), list.columnWidth(col)) << text.toStdString() << " cn " << cn;
+    }
 }
 
 } // namespace
