@@ -3,6 +3,7 @@
 #include "pages/input/InDialogHost.h"
 
 #include "controls/ControlMessages.h"
+#include "pages/output/FieldFocus.h"
 #include "pages/output/TextFit.h"
 #include "controls/SkinFont.h"
 #include "model/Globals.h"
@@ -44,11 +45,9 @@ CInputNoise::CInputNoise(QWidget* parent)
     m_thresholdSpin.hide();
     m_attenField.setAlignment(Qt::AlignCenter);
     m_thresholdField.setAlignment(Qt::AlignCenter);
-    // A click gives a field the focus through the field itself, which selects its
-    // text as a keyboard focus does; the threshold field shows no highlight, so the
-    // selection is the only sign that the field is being edited.
-    m_attenField.setFocusPolicy(Qt::TabFocus);
-    m_thresholdField.setFocusPolicy(Qt::TabFocus);
+    // The threshold field shows no highlight: the selected text is the only sign
+    // that a click made it the field being edited.
+    fieldfocus::selectAllOnClick({ &m_attenField, &m_thresholdField });
     textfit::captionWithCloseOnly(*this);
 }
 

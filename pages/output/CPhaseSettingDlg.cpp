@@ -2,6 +2,7 @@
 
 #include "controls/ControlMessages.h"
 #include "controls/SkinFont.h"
+#include "pages/output/FieldFocus.h"
 #include "pages/output/TextFit.h"
 #include "model/Globals.h"
 #include "model/KTV_OutData.h"
@@ -74,6 +75,7 @@ CPhaseSettingDlg::CPhaseSettingDlg(QWidget* parent)
     // left and right over the axis.
     for (CBitmapSlider* f : { &m_phaseFader, &m_freqFader, &m_polarityPicture })
         f->SetVertical(false);
+    fieldfocus::selectAllOnClick({ &m_phaseField, &m_freqField });
     textfit::captionWithCloseOnly(*this);
 }
 

@@ -274,3 +274,28 @@ TEST_F(PhaseFixture, EveryValueFitsItsField)
 }
 
 } // namespace
+
+namespace {
+
+// A click on a field selects its text, so typing replaces the shown value: a click
+// then "90" sets 90 degrees, not a number with 90 put into it.
+TEST_F(PhaseFixture, ClickThenTypeReplacesTheValue)
+{
+    open(111, 1000);
+    dlg.show();
+    dlg.activateWindow();
+    QApplication::processEvents();
+    CNumEdit& f = dlg.PhaseField();
+    QTest::mouseClick(&f, Qt::LeftButton, Qt::NoModifier, f.rect().center());
+    QApplication::processEvents();
+    ASSERT_TRUE(f.hasFocus());
+    QTest::keyClicks(&f, QStringLiteral("90"));
+    QTest::keyClick(&f, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(out.GetLimiterAttack(), 65);
+    EXPECT_EQ(f.text().toStdString(), "90°");
+    EXPECT_EQ(dlg.PhaseFader().GetValue(), 65);
+    dlg.hide();
+}
+
+} // namespace
