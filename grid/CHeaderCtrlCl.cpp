@@ -64,7 +64,8 @@ QFont CHeaderCtrlCl::HeadingFont() const
         const QFontMetrics fm(f);
         bool fits = true;
         for (int logical = 0; logical < count() && logical < m_headings.size() && fits; ++logical)
-            fits = isSectionHidden(logical) || fm.horizontalAdvance(m_headings.at(logical)) <= sectionSize(logical) - 2 * kTextInset;
+            fits = isSectionHidden(logical)
+                || fm.horizontalAdvance(m_headings.at(logical)) <= sectionSize(logical) - 2 * kTextInset;
         if (fits)
             return f;
     }

@@ -305,8 +305,7 @@ void paintPhaseDialog(QPainter& p, const SkinEntry& e, const std::array<QString,
     sp::panel(p, r, QString(), e.lang);
     // One frame round each section's title, value row and fader; the faders and
     // value controls stand where the dialog's template puts them.
-    const std::array<QRect, 3> sections { QRect(5, 62, 213, 186), QRect(227, 62, 219, 186),
-        QRect(465, 62, 209, 186) };
+    const std::array<QRect, 3> sections { QRect(5, 62, 213, 186), QRect(227, 62, 219, 186), QRect(465, 62, 209, 186) };
     for (std::size_t i = 0; i < sections.size(); ++i) {
         const QRect& sec = sections[i];
         p.setPen(QPen(sp::edgeLight(), 1));

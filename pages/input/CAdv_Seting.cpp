@@ -5,9 +5,9 @@
 
 #include "controls/ControlMessages.h"
 #include "controls/SkinFont.h"
-#include "pages/output/FieldFocus.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
+#include "pages/output/FieldFocus.h"
 #include "platform/UserNotice.h"
 #include "res/Skin.h"
 

@@ -3,10 +3,10 @@
 #include "pages/input/InDialogHost.h"
 
 #include "controls/ControlMessages.h"
-#include "pages/output/FieldFocus.h"
-#include "pages/output/TextFit.h"
 #include "controls/SkinFont.h"
 #include "model/Globals.h"
+#include "pages/output/FieldFocus.h"
+#include "pages/output/TextFit.h"
 #include "res/Skin.h"
 
 #include <QPainter>

@@ -2,13 +2,13 @@
 
 #include "controls/ControlMessages.h"
 #include "controls/SkinFont.h"
-#include "pages/output/FieldFocus.h"
-#include "pages/output/TextFit.h"
-#include "res/SkinFonts.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/Music_InData.h"
+#include "pages/output/FieldFocus.h"
+#include "pages/output/TextFit.h"
+#include "res/SkinFonts.h"
 
 #include <QPainter>
 
@@ -48,12 +48,12 @@ struct Words {
     const char* cn;
     const char* en;
 };
-constexpr std::array<Words, 4> kRowTexts = { { { "电平", "Level" }, { "比率", "Ratio" }, { "响应", "At.Time" },
-    { "释放", "Re.Time" } } };
+constexpr std::array<Words, 4> kRowTexts
+    = { { { "电平", "Level" }, { "比率", "Ratio" }, { "响应", "At.Time" }, { "释放", "Re.Time" } } };
 constexpr Words kSourceWord { "音源", "Source" };
 constexpr Words kNoiseGateWord { "噪声门限", "NoiseGate" };
-constexpr std::array<Words, 4> kSourceItems = { { { "主音源", "Main" }, { "低电平", "AUX" }, { "高电平", "High" },
-    { "蓝牙", "Bluetooth" } } };
+constexpr std::array<Words, 4> kSourceItems
+    = { { { "主音源", "Main" }, { "低电平", "AUX" }, { "高电平", "High" }, { "蓝牙", "Bluetooth" } } };
 constexpr int kGroupTitleInset = 8; // from the group box's left edge
 
 QString word(const Words& w)
@@ -66,7 +66,8 @@ QString groupTitle(int ch)
 {
     if (g_chineseUi != 0)
         return QString::fromUtf8("CH%1  限幅与压缩").arg(ch + 1);
-    return ch == 0 ? QStringLiteral("CH1  Limiter &Compression") : QStringLiteral("CH%1  Limiter & Compression").arg(ch + 1);
+    return ch == 0 ? QStringLiteral("CH1  Limiter &Compression")
+                   : QStringLiteral("CH%1  Limiter & Compression").arg(ch + 1);
 }
 
 // A label's font height: the template's, or the largest below it at which the text

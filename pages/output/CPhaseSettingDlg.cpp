@@ -2,10 +2,10 @@
 
 #include "controls/ControlMessages.h"
 #include "controls/SkinFont.h"
-#include "pages/output/FieldFocus.h"
-#include "pages/output/TextFit.h"
 #include "model/Globals.h"
 #include "model/KTV_OutData.h"
+#include "pages/output/FieldFocus.h"
+#include "pages/output/TextFit.h"
 #include "res/Skin.h"
 
 #include <QPainter>

@@ -210,7 +210,8 @@ TEST_F(InputNoiseTest, EveryValueShowsWholeAndReadsBack)
         g_chineseUi = cn;
         CInputNoise d;
         d.InitOnce();
-        for (const Field f : { Field { &CInputNoise::ThresholdField, 0, 80 }, Field { &CInputNoise::AttenField, 0, 100 } }) {
+        for (const Field f :
+            { Field { &CInputNoise::ThresholdField, 0, 80 }, Field { &CInputNoise::AttenField, 0, 100 } }) {
             CNumEdit& e = (d.*f.field)();
             const int room = e.width() - 4;
             for (int raw = f.min; raw <= f.max; ++raw) {

@@ -1,10 +1,10 @@
 #include "OutDialogTestSupport.h"
 
+#include "controls/SkinFont.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/Music_InData.h"
 #include "pages/output/CCurSYSDlg.h"
-#include "controls/SkinFont.h"
 
 #include <QFontMetrics>
 

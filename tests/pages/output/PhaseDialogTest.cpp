@@ -184,15 +184,13 @@ struct EditorState {
 EditorState phaseState(CPhaseSettingDlg& d, CKTV_OutData& o)
 {
     CBitmapSlider& f = d.PhaseFader();
-    return { d.PhaseField().text(), d.PhaseSpin().StoredPos(), f.GetValue(), thumbCentre(f),
-        o.GetLimiterAttack() };
+    return { d.PhaseField().text(), d.PhaseSpin().StoredPos(), f.GetValue(), thumbCentre(f), o.GetLimiterAttack() };
 }
 
 EditorState freqState(CPhaseSettingDlg& d, CKTV_OutData& o)
 {
     CBitmapSlider& f = d.FreqFader();
-    return { d.FreqField().text(), d.FreqSpin().StoredPos(), f.GetValue(), thumbCentre(f),
-        o.GetLimiterRelease() };
+    return { d.FreqField().text(), d.FreqSpin().StoredPos(), f.GetValue(), thumbCentre(f), o.GetLimiterRelease() };
 }
 
 // Every way of setting a value shows it on the field, the spin and the fader (whose
