@@ -7,6 +7,8 @@
 #include "pages/output/CCurSYSDlg.h"
 
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +209,14 @@ TEST_F(LimiterFixture, EveryTextFitsInBothLanguages)
             EXPECT_TRUE(fits(skinfont::arial(t->FontHeight(), 400), t->GetWindowText(), t->width()))
                 << t->GetWindowText().toStdString();
         EXPECT_FALSE(d.NoiseGateField().geometry().intersects(d.NoiseGateSpin().geometry()));
+        // The source list's items fit beside its arrow.
+        QStyleOptionComboBox opt;
+        opt.initFrom(&d.SourceList());
+        const QRect textArea = d.SourceList().style()->subControlRect(
+            QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, &d.SourceList());
+        for (int i = 0; i < d.SourceList().count(); ++i)
+            EXPECT_TRUE(fits(d.SourceList().font(), d.SourceList().itemText(i), textArea.width()))
+                << d.SourceList().itemText(i).toStdString() << " in " << textArea.width();
     }
 }
 
