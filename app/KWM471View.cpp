@@ -420,6 +420,7 @@ void CKWM471View::loadStrip(int i)
     s->SetLevel(out->GetGain());
     s->SetDelay(out->GetDelay());
     s->SetMute(out->GetEnable());
+    s->SetPhase(out->GetPolarity());
     for (int k = 1; k <= COutRoute_Dlg::kInputs; ++k)
         s->SetInputState(k, out->GetMixLevel(k));
 }

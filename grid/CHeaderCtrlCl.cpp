@@ -54,12 +54,30 @@ void CHeaderCtrlCl::fillGradient(QPainter& p, int left, int right, int top, int 
     }
 }
 
+QFont CHeaderCtrlCl::HeadingFont() const
+{
+    // The shared Arial 16, or the largest size below it at which every heading fits
+    // its column: the columns' widths are fixed and a cut heading reads as another word.
+    const int weight = ctl::chineseUi() ? 700 : 400;
+    for (int h = kFontHeight; h > 8; --h) {
+        const QFont f = skinfont::arial(h, weight);
+        const QFontMetrics fm(f);
+        bool fits = true;
+        for (int logical = 0; logical < count() && logical < m_headings.size() && fits; ++logical)
+            fits = isSectionHidden(logical)
+                || fm.horizontalAdvance(m_headings.at(logical)) <= sectionSize(logical) - 2 * kTextInset;
+        if (fits)
+            return f;
+    }
+    return skinfont::arial(8, weight);
+}
+
 void CHeaderCtrlCl::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
     const int top = 0;
     const int bottom = viewport()->height() - 1;
-    const QFont font = skinfont::arial(kFontHeight, ctl::chineseUi() ? 700 : 400);
+    const QFont font = HeadingFont();
     p.setFont(font);
     const int charHeight = QFontMetrics(font).height();
     int rightmost = -1;

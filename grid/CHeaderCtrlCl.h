@@ -41,6 +41,8 @@ public:
     static Qt::Alignment AlignmentOfCode(QChar code);
 
     QSize sizeHint() const override;
+    // The font the headings are painted in: Arial 16 unless a heading would not fit.
+    QFont HeadingFont() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

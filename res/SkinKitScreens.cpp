@@ -7,9 +7,11 @@
 #include "res/Skin.h"
 #include "res/SkinPaint.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -39,6 +41,45 @@ bool checkedState(S s)
 
 struct Screens {
     Skin& skin;
+
+    // The auxiliary display switch: an off or on lamp beside its words, which take a
+    // second line rather than a size too small to read.
+    void auxDisplay(int id, QSize size, S state, L lang, const QString& text)
+    {
+        if (skin.contains(id))
+            return;
+        SkinEntry e;
+        e.id = id;
+        e.size = size;
+        e.role = QStringLiteral("auxiliary display");
+        e.state = state;
+        e.lang = lang;
+        e.text = text;
+        e.paint = [](QPainter& p, const SkinEntry& en) {
+            const QRect r = full(en);
+            p.fillRect(r, sp::surface());
+            sp::buttonFace(p, r, S::Normal);
+            const bool lit = en.state == S::Checked;
+            const int d = std::max(4, r.height() / 3);
+            const QRect lamp(r.left() + 4, r.center().y() - d / 2, d, d);
+            p.setPen(QPen(sp::edgeDark(), 1));
+            p.setBrush(lit ? sp::accentGreen() : QColor(0x2a, 0x2d, 0x32));
+            p.drawEllipse(lamp);
+            const QRect words = r.adjusted(lamp.right() + 3 - r.left(), 1, -3, -1);
+            const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+            QFont f = sp::captionFont(en.lang, 12, false);
+            for (int px = 12; px > 7; --px) {
+                f.setPixelSize(px);
+                const QRect need = QFontMetrics(f).boundingRect(words, flags, en.text);
+                if (need.width() <= words.width() && need.height() <= words.height())
+                    break;
+            }
+            p.setFont(f);
+            p.setPen(lit ? QColor(Qt::white) : sp::textNormal());
+            p.drawText(words, flags, en.text);
+        };
+        skin.add(std::move(e));
+    }
 
     void face(int id, QSize size, const char* role, S state, L lang, const QString& text, bool arrow = false)
     {
@@ -186,10 +227,10 @@ void registerAdvanced(Screens& s)
     s.background(788, dlg, "advanced settings", L::English,
         QStringLiteral("Network · Input Option · EQ Curve of auxiliary display · Output Level Limit"));
     const QSize btn = kArial8.size(50, 14);
-    s.face(704, btn, "auxiliary display", S::Normal, L::English, QStringLiteral("The auxiliary display"));
-    s.face(705, btn, "auxiliary display", S::Checked, L::English, QStringLiteral("The auxiliary display"));
-    s.face(706, btn, "auxiliary display", S::Normal, L::Chinese, QStringLiteral("辅助显示"));
-    s.face(707, btn, "auxiliary display", S::Checked, L::Chinese, QStringLiteral("辅助显示"));
+    s.auxDisplay(704, btn, S::Normal, L::English, QStringLiteral("The auxiliary display"));
+    s.auxDisplay(705, btn, S::Checked, L::English, QStringLiteral("The auxiliary display"));
+    s.auxDisplay(706, btn, S::Normal, L::Chinese, QStringLiteral("辅助显示"));
+    s.auxDisplay(707, btn, S::Checked, L::Chinese, QStringLiteral("辅助显示"));
     s.triple({ 7200, 7201, 7202 }, btn, "apply", L::English, QStringLiteral("Apply"));
     s.face(7203, btn, "apply", S::Disabled, L::English, QStringLiteral("Apply"));
     s.triple({ 7204, 7205, 7206 }, btn, "apply", L::Chinese, QStringLiteral("应用"));

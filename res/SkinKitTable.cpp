@@ -38,8 +38,14 @@ const QSize kBandThumb(18, 10);
 const QSize kInputBandChannel(36, 120);
 const QSize kMixerChannel(62, 14);
 const QSize kMixerThumb(9, 12);
-const QSize kPhaseChannel(200, 130);
+// The phase dialog's faders stand at fixed places; 190 pixels keep the third one,
+// with its frame, inside the dialog.
+const QSize kPhaseChannel(190, 130);
 const QSize kPhaseThumb(40, 60);
+// The axis is one flat colour and the waveform thumbs stand on the same colour, so
+// a thumb drawn without transparency shows no box over the axis.
+const QColor kPhaseWell(0x1b, 0x1d, 0x21);
+constexpr int kPhaseThumbTop = 62; // the faders' top margin
 const QSize kLevelPageChannel(50, 105); // 40 x 84 DU at Arial 8
 const QSize kSpinSize(110, 22); // output page delay fields
 const QSize kLevelPageSpinSize(66, 15); // 44 x 10 DU at Arial 8
@@ -182,25 +188,32 @@ void paintThumb(QPainter& p, const SkinEntry& e, bool vertical, bool active, boo
 void paintPhaseAxis(QPainter& p, const SkinEntry& e)
 {
     const QRect r = full(e);
-    sp::well(p, r);
+    p.setPen(QPen(sp::edgeDark(), 1));
+    p.setBrush(kPhaseWell);
+    p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
+    // The dotted line (the unprocessed input) runs through the thumbs' centre.
     p.setPen(QPen(sp::textDim().darker(130), 1, Qt::DotLine));
-    const int mid = r.height() / 2 + 20;
+    const int mid = kPhaseThumbTop + kPhaseThumb.height() / 2;
     p.drawLine(6, mid, r.width() - 6, mid);
     p.setPen(QPen(sp::textDim(), 1));
-    p.drawLine(27, r.height() - 8, r.width() - 25, r.height() - 8);
+    p.drawLine(27, r.height() - 5, r.width() - 25, r.height() - 5);
     for (int i = 0; i <= 8; ++i) {
         const int x = 27 + (r.width() - 52) * i / 8;
-        p.drawLine(x, r.height() - 10, x, r.height() - 6);
+        p.drawLine(x, r.height() - 7, x, r.height() - 3);
     }
 }
 
+// A waveform thumb: the axis colour around a slim handle, the dotted input line
+// continued through it, the processed wave on top.
 void paintWave(QPainter& p, const SkinEntry& e, bool inverted, const QColor& c)
 {
     const QRect r = full(e);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillRect(r, kThumbKey);
+    p.fillRect(r, kPhaseWell);
+    p.setPen(QPen(sp::textDim().darker(130), 1, Qt::DotLine));
+    p.drawLine(0, r.center().y() + 1, r.width(), r.center().y() + 1);
     p.setRenderHint(QPainter::Antialiasing, true);
-    sp::faderCap(p, QRect(r.left() + r.width() / 2 - 6, r.top(), 12, r.height()), false, false);
+    sp::faderCap(p, QRect(r.left() + r.width() / 2 - 3, r.top() + 4, 6, r.height() - 8), false, false);
     QPainterPath wave;
     for (int x = 0; x < r.width(); ++x) {
         const double y = r.center().y() + (inverted ? 1 : -1) * std::sin(x * 6.2832 / r.width()) * r.height() * 0.3;
@@ -290,14 +303,15 @@ void paintPhaseDialog(QPainter& p, const SkinEntry& e, const std::array<QString,
 {
     const QRect r = full(e);
     sp::panel(p, r, QString(), e.lang);
-    const int w = r.width() / 3;
-    for (int i = 0; i < 3; ++i) {
-        const QRect sec(r.left() + i * w + 6, 66, w - 12, r.height() - 96);
+    // One frame round each section's title, value row and fader; the faders and
+    // value controls stand where the dialog's template puts them.
+    const std::array<QRect, 3> sections { QRect(5, 62, 213, 186), QRect(227, 62, 219, 186), QRect(465, 62, 209, 186) };
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const QRect& sec = sections[i];
         p.setPen(QPen(sp::edgeLight(), 1));
         p.setBrush(QColor(0, 0, 0, 40));
         p.drawRoundedRect(sec, 4, 4);
-        sp::caption(p, QRect(sec.left(), sec.top() + 2, sec.width(), 18), t[static_cast<std::size_t>(i)], e.lang,
-            sp::accent().lighter(130), 13);
+        sp::caption(p, QRect(sec.left(), sec.top() + 1, sec.width(), 18), t[i], e.lang, sp::accent().lighter(130), 13);
     }
     p.setFont(sp::captionFont(e.lang, 11, false));
     p.setPen(sp::textDim());
@@ -659,10 +673,8 @@ void registerPhaseDialog(Reg& r)
         [](QPainter& p, const SkinEntry& e) { paintWave(p, e, false, sp::accent()); });
     r.add(1176, kPhaseThumb, "waveform, inverted", S::Checked, L::Any, QString(),
         [](QPainter& p, const SkinEntry& e) { paintWave(p, e, true, sp::accentWarm()); });
-    r.add(1206, kPhaseThumb, "waveform", S::Normal, L::Any, QString(), [](QPainter& p, const SkinEntry& e) {
-        p.fillRect(full(e), sp::surfaceSunken());
-        paintWave(p, e, false, sp::accentGreen());
-    });
+    r.add(1206, kPhaseThumb, "waveform", S::Normal, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintWave(p, e, false, sp::accentGreen()); });
 }
 
 void registerNoiseDialog(Reg& r)

@@ -5,6 +5,8 @@
 #include "controls/ControlMessages.h"
 #include "controls/SkinFont.h"
 #include "model/Globals.h"
+#include "pages/output/FieldFocus.h"
+#include "pages/output/TextFit.h"
 #include "res/Skin.h"
 
 #include <QPainter>
@@ -43,6 +45,10 @@ CInputNoise::CInputNoise(QWidget* parent)
     m_thresholdSpin.hide();
     m_attenField.setAlignment(Qt::AlignCenter);
     m_thresholdField.setAlignment(Qt::AlignCenter);
+    // The threshold field shows no highlight: the selected text is the only sign
+    // that a click made it the field being edited.
+    fieldfocus::selectAllOnClick({ &m_attenField, &m_thresholdField });
+    textfit::captionWithCloseOnly(*this);
 }
 
 CInputNoise::~CInputNoise() = default;
@@ -68,6 +74,12 @@ void CInputNoise::OnInitDialog()
     m_attenField.SetMode(kAttenMode, QStringLiteral("dB"));
     m_attenField.setMaxLength(kFieldMaxChars);
     m_attenField.setFont(fieldFont());
+
+    // Both fields in one size, the one at which every value of either fits.
+    QStringList texts = textfit::fieldTexts(m_thresholdField, kThresholdMin, kThresholdMax);
+    texts += textfit::fieldTexts(m_attenField, kAttenMin, kAttenMax);
+    textfit::fitField(m_thresholdField, fieldFont(), texts);
+    textfit::fitField(m_attenField, fieldFont(), texts);
 
     // A stored byte outside the range leaves the field's text and is clamped on the
     // spin, which reports it.

@@ -25,6 +25,9 @@ const QColor kGridColour(21, 100, 21);
 const QColor kReferenceColour(195, 195, 195);
 const QColor kKnobColour(255, 255, 0);
 
+constexpr int kLabelFontHeight = 14;
+constexpr int kLabelGap = 3; // pixels between neighbouring labels: they read apart
+
 } // namespace
 
 // ---- LimiterPlot -----------------------------------------------------------------
@@ -171,6 +174,32 @@ int CCOM_EXT_LIMStatic::DragRatio(int y)
     return r;
 }
 
+QFont CCOM_EXT_LIMStatic::LabelFont(Axis axis) const
+{
+    // The labels stand at fixed places along the axes; in a small graph they would
+    // run into each other (and the level labels into the frame), so each axis takes
+    // the largest font up to the graph's own at which its labels keep clear.
+    const LimiterPlot& g = m_plot;
+    for (int h = kLabelFontHeight; h > 6; --h) {
+        const QFont f = skinfont::arial(h, 400);
+        const QFontMetrics fm(f);
+        const auto w = [&fm](const char* t) { return fm.horizontalAdvance(QString::fromLatin1(t)); };
+        bool clear = false;
+        if (axis == Axis::Input) {
+            const double x20 = g.plot.left() + g.sx * 100 - 8, x10 = g.plot.left() + g.sx * 200 - 8;
+            const double x0 = g.plot.left() + g.sx * 300 - 3, x12 = g.plot.left() + g.sx * 420 - 7;
+            clear = x20 + w("-20") + kLabelGap <= x10 && x10 + w("-10") + kLabelGap <= x0
+                && x0 + w("0") + kLabelGap <= x12 && x12 + w("12") <= width()
+                && g.plot.top() + g.sy * 420 + fm.height() <= height() + 1;
+        } else {
+            clear = 2 + std::max(w("-30"), w(" 12")) + kLabelGap <= g.plot.left() && fm.height() <= g.sy * 100;
+        }
+        if (clear)
+            return f;
+    }
+    return skinfont::arial(7, 400);
+}
+
 void CCOM_EXT_LIMStatic::paintEvent(QPaintEvent*)
 {
     if (m_mode != kModeDraw)
@@ -178,7 +207,7 @@ void CCOM_EXT_LIMStatic::paintEvent(QPaintEvent*)
     QPainter p(this);
     const QRect client = rect();
     p.fillRect(client, Qt::black);
-    p.setFont(skinfont::arial(14, 400));
+    p.setFont(LabelFont(Axis::Level));
     p.setPen(kLabelColour);
     const LimiterPlot& g = m_plot;
     auto label = [&p](double x, double y, const char* text) {
@@ -190,6 +219,7 @@ void CCOM_EXT_LIMStatic::paintEvent(QPaintEvent*)
     label(2, g.plot.top() + g.sy * 320 - 7, "-20");
     label(2, g.plot.top() + g.sy * 420 - 7, "-30");
     const double below = g.plot.top() + g.sy * 420;
+    p.setFont(LabelFont(Axis::Input));
     label(g.plot.left() + g.sx * 100 - 8, below, "-20");
     label(g.plot.left() + g.sx * 200 - 8, below, "-10");
     label(g.plot.left() + g.sx * 300 - 3, below, "0");

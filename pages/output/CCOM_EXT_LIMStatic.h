@@ -56,6 +56,10 @@ public:
     int Mode() const { return m_mode; }
     void SetChannelArray(CKTV_Data* data) { m_data = data; }
     void SetChannel(int index);
+    // The font of one axis's labels at the graph's present size: output levels up
+    // the left, input levels along the bottom.
+    enum class Axis { Level, Input };
+    QFont LabelFont(Axis axis) const;
     void RefreshFromChannel();
     void SetLinkedControls(CNumSpin* spin, CNumEdit* field);
     void SetLinkedControls2(CNumSpin* spin, CNumEdit* field);

@@ -1,10 +1,14 @@
 #include "pages/output/CCurSYSDlg.h"
 
 #include "controls/ControlMessages.h"
+#include "controls/SkinFont.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/Music_InData.h"
+#include "pages/output/FieldFocus.h"
+#include "pages/output/TextFit.h"
+#include "res/SkinFonts.h"
 
 #include <QPainter>
 
@@ -40,7 +44,41 @@ const QColor kFaceColour(38, 40, 46);
 const QColor kBoxColour(90, 96, 110);
 const QColor kLabelColour(200, 200, 200);
 
-const std::array<const char*, 4> kRowTexts = { "Level", "Ratio", "At.Time", "Re.Time" };
+struct Words {
+    const char* cn;
+    const char* en;
+};
+constexpr std::array<Words, 4> kRowTexts
+    = { { { "电平", "Level" }, { "比率", "Ratio" }, { "响应", "At.Time" }, { "释放", "Re.Time" } } };
+constexpr Words kSourceWord { "音源", "Source" };
+constexpr Words kNoiseGateWord { "噪声门限", "NoiseGate" };
+constexpr std::array<Words, 4> kSourceItems
+    = { { { "主音源", "Main" }, { "低电平", "AUX" }, { "高电平", "High" }, { "蓝牙", "Bluetooth" } } };
+constexpr int kGroupTitleInset = 8; // from the group box's left edge
+
+QString word(const Words& w)
+{
+    return QString::fromUtf8(UiText(w.cn, w.en));
+}
+
+// The group box's title of channel ch in the current language.
+QString groupTitle(int ch)
+{
+    if (g_chineseUi != 0)
+        return QString::fromUtf8("CH%1  限幅与压缩").arg(ch + 1);
+    return ch == 0 ? QStringLiteral("CH1  Limiter &Compression")
+                   : QStringLiteral("CH%1  Limiter & Compression").arg(ch + 1);
+}
+
+// A label's font height: the template's, or the largest below it at which the text
+// fits the label's rectangle.
+int fittedLabelHeight(const QString& text, int width, int height)
+{
+    for (int h = height; h > 8; --h)
+        if (QFontMetrics(skinfont::arial(h, QFont::Normal)).horizontalAdvance(text) <= width)
+            return h;
+    return 8;
+}
 const std::array<int, 8> kRowLabelIds = { 5600, 9136, 5601, 5602, 5603, 9137, 5604, 5605 };
 
 // Which row and column of its group each editor sits in.
@@ -75,6 +113,8 @@ CCurSYSDlg::CCurSYSDlg(QWidget* parent)
     , m_noiseSpin(this, kIdNoiseGateSpin)
 {
     setFixedSize(units().size(730, 271));
+    setFont(res::templateFont(QStringLiteral("Arial"), 8));
+    textfit::captionWithCloseOnly(*this);
     for (int ch = 0; ch < kChannels; ++ch)
         buildChannel(ch);
     for (int i = 0; i < 8; ++i) {
@@ -87,11 +127,11 @@ CCurSYSDlg::CCurSYSDlg(QWidget* parent)
     ctl::setControlId(&m_noiseLabel, kIdNoiseGateLabel);
     place(&m_sourceLabel, 42, 7, 40, 10);
     place(&m_sourceList, 39, 18, 48, 14);
-    m_sourceList.addItems({ QStringLiteral("Main"), QStringLiteral("AUX"), QStringLiteral("High"),
-        QStringLiteral("Bluetooth") });
     ctl::setControlId(&m_sourceList, kIdSourceList);
     place(&m_noiseLabel, 130, 2, 48, 10);
-    place(&m_noiseField, 127, 13, 48, 12);
+    // The spin at 170 covers the field's right end: the text keeps to the left of it.
+    place(&m_noiseField, 127, 13, 170 - 127, 12);
+    fieldfocus::selectAllOnClick({ &m_noiseField });
     place(&m_noiseSpin, 170, 11, kSpinW, 14);
 }
 
@@ -110,7 +150,10 @@ void CCurSYSDlg::buildChannel(int ch)
         const int w = (ch == 7 && isCompressor(e) && e != CompThreshold) ? 40 : kFieldW;
         const int x = gx + (isCompressor(e) ? 119 : 3);
         const int y = gy + kRowY[static_cast<std::size_t>(rowOf(e))];
-        place(m_fields[ei][c].get(), x, y, w, kFieldH);
+        // The spin sits at the right edge of its buddy and takes its room from it,
+        // so the field's text never runs under the arrows.
+        place(m_fields[ei][c].get(), x, y, w - kSpinW, kFieldH);
+        fieldfocus::selectAllOnClick({ m_fields[ei][c].get() });
         place(m_spins[ei][c].get(), x + w - kSpinW, y, kSpinW, kFieldH);
     }
     m_graphs[c] = std::make_unique<CCOM_EXT_LIMStatic>(this, kIdGraphBase + ch);
@@ -142,16 +185,27 @@ CKTV_OutData* CCurSYSDlg::out(int ch) const
 void CCurSYSDlg::OnInitDialog()
 {
     auto label = [](CFontStatic& l, const QString& text, bool left) {
-        l.SetFontHeight(kLabelHeight);
+        l.SetFontHeight(fittedLabelHeight(text, l.width(), kLabelHeight));
         l.SetTextColor(kLabelColour);
         l.SetLeftAlign(left ? 1 : 0);
         l.SetWindowText(text);
     };
-    for (int i = 0; i < 8; ++i)
-        label(*m_rowLabels[static_cast<std::size_t>(i)], QString::fromLatin1(kRowTexts[static_cast<std::size_t>(i % 4)]),
-            true);
-    label(m_sourceLabel, QStringLiteral("Source"), false);
-    label(m_noiseLabel, QStringLiteral("NoiseGate"), false);
+    // The row labels share one size, the largest at which all four fit.
+    int rowHeight = kLabelHeight;
+    for (const Words& w : kRowTexts)
+        rowHeight = std::min(rowHeight, fittedLabelHeight(word(w), m_rowLabels[0]->width(), kLabelHeight));
+    for (int i = 0; i < 8; ++i) {
+        CFontStatic& l = *m_rowLabels[static_cast<std::size_t>(i)];
+        label(l, word(kRowTexts[static_cast<std::size_t>(i % 4)]), true);
+        l.SetFontHeight(rowHeight);
+    }
+    label(m_sourceLabel, word(kSourceWord), false);
+    label(m_noiseLabel, word(kNoiseGateWord), false);
+    const int keep = m_sourceList.currentIndex();
+    m_sourceList.clear();
+    for (const Words& w : kSourceItems)
+        m_sourceList.addItem(word(w));
+    m_sourceList.setCurrentIndex(std::max(keep, 0));
     setWindowTitle(QString::fromUtf8(UiText("系统", "System")));
 
     m_noiseSpin.SetBuddy(&m_noiseField);
@@ -185,6 +239,8 @@ void CCurSYSDlg::OnInitDialog()
         g.SetMode(CCOM_EXT_LIMStatic::kModeDraw);
     }
 
+    fitFieldFonts();
+
     if (m_data != nullptr) {
         if (CMusic_InData* music = m_data->GetMusicIn(0))
             m_noiseSpin.SetPosClamped(music->GetThreshold());
@@ -197,6 +253,30 @@ void CCurSYSDlg::OnInitDialog()
     }
 }
 
+void CCurSYSDlg::fitFieldFonts()
+{
+    // One size for every field, the one at which each value of every editor fits.
+    QStringList texts = textfit::fieldTexts(m_noiseField, kNoiseGateMin, kNoiseGateMax);
+    for (int e = 0; e < kEditors; ++e) {
+        const auto ei = static_cast<std::size_t>(e);
+        for (const QString& t : textfit::fieldTexts(Field(static_cast<Editor>(e), 0), kRangeMin[ei], kRangeMax[ei]))
+            if (!texts.contains(t))
+                texts << t;
+    }
+    int narrowest = m_noiseField.width();
+    for (const auto& row : m_fields)
+        for (const auto& f : row)
+            narrowest = std::min(narrowest, f->width());
+    QLineEdit probe;
+    probe.setFrame(false);
+    probe.resize(narrowest, m_noiseField.height());
+    const QFont f = textfit::fitted(font(), texts, textfit::fieldTextWidth(probe));
+    m_noiseField.setFont(f);
+    for (const auto& row : m_fields)
+        for (const auto& field : row)
+            field->setFont(f);
+}
+
 void CCurSYSDlg::loadChannel(int ch)
 {
     CKTV_OutData* o = out(ch);
@@ -204,7 +284,9 @@ void CCurSYSDlg::loadChannel(int ch)
         return;
     Spin(LimLevel, ch).SetPosClamped(o->GetLimiterThreshold());
     Spin(LimAttack, ch).SetPosClamped(o->GetLimiterAttack());
-    Spin(LimRelease, ch).SetPosClamped(o->GetLimiterRelease() + kReleaseOffset);
+    // A word below the limiter's 50 ms (the phase dialog's 20 Hz default) shows
+    // clamped and stays in the model until the user edits it.
+    Spin(LimRelease, ch).SetPosClamped(o->GetLimiterRelease());
 }
 
 void CCurSYSDlg::showCompressor(int ch)
@@ -213,7 +295,7 @@ void CCurSYSDlg::showCompressor(int ch)
     Spin(CompThreshold, ch).SetPosClamped(o != nullptr ? o->GetCompressorThreshold() : 0);
     Spin(CompRatio, ch).SetPosClamped(kRangeMin[CompRatio]); // the model reports no ratio: 1:1
     Spin(CompAttack, ch).SetPosClamped(o != nullptr ? o->GetCompressorAttack() : 0);
-    Spin(CompRelease, ch).SetPosClamped((o != nullptr ? o->GetCompressorRelease() : 0) + kReleaseOffset);
+    Spin(CompRelease, ch).SetPosClamped(std::max(o != nullptr ? o->GetCompressorRelease() : 0, kRangeMin[CompRelease]));
 }
 
 template <typename Fn> void CCurSYSDlg::forLinked(int ch, Fn apply)
@@ -265,7 +347,7 @@ void CCurSYSDlg::OnLimiterRelease(int ch)
     CKTV_OutData* o = out(ch);
     if (o == nullptr)
         return;
-    const int v = Spin(LimRelease, ch).GetPos() - kReleaseOffset;
+    const int v = Spin(LimRelease, ch).GetPos();
     o->SetLimiterRelease(v);
     forLinked(ch, [v](CKTV_OutData& other) { other.SetLimiterRelease(v); });
 }
@@ -359,9 +441,8 @@ void CCurSYSDlg::paintEvent(QPaintEvent*)
         const QRect box = units().rect(kGroupX[c % 4], kGroupY[c / 4], w, kGroupHeight);
         p.setPen(kBoxColour);
         p.drawRect(box.adjusted(0, 6, -1, -1));
-        const QString title = ch == 0 ? QStringLiteral("CH1  Limiter &Compression")
-                                      : QStringLiteral("CH%1  Limiter & Compression").arg(ch + 1);
-        const QRect t = p.fontMetrics().boundingRect(title).translated(box.left() + 8, box.top() + 10);
+        const QString title = groupTitle(ch);
+        const QRect t = p.fontMetrics().boundingRect(title).translated(box.left() + kGroupTitleInset, box.top() + 10);
         p.fillRect(t.adjusted(-2, 0, 2, 0), kFaceColour);
         p.setPen(kLabelColour);
         p.drawText(t.left(), box.top() + 10, title);

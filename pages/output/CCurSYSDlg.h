@@ -36,7 +36,8 @@ public:
     static constexpr std::array<int, kEditors> kSpinBase = { 5650, 5660, 5710, 9540, 9550, 9560, 9570 };
     static constexpr std::array<int, kEditors> kRangeMin = { 0, 0, 50, 0, 1, 0, 50 };
     static constexpr std::array<int, kEditors> kRangeMax = { 420, 206, 5000, 360, 191, 206, 5000 };
-    static constexpr int kReleaseOffset = 50; // release spin = model word + 50
+    // The release word holds the milliseconds themselves, as the device reads it and
+    // as the advanced settings' editor shows it: the spin's position is the word.
     static constexpr int kIdGraphBase = 2513;
     static constexpr int kIdReleaseComboBase = 5640;
     static constexpr int kIdSourceComboBase = 9130;
@@ -55,6 +56,10 @@ public:
     QComboBox& SourceCombo(int ch) { return *m_sourceCombos[static_cast<std::size_t>(ch)]; }
     QComboBox& ReleaseCombo(int ch) { return *m_releaseCombos[static_cast<std::size_t>(ch)]; }
     CNumEdit& NoiseGateField() { return m_noiseField; }
+    CFontStatic& RowLabel(int i) { return *m_rowLabels[static_cast<std::size_t>(i)]; }
+    CFontStatic& SourceLabel() { return m_sourceLabel; }
+    CFontStatic& NoiseGateLabel() { return m_noiseLabel; }
+    QComboBox& SourceList() { return m_sourceList; }
     CNumSpin& NoiseGateSpin() { return m_noiseSpin; }
 
 protected:
@@ -66,6 +71,7 @@ private:
     void buildChannel(int ch);
     void loadChannel(int ch);
     void showCompressor(int ch);
+    void fitFieldFonts();
     CKTV_OutData* out(int ch) const;
     // Every other output of ch's link group gets `apply`; editors 0..7 follow.
     template <typename Fn> void forLinked(int ch, Fn apply);

@@ -31,8 +31,6 @@ struct Faces {
 };
 constexpr Faces kMuteOn { 526, 527, 528 };
 constexpr Faces kMuteOff { 528, 530, 526 };
-constexpr Faces kPhaseCn { 1180, 1181, 1181 };
-constexpr Faces kPhaseEn { 1186, 1188, 1188 };
 constexpr Faces kPolNormalCn { 4380, 4381, 4383 };
 constexpr Faces kPolNormalEn { 4370, 4371, 4373 };
 constexpr Faces kPolInvertedCn { 4383, 4384, 4380 };
@@ -376,9 +374,9 @@ void COutRoute_Dlg::SetLanguage(int chinese)
 
 void COutRoute_Dlg::showPhaseBitmaps()
 {
-    const Faces& f = m_language ? kPhaseCn : kPhaseEn;
-    m_phase.SetBitmaps(f.normal, f.hover, f.pressed);
-    m_phase.update();
+    // The button states the output's phase: a button that read "0°" while the
+    // output is inverted would tell the user the opposite of what plays.
+    SetPhase(m_channel != nullptr ? m_channel->GetPolarity() : m_polarityShown);
 }
 
 void COutRoute_Dlg::SetDelayUnit(int unit)
@@ -418,6 +416,7 @@ void COutRoute_Dlg::OnPhaseButton()
         m_runPhase(m_phaseDlg);
     else
         m_phaseDlg.exec();
+    showPhaseBitmaps();
 }
 
 void COutRoute_Dlg::OnLevelCommand()

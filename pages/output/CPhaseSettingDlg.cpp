@@ -4,6 +4,8 @@
 #include "controls/SkinFont.h"
 #include "model/Globals.h"
 #include "model/KTV_OutData.h"
+#include "pages/output/FieldFocus.h"
+#include "pages/output/TextFit.h"
 #include "res/Skin.h"
 
 #include <QPainter>
@@ -69,6 +71,12 @@ CPhaseSettingDlg::CPhaseSettingDlg(QWidget* parent)
     m_freqSpin.hide();
     m_phaseField.setAlignment(Qt::AlignCenter);
     m_freqField.setAlignment(Qt::AlignCenter);
+    // The three faders run across their pictures: the thumb (a waveform) slides
+    // left and right over the axis.
+    for (CBitmapSlider* f : { &m_phaseFader, &m_freqFader, &m_polarityPicture })
+        f->SetVertical(false);
+    fieldfocus::selectAllOnClick({ &m_phaseField, &m_freqField });
+    textfit::captionWithCloseOnly(*this);
 }
 
 CPhaseSettingDlg::~CPhaseSettingDlg() = default;
@@ -119,6 +127,13 @@ void CPhaseSettingDlg::OnInitDialog()
     m_polarityPicture.SetBitmapThumb(kThumbNormal, kThumbInverted, false);
     m_polarityPicture.SetMargin(27, 62, 15, 0);
     m_polarityPicture.SetHoverNotify(false);
+
+    // One size for both fields, the one at which every value fits whole.
+    QStringList texts = textfit::fieldTexts(m_phaseField, kPhaseMin, kPhaseMax);
+    for (const char* t : { "20000Hz", "10000Hz", "8888Hz" })
+        texts << QString::fromLatin1(t);
+    textfit::fitField(m_phaseField, arial14(), texts);
+    textfit::fitField(m_freqField, arial14(), texts);
 
     setWindowTitle(QString::fromUtf8(UiText("相位设置", "Sets of Phase")));
     ReloadFromChannel();

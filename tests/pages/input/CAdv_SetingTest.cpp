@@ -1,8 +1,10 @@
 #include "pages/input/CAdv_Seting.h"
+#include "pages/output/CCurSYSDlg.h"
 
 #include "InDialogTestSupport.h"
 
 #include "controls/ControlMessages.h"
+#include "controls/SkinFont.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
 #include "model/KTV_Data.h"
@@ -11,6 +13,7 @@
 #include "platform/UserNotice.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -19,6 +22,15 @@
 #include <memory>
 
 namespace {
+
+// Types `text` into the field and commits it by taking the focus away, as the user does.
+void commitTyped(CNumEdit& field, const char* text)
+{
+    field.setText(QString::fromUtf8(text));
+    field.SetModified(1);
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(&field, &out);
+}
 
 using A = CAdv_Seting;
 
@@ -384,6 +396,77 @@ TEST_F(AdvSettingsTest, DraggingTheKnobMovesBothThresholdFieldsAndTheOutput)
     dlg->OnChannelListClick(1);
     EXPECT_FALSE(dlg->Field(A::kIdLimThreshold).IsHighlighted());
     dlg->hide();
+}
+
+} // namespace
+
+namespace {
+
+// The two limiter editors read and write the release word alike: the word is the
+// milliseconds shown, so one value never shows 50 ms apart in the two windows.
+TEST_F(AdvSettingsTest, ReleaseWordShowsTheSameInBothLimiterEditors)
+{
+    using E = CCurSYSDlg::Editor;
+    struct Case {
+        int word;
+        const char* shown; // what both windows show
+    };
+    const int row = 2;
+    for (const Case c : { Case { 50, "50ms" }, Case { 70, "70ms" }, Case { 1234, "1234ms" }, Case { 5000, "5000ms" },
+             Case { 20, "50ms" } }) {
+        data->GetOutData(row)->SetLimiterRelease(static_cast<short>(c.word));
+        dlg->SelectChannel(0);
+        dlg->SelectChannel(row);
+        CCurSYSDlg sys;
+        sys.SetData(data.get());
+        sys.InitOnce();
+        EXPECT_EQ(dlg->Field(A::kIdLimRelease).text().toStdString(), c.shown) << c.word;
+        EXPECT_EQ(sys.Field(E::LimRelease, row).text().toStdString(), c.shown) << c.word;
+        // Opening either window writes nothing.
+        EXPECT_EQ(data->GetOutData(row)->GetLimiterRelease(), c.word);
+    }
+    // Typed in one window, read back unchanged by the other.
+    type(A::kIdLimRelease, "800");
+    EXPECT_EQ(data->GetOutData(row)->GetLimiterRelease(), 800);
+    CCurSYSDlg sys;
+    sys.SetData(data.get());
+    sys.InitOnce();
+    EXPECT_EQ(sys.Field(E::LimRelease, row).text().toStdString(), "800ms");
+    commitTyped(sys.Field(E::LimRelease, row), "2500");
+    EXPECT_EQ(data->GetOutData(row)->GetLimiterRelease(), 2500);
+    dlg->SelectChannel(0);
+    dlg->SelectChannel(row);
+    EXPECT_EQ(dlg->Field(A::kIdLimRelease).text().toStdString(), "2500ms");
+}
+
+} // namespace
+
+namespace {
+
+// The channel list in both languages: every heading and every text a cell can hold
+// (row names, all speaker positions, the Edit and Link marks) fits its column.
+TEST_F(AdvSettingsTest, ListHeadingsAndCellsFitTheirColumns)
+{
+    for (int cn : { 0, 1 }) {
+        g_chineseUi = cn;
+        CAdv_Seting d(&host, data.get());
+        d.InitOnce();
+        CListCtrlCl& list = d.ChannelList();
+        const QFontMetrics head(list.Header().HeadingFont());
+        for (int c = 0; c < list.columnCount(); ++c)
+            EXPECT_LE(head.horizontalAdvance(list.Header().m_headings.at(c)), list.columnWidth(c) - 6)
+                << list.Header().m_headings.at(c).toStdString();
+        const QFontMetrics cell(skinfont::arial(CListCtrlCl::kFontHeight, cn ? 700 : 400));
+        std::vector<std::pair<int, QString>> texts;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            texts.emplace_back(0, list.GetItemText(r, 0));
+        for (int t = 0; t < kSpeakerTypeCount; ++t)
+            texts.emplace_back(1, QString::fromUtf8(cn ? g_speakerTypeNamesCn[t] : g_speakerTypeNamesEn[t]));
+        texts.emplace_back(2, QString::fromUtf8(cn ? "编辑" : "Edit"));
+        texts.emplace_back(3, QString::fromUtf8(cn ? "联调" : "Link"));
+        for (const auto& [col, text] : texts)
+            EXPECT_LE(cell.horizontalAdvance(text), list.columnWidth(col)) << text.toStdString() << " cn " << cn;
+    }
 }
 
 } // namespace

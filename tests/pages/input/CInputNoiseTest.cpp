@@ -7,7 +7,9 @@
 #include "platform/UserNotice.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,61 @@ TEST_F(InputNoiseTest, RendersBothLanguages)
     CInputNoise cn;
     cn.InitOnce();
     EXPECT_TRUE(renderTo(cn, QStringLiteral("input-noise-cn.png")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InputNoiseTest, ClickOnEitherFieldGivesItTheFocus)
+{
+    dlg.show();
+    dlg.activateWindow();
+    QApplication::processEvents();
+    for (CNumEdit* f : { &dlg.ThresholdField(), &dlg.AttenField(), &dlg.ThresholdField() }) {
+        QTest::mouseClick(f, Qt::LeftButton, Qt::NoModifier, f->rect().center());
+        QApplication::processEvents();
+        EXPECT_TRUE(f->hasFocus()) << ctl::controlId(f);
+        EXPECT_EQ(f->selectedText(), f->text()) << ctl::controlId(f);
+    }
+    dlg.hide();
+}
+
+} // namespace
+
+namespace {
+
+// Every value of both fields, in both languages: the text fits the field whole and,
+// typed back, gives the value it shows (OFF stands for raw 20 itself).
+TEST_F(InputNoiseTest, EveryValueShowsWholeAndReadsBack)
+{
+    struct Field {
+        CNumEdit& (CInputNoise::*field)();
+        int min, max;
+    };
+    for (int cn : { 0, 1 }) {
+        g_chineseUi = cn;
+        CInputNoise d;
+        d.InitOnce();
+        for (const Field f :
+            { Field { &CInputNoise::ThresholdField, 0, 80 }, Field { &CInputNoise::AttenField, 0, 100 } }) {
+            CNumEdit& e = (d.*f.field)();
+            const int room = e.width() - 4;
+            for (int raw = f.min; raw <= f.max; ++raw) {
+                e.SetValue(raw);
+                const QString shown = e.text();
+                EXPECT_LE(QFontMetrics(e.font()).horizontalAdvance(shown), room) << shown.toStdString();
+                e.setText(shown);
+                e.SetModified(1);
+                EXPECT_EQ(e.GetValue(), raw) << shown.toStdString() << " cn " << cn;
+            }
+        }
+        d.ThresholdField().SetValue(0);
+        EXPECT_EQ(d.ThresholdField().text(), QStringLiteral("-120dBu"));
+        // The caption has the room of a close button only.
+        EXPECT_FALSE(d.windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(d.windowFlags() & Qt::WindowMaximizeButtonHint);
+    }
 }
 
 } // namespace

@@ -190,14 +190,26 @@ TEST_F(StripFixture, DelaySpinAndUnitFollowTheView)
 TEST_F(StripFixture, PhaseButtonRunsThePhaseDialogForTheOutput)
 {
     int ranFor = -1;
-    strip(9).SetPhaseDialogRunner([&ranFor](CPhaseSettingDlg& d) { ranFor = d.ChannelIndex(); });
+    EXPECT_EQ(strip(9).PhaseButton().CurrentBitmapId(), 4380); // strips start in Chinese: 正相
+    // The dialog inverts the output; the button then states the inverted phase.
+    strip(9).SetPhaseDialogRunner([&ranFor](CPhaseSettingDlg& d) {
+        ranFor = d.ChannelIndex();
+        d.InitOnce();
+        outtest::command(d, CPhaseSettingDlg::kIdPolarityButton);
+    });
     outtest::command(strip(9), S::kIdPhase);
     EXPECT_EQ(ranFor, 9);
-    EXPECT_EQ(strip(9).PhaseButton().CurrentBitmapId(), 1180); // strips start in Chinese
+    EXPECT_EQ(outs[9].GetPolarity(), 1);
+    EXPECT_EQ(strip(9).PhaseButton().CurrentBitmapId(), 4383); // 反相
+    // A language switch keeps stating the output's phase.
     strip(9).SetLanguage(0);
-    EXPECT_EQ(strip(9).PhaseButton().CurrentBitmapId(), 1186);
-    strip(9).SetPhase(1);
-    EXPECT_EQ(strip(9).PhaseButton().CurrentBitmapId(), 4373);
+    EXPECT_EQ(strip(9).PhaseButton().CurrentBitmapId(), 4373); // 180°
+    outs[9].SetPolarity(0);
+    strip(9).SetPhase(outs[9].GetPolarity());
+    EXPECT_EQ(strip(9).PhaseButton().CurrentBitmapId(), 4370); // 0°
+    outs[8].SetPolarity(1);
+    strip(8).SetLanguage(0);
+    EXPECT_EQ(strip(8).PhaseButton().CurrentBitmapId(), 4373);
 }
 
 TEST_F(StripFixture, TabInAFieldGoesToTheViewAndCtrlCopyChangesNothing)

@@ -4,6 +4,7 @@
 #include "pages/output/CPhaseSettingDlg.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
@@ -163,6 +164,136 @@ TEST_F(PhaseFixture, EveryRunStartsFromTheModel)
     QTimer::singleShot(0, &dlg, [this] { dlg.close(); });
     dlg.exec();
     EXPECT_EQ(dlg.PhaseField().text().toStdString(), "180°");
+}
+
+} // namespace
+
+namespace {
+
+// What every control of one editor shows, and the model word it edits.
+int thumbCentre(const CBitmapSlider& f)
+{
+    return f.ThumbRect().left() + f.ThumbRect().width() / 2;
+}
+
+struct EditorState {
+    QString field;
+    int spin, faderValue, thumbCentre, model;
+};
+
+EditorState phaseState(CPhaseSettingDlg& d, CKTV_OutData& o)
+{
+    CBitmapSlider& f = d.PhaseFader();
+    return { d.PhaseField().text(), d.PhaseSpin().StoredPos(), f.GetValue(), thumbCentre(f), o.GetLimiterAttack() };
+}
+
+EditorState freqState(CPhaseSettingDlg& d, CKTV_OutData& o)
+{
+    CBitmapSlider& f = d.FreqFader();
+    return { d.FreqField().text(), d.FreqSpin().StoredPos(), f.GetValue(), thumbCentre(f), o.GetLimiterRelease() };
+}
+
+// Every way of setting a value shows it on the field, the spin and the fader (whose
+// thumb moves across), and puts it in the model.
+TEST_F(PhaseFixture, DragAndTypingShowOnEveryControlAndInTheModel)
+{
+    open(20, 1000);
+    dlg.show();
+    QApplication::processEvents();
+    const int phaseStart = thumbCentre(dlg.PhaseFader());
+
+    // Typed 90 degrees: raw 65, the knob moves right.
+    commitText(dlg.PhaseField(), QStringLiteral("90"));
+    EditorState s = phaseState(dlg, out);
+    EXPECT_EQ(s.field.toStdString(), "90°");
+    EXPECT_EQ(s.spin, 65);
+    EXPECT_EQ(s.faderValue, 65);
+    EXPECT_EQ(s.model, 65);
+    EXPECT_GT(s.thumbCentre, phaseStart);
+    EXPECT_EQ(s.thumbCentre, dlg.PhaseFader().PosToPixel(45));
+
+    // Dragged by the knob, 30 pixels to the right, as a user does.
+    CBitmapSlider& fader = dlg.PhaseFader();
+    const QPoint grab = fader.ThumbRect().center();
+    QTest::mousePress(&fader, Qt::LeftButton, Qt::NoModifier, grab);
+    for (int dx = 5; dx <= 30; dx += 5)
+        QTest::mouseMove(&fader, grab + QPoint(dx, 0));
+    QTest::mouseRelease(&fader, Qt::LeftButton, Qt::NoModifier, grab + QPoint(30, 0));
+    QApplication::processEvents();
+    s = phaseState(dlg, out);
+    EXPECT_GT(s.model, 65);
+    EXPECT_EQ(s.spin, s.model);
+    EXPECT_EQ(s.faderValue, s.model);
+    EXPECT_EQ(s.field.toStdString(), QStringLiteral("%1°").arg((s.model - 20) * 2).toStdString());
+    EXPECT_NEAR(s.thumbCentre, grab.x() + 30, 2);
+
+    // The frequency: typed, then dragged back to the left end.
+    commitText(dlg.FreqField(), QStringLiteral("5000"));
+    s = freqState(dlg, out);
+    EXPECT_EQ(s.field.toStdString(), "5000Hz");
+    EXPECT_EQ(s.spin, 5000);
+    EXPECT_EQ(s.faderValue, 5000);
+    EXPECT_EQ(s.model, 5000);
+    CBitmapSlider& freq = dlg.FreqFader();
+    const QPoint knob = freq.ThumbRect().center();
+    QTest::mousePress(&freq, Qt::LeftButton, Qt::NoModifier, knob);
+    QTest::mouseMove(&freq, knob - QPoint(200, 0));
+    QTest::mouseRelease(&freq, Qt::LeftButton, Qt::NoModifier, knob - QPoint(200, 0));
+    QApplication::processEvents();
+    s = freqState(dlg, out);
+    EXPECT_EQ(s.model, 20);
+    EXPECT_EQ(s.spin, 20);
+    EXPECT_EQ(s.field.toStdString(), "20Hz");
+    EXPECT_EQ(s.thumbCentre, freq.PosToPixel(0));
+    dlg.hide();
+}
+
+// Every shown value fits its field whole, in both languages.
+TEST_F(PhaseFixture, EveryValueFitsItsField)
+{
+    for (int cn : { 0, 1 }) {
+        outtest::UiState lang(1, cn);
+        CPhaseSettingDlg d;
+        d.SetChannel(0, &out);
+        d.InitOnce();
+        struct Editor {
+            CNumEdit& field;
+            int min, max, step;
+        };
+        for (const Editor e : { Editor { d.PhaseField(), 20, 200, 1 }, Editor { d.FreqField(), 20, 20000, 7 } }) {
+            const int room = e.field.width() - 4;
+            for (int raw = e.min; raw <= e.max; raw = raw + e.step > e.max && raw < e.max ? e.max : raw + e.step) {
+                e.field.SetValue(raw);
+                EXPECT_LE(QFontMetrics(e.field.font()).horizontalAdvance(e.field.text()), room)
+                    << e.field.text().toStdString();
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A click on a field selects its text, so typing replaces the shown value: a click
+// then "90" sets 90 degrees, not a number with 90 put into it.
+TEST_F(PhaseFixture, ClickThenTypeReplacesTheValue)
+{
+    open(111, 1000);
+    dlg.show();
+    dlg.activateWindow();
+    QApplication::processEvents();
+    CNumEdit& f = dlg.PhaseField();
+    QTest::mouseClick(&f, Qt::LeftButton, Qt::NoModifier, f.rect().center());
+    QApplication::processEvents();
+    ASSERT_TRUE(f.hasFocus());
+    QTest::keyClicks(&f, QStringLiteral("90"));
+    QTest::keyClick(&f, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(out.GetLimiterAttack(), 65);
+    EXPECT_EQ(f.text().toStdString(), "90°");
+    EXPECT_EQ(dlg.PhaseFader().GetValue(), 65);
+    dlg.hide();
 }
 
 } // namespace
