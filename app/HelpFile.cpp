@@ -40,8 +40,8 @@ void HelpFile::SetEnvironment(Environment e)
 }
 
 HelpFile::HelpFile()
-    : HelpFile(environment().folders.isEmpty() ? SearchFolders(QCoreApplication::applicationDirPath())
-                                               : environment().folders,
+    : HelpFile(
+        environment().folders.isEmpty() ? SearchFolders(QCoreApplication::applicationDirPath()) : environment().folders,
         environment().opener ? environment().opener : Opener(openWithDesktop),
         environment().notice ? environment().notice : Notice(showNotice))
 {
@@ -56,8 +56,7 @@ HelpFile::HelpFile(QStringList folders, Opener opener, Notice notice)
 
 QStringList HelpFile::SearchFolders(const QString& programFolder)
 {
-    return { programFolder,
-        QDir::cleanPath(QDir(programFolder).filePath(QString::fromLatin1(kInstalledFolder))) };
+    return { programFolder, QDir::cleanPath(QDir(programFolder).filePath(QString::fromLatin1(kInstalledFolder))) };
 }
 
 QString HelpFile::HelpPath(const QString& folder, bool chinese)
@@ -81,9 +80,8 @@ bool HelpFile::OnHelpMenu()
     const QString path = FindHelp(m_folders, chinese);
     const bool opened = !path.isEmpty() && m_opener && m_opener(path);
     if (!opened) {
-        plat::trace("help: %s not opened", (path.isEmpty() ? m_folders.join(QLatin1Char(':')) : path)
-                                               .toLocal8Bit()
-                                               .constData());
+        plat::trace("help: %s not opened",
+            (path.isEmpty() ? m_folders.join(QLatin1Char(':')) : path).toLocal8Bit().constData());
         if (m_notice)
             m_notice(QString::fromUtf8(chinese ? kNotFoundCn : kNotFoundEn),
                 QString::fromUtf8(chinese ? kCaptionCn : kCaptionEn));

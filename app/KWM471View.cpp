@@ -95,8 +95,8 @@ CKWM471View::CKWM471View(CKWM471Doc& doc, ViewEnvironment env, QWidget* parent)
     , m_firmwareChoice(
           [this](const dsplink::FileOpenRequest& r) -> std::optional<std::string> {
               const QString filter = QStringLiteral(".%1 (*.%1)").arg(QString::fromStdString(r.defaultExtension));
-              const QString start = CFileDialogST::StartPath(QString::fromStdString(r.startFolder), {},
-                  { QString::fromStdString(m_settings.DocumentsFolder()) });
+              const QString start = CFileDialogST::StartPath(
+                  QString::fromStdString(r.startFolder), {}, { QString::fromStdString(m_settings.DocumentsFolder()) });
               const QString path = m_chooseFile
                   ? m_chooseFile(false, QString::fromStdString(r.defaultExtension), filter, start)
                   : QFileDialog::getOpenFileName(this, QString(), start, filter);

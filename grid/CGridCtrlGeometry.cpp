@@ -12,7 +12,6 @@
 
 using namespace grid;
 
-
 GridCellId CGridCtrl::GetFirstScrolledCell() const
 {
     GridCellId cell(m_fixedRowCount, m_fixedColCount);
@@ -343,8 +342,7 @@ void CGridCtrl::OnMouseWheel(int delta)
         for (long long i = 0; i < notches; ++i)
             PostToSelf([this, delta] { OnVScroll(delta > 0 ? SB_PAGEUP : SB_PAGEDOWN); });
     } else {
-        const long long lines
-            = std::min(std::llabs(static_cast<long long>(delta) * m_wheelLines / WHEEL_DELTA), most);
+        const long long lines = std::min(std::llabs(static_cast<long long>(delta) * m_wheelLines / WHEEL_DELTA), most);
         for (long long i = 0; i < lines; ++i)
             PostToSelf([this, delta] { OnVScroll(delta > 0 ? SB_LINEUP : SB_LINEDOWN); });
     }

@@ -54,15 +54,15 @@ TEST(UserGuide, BothLanguagesSitNextToTheProgramAndCoverTheTopics)
     };
     const Case cases[] = {
         { false, "lang=\"en\"",
-            { "USB", "Wi-Fi", "udev", "output page", "output strips", "Copy from left to right",
-                "Load Machine Preset", ".dxfs", ".dxfa", "Unlock", "Firmware Update", "Do not unplug",
-                "settings.ini", "DeviceIp", "10.10.100.254" } },
+            { "USB", "Wi-Fi", "udev", "output page", "output strips", "Copy from left to right", "Load Machine Preset",
+                ".dxfs", ".dxfa", "Unlock", "Firmware Update", "Do not unplug", "settings.ini", "DeviceIp",
+                "10.10.100.254" } },
         { true, "lang=\"zh-CN\"",
-            { "USB", "WIFI", "udev", "输出页面", "输出通道条", "从左复制到右", "加载 机器预置场景", ".dxfs",
-                ".dxfa", "清除数据", "固件更新", "不要拔下功放", "settings.ini", "DeviceIp", "10.10.100.254" } },
+            { "USB", "WIFI", "udev", "输出页面", "输出通道条", "从左复制到右", "加载 机器预置场景", ".dxfs", ".dxfa",
+                "清除数据", "固件更新", "不要拔下功放", "settings.ini", "DeviceIp", "10.10.100.254" } },
     };
-    const QStringList anchors { "connect", "screen", "output", "strips", "mixer", "link", "presets", "files",
-        "lock", "firmware", "settings" };
+    const QStringList anchors { "connect", "screen", "output", "strips", "mixer", "link", "presets", "files", "lock",
+        "firmware", "settings" };
     for (const Case& c : cases) {
         const QString path = HelpFile::FindHelp(HelpFile::SearchFolders(programFolder()), c.chinese);
         ASSERT_EQ(path, HelpFile::HelpPath(programFolder(), c.chinese)) << c.lang;

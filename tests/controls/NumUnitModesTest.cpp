@@ -291,7 +291,8 @@ TEST(NumUnitModes, TimeAndScaledModesReadWhatTheyShowBack)
                 else
                     NumUnitModes::parseQuietly(r.field.mode, back, text);
                 if (r.everyRawShownApart) {
-                    EXPECT_EQ(back.raw, raw) << "mode " << r.field.mode << " scale " << r.field.scale << " shows " << text;
+                    EXPECT_EQ(back.raw, raw)
+                        << "mode " << r.field.mode << " scale " << r.field.scale << " shows " << text;
                 }
                 EXPECT_EQ(*NumUnitModes::format(r.field.mode, back), text)
                     << "mode " << r.field.mode << " scale " << r.field.scale << " raw " << raw;

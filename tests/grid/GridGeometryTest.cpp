@@ -143,9 +143,8 @@ TEST(GridGeometry, WheelLinesComeFromTheDesktopSettingBounded)
         int desktop;
         int lines;
     };
-    for (const Case c : { Case { 5, 5 }, Case { 3, 3 }, Case { 1, 1 },
-             Case { kMaxWheelLines, kMaxWheelLines }, Case { 1000000, kMaxWheelLines },
-             Case { std::numeric_limits<int>::max(), kMaxWheelLines } }) {
+    for (const Case c : { Case { 5, 5 }, Case { 3, 3 }, Case { 1, 1 }, Case { kMaxWheelLines, kMaxWheelLines },
+             Case { 1000000, kMaxWheelLines }, Case { std::numeric_limits<int>::max(), kMaxWheelLines } }) {
         QApplication::setWheelScrollLines(c.desktop);
         EXPECT_EQ(CGridCtrl().GetWheelLines(), c.lines) << c.desktop;
     }
