@@ -1,11 +1,14 @@
 #pragma once
-// The settings menu's help item: the Chinese or English help file next to the
-// program. The file is looked for in the program's folder, not the current one, so
-// starting the program from elsewhere (a shortcut, a shell) still finds it. How the
-// file is opened and how a missing file is told are given at construction, so tests
-// open nothing and show no box.
+// The settings menu's help item: the program's user guide in the current language,
+// opened with the desktop's opener. The guide is looked for next to the program
+// (the build tree puts it there) and in the installed data folder beside the
+// program's (../share/dsp-tuner), never in the current folder, so starting the
+// program from elsewhere (a shortcut, a shell) still finds it. The folders, the
+// opener and how a missing guide is told can be replaced, so tests open nothing
+// and show no box.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -13,8 +16,10 @@ class QWidget;
 
 class HelpFile {
 public:
-    static constexpr const char* kHelpFileCn = "CH_Help.chm";
-    static constexpr const char* kHelpFileEn = "EN_Help.chm";
+    static constexpr const char* kHelpFileCn = "CH_Help.html";
+    static constexpr const char* kHelpFileEn = "EN_Help.html";
+    // The installed data folder, relative to the program's folder.
+    static constexpr const char* kInstalledFolder = "../share/dsp-tuner";
     static constexpr const char* kNotFoundCn = "没有发现帮助文件!";
     static constexpr const char* kNotFoundEn = "Not find help file!";
     static constexpr const char* kCaptionCn = "帮助";
@@ -25,17 +30,29 @@ public:
     // Tells the user (text, caption) in the program's message box with a single Quit button.
     using Notice = std::function<void(const QString& text, const QString& caption)>;
 
-    // Defaults: the program's folder, the desktop opener and the program's message box.
-    HelpFile();
-    HelpFile(QString folder, Opener opener, Notice notice);
+    // What the default constructor uses; an empty member keeps the program's own
+    // (the folders of the running program, the desktop opener, the message box).
+    struct Environment {
+        QStringList folders;
+        Opener opener;
+        Notice notice;
+    };
+    static void SetEnvironment(Environment environment);
 
+    HelpFile();
+    HelpFile(QStringList folders, Opener opener, Notice notice);
+
+    // Where the guide may be for a program in `programFolder`, in the order looked at.
+    static QStringList SearchFolders(const QString& programFolder);
     static QString HelpPath(const QString& folder, bool chinese);
-    // Opens the file of g_chineseUi's language; a file that is missing or does not
-    // open gives the help notice. True when it opened.
+    // The first guide of the language that exists in `folders`; empty when none.
+    static QString FindHelp(const QStringList& folders, bool chinese);
+    // Opens the guide of g_chineseUi's language; a guide that is missing or does
+    // not open gives the help notice. True when it opened.
     bool OnHelpMenu();
 
 private:
-    QString m_folder;
+    QStringList m_folders;
     Opener m_opener;
     Notice m_notice;
 };

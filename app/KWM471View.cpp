@@ -8,6 +8,7 @@
 #include "linkwin/CLockDataDlg.h"
 #include "controls/CBitButton.h"
 #include "controls/CComBoxBtn.h"
+#include "controls/CFileDialogST.h"
 #include "controls/CEnTabCtrl.h"
 #include "controls/CGradientProgressCtrl.h"
 #include "controls/CShow_Link.h"
@@ -94,7 +95,8 @@ CKWM471View::CKWM471View(CKWM471Doc& doc, ViewEnvironment env, QWidget* parent)
     , m_firmwareChoice(
           [this](const dsplink::FileOpenRequest& r) -> std::optional<std::string> {
               const QString filter = QStringLiteral(".%1 (*.%1)").arg(QString::fromStdString(r.defaultExtension));
-              const QString start = QString::fromStdString(r.startFolder);
+              const QString start = CFileDialogST::StartPath(
+                  QString::fromStdString(r.startFolder), {}, { QString::fromStdString(m_settings.DocumentsFolder()) });
               const QString path = m_chooseFile
                   ? m_chooseFile(false, QString::fromStdString(r.defaultExtension), filter, start)
                   : QFileDialog::getOpenFileName(this, QString(), start, filter);
@@ -258,10 +260,11 @@ void CKWM471View::OnInitialUpdate()
     m_workDir = m_startDir;
     for (int i = 0; i < kOutputs; ++i)
         g_linkGroup[static_cast<std::size_t>(i)] = i;
-    // 5: the help files sit next to the program (its folder, not the current one).
-    const QString programDir = QCoreApplication::applicationDirPath();
-    m_helpFileCn = QDir(programDir).filePath(QString::fromLatin1(HelpFile::kHelpFileCn)).toStdString();
-    m_helpFileEn = QDir(programDir).filePath(QString::fromLatin1(HelpFile::kHelpFileEn)).toStdString();
+    // 5: the guides sit next to the program or in its installed data folder (never
+    // in the current folder).
+    const QStringList helpFolders = HelpFile::SearchFolders(QCoreApplication::applicationDirPath());
+    m_helpFileCn = HelpFile::FindHelp(helpFolders, true).toStdString();
+    m_helpFileEn = HelpFile::FindHelp(helpFolders, false).toStdString();
     // 7: the stored language overrides the locale's.
     m_language->ChooseStoredLanguage();
     // 8-12.

@@ -5,6 +5,7 @@
 #include "app/KWM471View.h"
 
 #include "controls/CBitButton.h"
+#include "controls/CFileDialogST.h"
 #include "controls/CXPButton.h"
 #include "grid/CDataViewDlg.h"
 #include "model/DataDefine.h"
@@ -79,7 +80,10 @@ QString CKWM471View::chooseFile(bool save, PresetFileKind kind)
     m_settings.LoadFolderSetting(folder);
     const QString ext = QString::fromLatin1(PresetFileExtension(kind));
     const QString filter = QStringLiteral(".%1 (*.%1)").arg(ext);
-    const QString start = QString::fromStdString(m_settings.Folder(folder));
+    // A remembered or default folder that is gone would reach the dialog as a file
+    // name typed into the folder above it.
+    const QString start = CFileDialogST::StartPath(QString::fromStdString(m_settings.Folder(folder)), {},
+        { QString::fromStdString(m_settings.DocumentsFolder()) });
     QString path;
     if (m_chooseFile) {
         path = m_chooseFile(save, ext, filter, start);

@@ -6,6 +6,7 @@
 #include "platform/UserNotice.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <charconv>
@@ -18,8 +19,10 @@ const char* const kTextSettingsWriteErrorEn = "Settings save error!";
 
 std::string documentsLocation()
 {
+    // The documents folder is named even where it was never made; a folder that
+    // does not exist is no default, so the home folder stands in for it.
     QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (docs.isEmpty())
+    if (docs.isEmpty() || !QFileInfo(docs).isDir())
         docs = QDir::homePath();
     return QDir::toNativeSeparators(docs).toStdString();
 }

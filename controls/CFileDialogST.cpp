@@ -1,5 +1,6 @@
 #include "controls/CFileDialogST.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -77,11 +78,47 @@ void CFileDialogST::SetFolderRunner(FolderRunner r)
     folderRunner() = std::move(r);
 }
 
+QString CFileDialogST::StartPath(const QString& folder, const QString& name, const QStringList& fallbacks)
+{
+    auto isFolder = [](const QString& f) { return !f.isEmpty() && QFileInfo(f).isDir(); };
+    QString start;
+    if (isFolder(folder)) {
+        start = folder;
+    } else {
+        for (const QString& f : fallbacks) {
+            if (isFolder(f)) {
+                start = f;
+                break;
+            }
+        }
+    }
+    if (start.isEmpty() && !folder.isEmpty()) {
+        QString up = QFileInfo(folder).absoluteFilePath();
+        while (!isFolder(up)) {
+            const QString parent = QFileInfo(up).absolutePath();
+            if (parent == up)
+                break;
+            up = parent;
+        }
+        if (isFolder(up) && !QDir(up).isRoot())
+            start = up;
+    }
+    if (start.isEmpty())
+        start = isFolder(QDir::homePath()) ? QDir::homePath() : QDir::rootPath();
+    return name.isEmpty() ? start : QDir(start).filePath(name);
+}
+
 int CFileDialogST::DoModal()
 {
     const bool multi = (m_flags & OFN_ALLOWMULTISELECT) != 0;
     const Runner& run = runner() ? runner() : Runner(runQtDialog);
-    Choice c = run(m_open, {}, m_buffer, qtFilter(m_filter), multi, m_parent);
+    // The buffer is a file name; its folder, when gone, is replaced by one that exists.
+    QString start = m_buffer;
+    if (!start.isEmpty() && !QFileInfo(start).isDir()) {
+        const QFileInfo given(start);
+        start = StartPath(given.absolutePath(), given.fileName());
+    }
+    Choice c = run(m_open, {}, start, qtFilter(m_filter), multi, m_parent);
     if (!c.accepted || c.paths.isEmpty())
         return IDCANCEL;
     if (!m_open && !m_defaultExt.isEmpty() && QFileInfo(c.paths.first()).suffix().isEmpty())

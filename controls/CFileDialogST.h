@@ -49,6 +49,13 @@ public:
         const QString& title, const QString& startFolder = {}, unsigned flags = 0, QWidget* parent = nullptr);
     QString GetSelectedFolder() const { return m_folder; }
 
+    // Where a file dialog starts: `folder` when it is an existing folder, else the
+    // first of `fallbacks` that is, else the nearest existing folder above `folder`,
+    // else the home folder (or the root); followed by `name` when one is given. A
+    // missing folder must never reach the dialog: it would open the folder above
+    // with the missing folder's last part typed as the file name.
+    static QString StartPath(const QString& folder, const QString& name = {}, const QStringList& fallbacks = {});
+
     static void SetRunner(Runner runner);
     static void SetFolderRunner(FolderRunner runner);
 

@@ -39,7 +39,10 @@ CNumEdit::CNumEdit(QWidget* parent, int controlId)
     setContextMenuPolicy(Qt::NoContextMenu);
     applyColours();
     // Only the user's typing marks the field as modified; text set by the program does not.
-    connect(this, &QLineEdit::textEdited, this, [this] { m_modified = true; });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_modified = true;
+        m_userText = true;
+    });
 }
 
 CNumEdit::~CNumEdit() = default;
@@ -96,8 +99,10 @@ int CNumEdit::GetDelayValue()
 
 int CNumEdit::RefreshText()
 {
-    if (auto t = ctl::NumUnitModes::format(m_mode, state()))
+    if (auto t = ctl::NumUnitModes::format(m_mode, state())) {
         setText(QString::fromStdString(*t));
+        m_userText = false;
+    }
     if (m_spinBtn)
         m_spinBtn->SetCaption(text());
     invalidateUnder();
@@ -110,10 +115,24 @@ void CNumEdit::runFocusLossParser()
     // gets the value just parsed; parsing and notifying again would never end.
     if (m_notifyingCommit)
         return;
-    if (!ctl::NumUnitModes::parseOnFocusLoss(m_mode, state(), text().toStdString(), m_modified))
+    const std::string typed = text().toStdString();
+    if (!ctl::NumUnitModes::readable(m_mode, typed)) {
+        // Typed text that gives no value is refused: the field shows its value
+        // again and its owner hears nothing. Text the program set stays as it is.
+        // (A quiet read may have cleared the mark already; the text is still the
+        // user's until the program shows a value.)
+        if (m_modified || m_userText) {
+            m_modified = false;
+            RefreshText();
+        }
         return;
-    if (auto t = ctl::NumUnitModes::format(m_mode, state()))
+    }
+    if (!ctl::NumUnitModes::parseOnFocusLoss(m_mode, state(), typed, m_modified))
+        return;
+    if (auto t = ctl::NumUnitModes::format(m_mode, state())) {
         setText(QString::fromStdString(*t));
+        m_userText = false;
+    }
     if (m_spinBtn)
         m_spinBtn->SetCaption(text());
     // The mark stays set: the owner's handler reads the fresh text back with GetValue.

@@ -102,6 +102,7 @@ private:
     int m_mode = 0;
     ctl::NumFieldState m_state;
     bool m_modified = false;
+    bool m_userText = false; // the text is what the user typed, not a shown value
     bool m_notifyingCommit = false; // the owner is handling this field's commit
     bool m_highlight = false;
     bool m_shown = true;

@@ -168,6 +168,27 @@ double distanceMs(int mode, const NumFieldState& f, double x, bool& inside)
     return 1000.0 * m / c3314(f);
 }
 
+// Mode 5 below 1 ms: tenths from 0.3 ms. "0.6" is 2.9999... tenths in binary and
+// must still read back as the 3 it was shown from.
+int tenthsRaw(double x)
+{
+    return truncTolerant((x - 0.3) / 0.1);
+}
+
+// Modes 13, 20 and 27 show trunc(raw x scale); a typed whole number k reads back to
+// the raw value nearest zero that shows k (for a scale below 1 several raw values
+// show the same number, for one above 1 some numbers are shown by none), clamped
+// into the range. A fraction typed is cut off as the shown numbers are.
+std::optional<int> scaledRaw(const NumFieldState& f, double x)
+{
+    if (f.scale <= 0.0)
+        return std::nullopt;
+    constexpr double kNoise = 1e-9;
+    const double k = truncTolerant(x);
+    const double r = k >= 0 ? std::ceil(k / f.scale - kNoise) : std::floor(k / f.scale + kNoise);
+    return clampInt(truncInt(r), f.min, f.max);
+}
+
 constexpr double kWideStepMs = 0.021; // modes 16, 17, 18
 constexpr double kWideLimitMs = 8400.0;
 
@@ -186,6 +207,42 @@ std::string NumUnitModes::offWord(bool chinese)
 bool NumUnitModes::isOffWord(std::string_view text)
 {
     return text == kOffEn || text == kOffCn;
+}
+
+bool NumUnitModes::readable(int mode, std::string_view text)
+{
+    switch (mode) {
+    case 12:
+    case 31:
+    case 35:
+    case 36:
+    case 37:
+    case 39:
+    case 40:
+        return true; // no parser: nothing is read
+    case 10:
+    case 23:
+    case 24:
+    case 25:
+    case 26:
+    case 30:
+    case 32:
+    case 38:
+        if (isOffWord(trimmed(text)))
+            return true;
+        break;
+    default:
+        if (mode < 0 || mode >= kModeCount)
+            return true;
+        break;
+    }
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
+    return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
 }
 
 double NumUnitModes::typedNumber(std::string_view text)
@@ -291,7 +348,7 @@ std::optional<std::string> NumUnitModes::format(int mode, NumFieldState& f)
         return integer(c) + "C(" + integer(fahrenheit) + "F)";
     }
     case 13:
-        return integer(truncInt(f.raw * f.scale)) + "%" + f.suffix;
+        return integer(truncTolerant(f.raw * f.scale)) + "%" + f.suffix;
     case 14:
         return fixed(f.raw * 0.01, 2) + f.suffix;
     case 15:
@@ -303,7 +360,7 @@ std::optional<std::string> NumUnitModes::format(int mode, NumFieldState& f)
     case 18:
         return fixed(c3314(f) / 1000.0 * f.raw * kWideStepMs * kMetresToFeet, 3);
     case 20:
-        return integer(truncInt(f.raw * f.scale)) + f.suffix;
+        return integer(truncTolerant(f.raw * f.scale)) + f.suffix;
     case 21:
         return fixed(f.raw * 0.1, 1) + f.suffix;
     case 22:
@@ -326,7 +383,7 @@ std::optional<std::string> NumUnitModes::format(int mode, NumFieldState& f)
         f.raw = clampInt(f.raw, f.min, f.max);
         return fixed(f.raw * f.scale - f.offset, 0) + (f.suffix.empty() ? "dBu" : "dB");
     case 27:
-        return integer(truncInt(f.raw * f.scale)) + "dB" + f.suffix;
+        return integer(truncTolerant(f.raw * f.scale)) + "dB" + f.suffix;
     case 28:
         if (f.raw == f.min)
             return std::string("20Hz");
@@ -378,6 +435,9 @@ std::optional<std::string> NumUnitModes::format(int mode, NumFieldState& f)
 
 bool NumUnitModes::parseOnFocusLoss(int mode, NumFieldState& f, std::string_view text, bool modified)
 {
+    // "abc" is no value: reading it as 0 would set the lowest frequency or level.
+    if (!readable(mode, text))
+        return false;
     const double x = typedNumber(text);
     const int a = typedInteger(text);
     switch (mode) {
@@ -429,7 +489,7 @@ bool NumUnitModes::parseOnFocusLoss(int mode, NumFieldState& f, std::string_view
         if (!modified)
             return false;
         if (v >= 0.3 && v <= 0.9)
-            f.raw = truncInt((v - 0.3) / 0.1);
+            f.raw = tenthsRaw(v);
         else if (v >= 1.0 && v <= f.max)
             f.raw = truncInt(v) + 6;
         return true;
@@ -469,7 +529,8 @@ bool NumUnitModes::parseOnFocusLoss(int mode, NumFieldState& f, std::string_view
     case 27:
         if (!modified)
             return false;
-        f.raw = truncInt(clampReal(x, f.min * f.scale, f.max * f.scale) * f.scale);
+        if (auto r = scaledRaw(f, clampReal(x, f.min * f.scale, f.max * f.scale)))
+            f.raw = *r;
         return true;
     case 14:
     case 21: {
@@ -539,6 +600,8 @@ bool NumUnitModes::parseOnFocusLoss(int mode, NumFieldState& f, std::string_view
 
 void NumUnitModes::parseQuietly(int mode, NumFieldState& f, std::string_view text)
 {
+    if (!readable(mode, text))
+        return;
     const double x = typedNumber(text);
     const int a = typedInteger(text);
     switch (mode) {
@@ -574,7 +637,7 @@ void NumUnitModes::parseQuietly(int mode, NumFieldState& f, std::string_view tex
         return;
     case 5:
         if (x >= 0.3 && x <= 0.9)
-            f.raw = truncInt((x - 0.3) / 0.1);
+            f.raw = tenthsRaw(x);
         else if (x >= 1.0 && x <= f.max - 6)
             f.raw = truncInt(x) + 6;
         return;
@@ -604,7 +667,8 @@ void NumUnitModes::parseQuietly(int mode, NumFieldState& f, std::string_view tex
     case 20:
     case 27:
         if (x >= f.min * f.scale && x <= f.max * f.scale)
-            f.raw = truncInt(x * f.scale);
+            if (auto r = scaledRaw(f, x))
+                f.raw = *r;
         return;
     case 14:
     case 21: {

@@ -56,6 +56,12 @@ public:
     static std::string offWord(bool chinese);
     static bool isOffWord(std::string_view text);
 
+    // Whether `text` gives the mode a value: a leading number (a digit before or
+    // after the point), or the OFF word in the modes that take it. Text that gives
+    // none is refused by both parsers, which then leave raw as it is; modes without
+    // a parser read nothing and accept any text.
+    static bool readable(int mode, std::string_view text);
+
     // The leading decimal number of a text (blanks skipped, the rest ignored; no
     // number reads 0) and the leading whole number.
     static double typedNumber(std::string_view text);

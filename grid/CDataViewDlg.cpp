@@ -1,5 +1,6 @@
 #include "grid/CDataViewDlg.h"
 
+#include "controls/CFileDialogST.h"
 #include "controls/KitGlobals.h"
 #include "grid/CListCtrlPrint.h"
 #include "grid/ListCtrlFormat.h"
@@ -171,7 +172,10 @@ CDataViewDlg::ExportOutcome CDataViewDlg::ExportExcel(QTreeWidget& list, const Q
 bool CDataViewDlg::ChooseExcelFile(QString& file)
 {
     const QString title = QString::fromUtf8(UiText("导出", "Load"));
-    const QString start = QDir(m_startDir).filePath(QStringLiteral("MusicFile/TB417"));
+    // The offered name in the export folder; while that folder is not made yet the
+    // dialog starts in the start-up folder, never in a missing one.
+    const QString start = CFileDialogST::StartPath(
+        QDir(m_startDir).filePath(QStringLiteral("MusicFile")), QStringLiteral("TB417"), { m_startDir });
     const QString filter = QStringLiteral("Excel(*.xlsx)");
     QString chosen
         = chooser() ? chooser()(this, title, start, filter) : QFileDialog::getSaveFileName(this, title, start, filter);

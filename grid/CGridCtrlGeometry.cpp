@@ -4,19 +4,13 @@
 
 #include "grid/CTitleTip.h"
 #include "grid/GridWindow.h"
-#include "platform/Settings.h"
-
+#include <QApplication>
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace grid;
-
-namespace {
-// Where the wheel setting lives (the desktop's own key).
-constexpr const char* kDesktopKey = "Control Panel\\Desktop";
-constexpr const char* kWheelValue = "WheelScrollLines";
-} // namespace
 
 GridCellId CGridCtrl::GetFirstScrolledCell() const
 {
@@ -340,13 +334,16 @@ void CGridCtrl::OnVScroll(int code, int trackPos) { ScrollBy(SB_VERT, code, trac
 
 void CGridCtrl::OnMouseWheel(int delta)
 {
+    // More steps than the grid has rows cannot move it further, so one message
+    // never posts more than that, however large its delta.
+    const long long most = std::max(m_rowCount, 1);
     if (m_wheelLines == -1) {
-        const int notches = std::abs(delta / WHEEL_DELTA);
-        for (int i = 0; i < notches; ++i)
+        const long long notches = std::min(std::llabs(static_cast<long long>(delta) / WHEEL_DELTA), most);
+        for (long long i = 0; i < notches; ++i)
             PostToSelf([this, delta] { OnVScroll(delta > 0 ? SB_PAGEUP : SB_PAGEDOWN); });
     } else {
-        const int lines = std::abs(delta * m_wheelLines / WHEEL_DELTA);
-        for (int i = 0; i < lines; ++i)
+        const long long lines = std::min(std::llabs(static_cast<long long>(delta) * m_wheelLines / WHEEL_DELTA), most);
+        for (long long i = 0; i < lines; ++i)
             PostToSelf([this, delta] { OnVScroll(delta > 0 ? SB_LINEUP : SB_LINEDOWN); });
     }
 }
@@ -474,15 +471,12 @@ void CGridCtrl::StretchToClient()
 
 int CGridCtrl::GetMouseScrollLines() const
 {
-    const plat::Settings settings;
-    const auto text = settings.readString(kDesktopKey, kWheelValue);
-    if (!text || text->size() > 128)
+    // The desktop's own setting, as the platform theme gives it; the program's
+    // settings file is no place for it. Bounded, so no setting makes a notch an
+    // overflow or an endless run of scroll steps.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
         return kDefaultWheelLines;
-    char* end = nullptr;
-    const long v = std::strtol(text->c_str(), &end, 10);
-    if (end == text->c_str())
-        return kDefaultWheelLines;
-    return int(v);
+    return std::clamp(QApplication::wheelScrollLines(), 1, kMaxWheelLines);
 }
 
 void CGridCtrl::OnSize(QSize client)

@@ -171,8 +171,10 @@ constexpr int SB_ENDSCROLL = 8;
 
 // Mouse-wheel delta of one notch.
 constexpr int WHEEL_DELTA = 120;
-// Lines per notch when the setting cannot be read.
+// Lines per notch when the setting cannot be read, and the most the desktop's
+// setting may ask for.
 constexpr int kDefaultWheelLines = 3;
+constexpr int kMaxWheelLines = 100;
 
 // Drop effects.
 enum DropEffect { DROPEFFECT_NONE = 0, DROPEFFECT_COPY = 1, DROPEFFECT_MOVE = 2 };

@@ -383,8 +383,12 @@ void COutRoute_Dlg::SetDelayUnit(int unit)
 {
     if (unit < 1 || unit > 3)
         return;
+    // The unit buttons take no focus, so a delay still being typed is committed
+    // first; then the shown delay, however it was set, is shown in the new unit.
+    const int raw = std::clamp(m_delayField.GetDelayValue(), 0, kDelayMax);
     m_delayField.SetMode(unit - 1);
-    m_delaySpin.SetPosClamped(m_delaySpin.StoredPos());
+    m_delaySpin.SetPosClamped(raw);
+    m_delayField.SetModified(0);
 }
 
 void COutRoute_Dlg::SetInputState(int k, int state)
@@ -675,6 +679,11 @@ plat::LParam COutRoute_Dlg::OnMessage(unsigned msg, plat::WParam wParam, plat::L
         case kIdDelayField:
             // The field parsed its text before it reported; parsing again from here
             // would report once more, without end.
+            // Once committed, the field's text is the program's: a mark left set
+            // would parse the shown distance again at the next focus loss or unit
+            // change, and a shown inch is several samples wide.
+            if (!m_delayField.hasFocus())
+                m_delayField.SetModified(0);
             reportToOwner(WM_USER_STRIP_DELAY, m_channelIndex, std::clamp(m_delayField.RawValue(), 0, kDelayMax));
             return 0;
         case kIdSpeaker:

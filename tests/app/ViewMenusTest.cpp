@@ -133,7 +133,7 @@ struct HelpRun {
     HelpFile make(const QString& folder)
     {
         return HelpFile(
-            folder,
+            QStringList { folder },
             [this](const QString& p) {
                 opened.push_back(p);
                 return openResult;
@@ -155,9 +155,9 @@ TEST(HelpFile, OpensTheLanguagesFileFromTheProgramFolderNotTheCurrentOne)
     QTemporaryDir program;
     QTemporaryDir elsewhere;
     ASSERT_TRUE(program.isValid() && elsewhere.isValid());
-    touch(QDir(program.path()).filePath("CH_Help.chm"));
-    touch(QDir(program.path()).filePath("EN_Help.chm"));
-    touch(QDir(elsewhere.path()).filePath("CH_Help.chm"));
+    touch(QDir(program.path()).filePath("CH_Help.html"));
+    touch(QDir(program.path()).filePath("EN_Help.html"));
+    touch(QDir(elsewhere.path()).filePath("CH_Help.html"));
     const QString oldCurrent = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
 
@@ -172,8 +172,8 @@ TEST(HelpFile, OpensTheLanguagesFileFromTheProgramFolderNotTheCurrentOne)
     g_chineseUi = oldLanguage;
 
     ASSERT_EQ(run.opened.size(), 2u);
-    EXPECT_EQ(run.opened[0], QDir(program.path()).filePath("CH_Help.chm"));
-    EXPECT_EQ(run.opened[1], QDir(program.path()).filePath("EN_Help.chm"));
+    EXPECT_EQ(run.opened[0], QDir(program.path()).filePath("CH_Help.html"));
+    EXPECT_EQ(run.opened[1], QDir(program.path()).filePath("EN_Help.html"));
     EXPECT_TRUE(run.notices.empty());
 }
 
@@ -189,7 +189,7 @@ TEST(HelpFile, MissingOrUnopenableFileGivesTheHelpNoticeInTheLanguage)
     EXPECT_FALSE(help.OnHelpMenu()); // missing: the opener is never asked
     EXPECT_TRUE(run.opened.empty());
     g_chineseUi = 0;
-    touch(QDir(program.path()).filePath("EN_Help.chm"));
+    touch(QDir(program.path()).filePath("EN_Help.html"));
     run.openResult = false;
     EXPECT_FALSE(help.OnHelpMenu()); // present but the desktop cannot open it
     g_chineseUi = oldLanguage;

@@ -153,6 +153,63 @@ TEST_F(NumEditFixture, OwnerReadingTheDelayDuringTheCommitGetsItOnce)
     EXPECT_EQ(seen.size(), 1u) << "reading the value back must not commit again";
 }
 
+// Text that gives no number ("abc" in a frequency field used to set 20 Hz) is
+// refused: the field shows its value again, keeps it, and its owner hears nothing.
+TEST_F(NumEditFixture, TextWithoutANumberIsRefusedAndTheValueKept)
+{
+    struct Case {
+        int mode;
+        int min, max;
+        double scale, offset;
+        const char* suffix;
+        int value;
+        const char* shown;
+        const char* typed; // empty: the text is deleted
+    };
+    const Case cases[] = {
+        { 8, 20, 20000, 0, 0, "", 1000, "1000Hz", "abc" },
+        { 4, 20, 20000, 0, 0, "", 1000, "1000", "Hz" },
+        { 23, 0, 600, 0.1, 60.0, "", 300, "-30.0dB", "abc" },
+        { 0, 0, 960, 0, 0, "MS", 480, "10.000MS", "ms" },
+        { 11, 0, 295, 0, 0, "", 100, "", "" },
+        { 34, 20, 200, 1.0, 20.0, "", 110, "180°", "-" },
+    };
+    for (const Case& c : cases) {
+        for (bool readWhileTyping : { false, true }) {
+            SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode) + " typed '" + c.typed + "'"
+                + (readWhileTyping ? " read while typing" : ""));
+            field->SetRange(c.min, c.max);
+            field->SetScale(c.scale);
+            field->SetOffset(c.offset);
+            field->SetMode(c.mode, QString::fromLatin1(c.suffix));
+            field->SetValue(c.value);
+            const QString shown = field->text();
+            if (*c.shown != '\0') {
+                EXPECT_EQ(shown, QString::fromUtf8(c.shown));
+            }
+            target.clear();
+            seen.clear();
+            field->selectAll();
+            if (*c.typed == '\0')
+                QTest::keyClick(field, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            ASSERT_EQ(field->GetModified(), 1);
+            if (readWhileTyping) {
+                // The owner reads the value while the text is still the user's.
+                EXPECT_EQ(field->GetValue(), c.value);
+                EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
+            }
+            leave();
+            EXPECT_EQ(field->RawValue(), c.value);
+            EXPECT_EQ(field->text(), shown);
+            EXPECT_EQ(field->GetModified(), 0);
+            EXPECT_EQ(field->GetDelayValue(), c.value);
+            EXPECT_TRUE(target.messages().empty());
+        }
+    }
+}
+
 TEST_F(NumEditFixture, DoubleByteCharactersCannotBeTyped)
 {
     const QString before = field->text();

@@ -50,6 +50,8 @@ const Field kMaster { 25, 0, 66, 1.0, 60.0, "" };
 const Field kMixer { 33, 0, 100, 1.0, 0, "" };
 const Field kPhase { 34, 20, 200, 1.0, 20.0, "" };
 const Field kAttenuation { 38, 0, 100, 1.0, 100.0, "dB" };
+const Field kAttack { 5, 0, 100, 0, 0, "" };
+const Field kPort { 20, 1, 65535, 1.0, 1.0, "" };
 
 struct FormatCase {
     Field field;
@@ -200,7 +202,7 @@ TEST(NumUnitModes, FocusLossWithoutTypingChangesNothingExceptInTheFrequencyModes
 TEST(NumUnitModes, EveryShownValueReadsBackToItsRawValue)
 {
     const Field fields[] = { kDelayMs, kDelayMsBare, kBandGain, kBandQ, kOutputLevel, kThreshold, kNoiseGate, kMaster,
-        kMixer, kPhase, kAttenuation };
+        kMixer, kPhase, kAttenuation, kAttack, kPort };
     for (const Field& f : fields) {
         for (int raw = f.min; raw <= f.max; ++raw) {
             NumFieldState shown = stateOf(f, raw);
@@ -222,6 +224,120 @@ TEST(NumUnitModes, EveryShownValueReadsBackToItsRawValue)
         NumUnitModes::parseOnFocusLoss(8, back, *NumUnitModes::format(8, shown), true);
         EXPECT_EQ(back.raw, raw);
     }
+}
+
+// Mode 5 shows tenths of a ms below 1 ms; modes 13, 20 and 27 show trunc(raw x
+// scale). Each reads a shown text back to a raw value that shows the same text,
+// and to the very raw value wherever no two raw values share a text.
+TEST(NumUnitModes, TimeAndScaledModesReadWhatTheyShowBack)
+{
+    const Field percentHalf { 13, 0, 200, 0.5, 0, "" };
+    const Field secondsDouble { 20, 0, 100, 2.0, 0, "s" };
+    const Field dbTen { 27, -10, 10, 10.0, 0, "" };
+    const Field dbTenth { 27, 0, 100, 0.1, 0, "" };
+    const ParseCase cases[] = {
+        { kAttack, 20, "0.6ms", 3, 3 },
+        { kAttack, 20, "0.3", 0, 0 },
+        { kAttack, 20, "0.9ms", 6, 6 },
+        { kAttack, 20, "0.65", 3, 3 }, // a typed fraction is cut, not rounded
+        { kAttack, 20, "0.95", std::nullopt, std::nullopt },
+        { kAttack, 20, "1ms", 7, 7 },
+        { kAttack, 20, "94ms", 100, 100 },
+        { kAttack, 20, "200", 100, std::nullopt },
+        { percentHalf, 0, "5%", 10, 10 },
+        { percentHalf, 0, "5.7", 10, 10 },
+        { percentHalf, 0, "100", 200, 200 },
+        { percentHalf, 0, "150", 200, std::nullopt },
+        { secondsDouble, 0, "6s", 3, 3 },
+        { secondsDouble, 0, "200", 100, 100 },
+        { dbTen, 0, "-30dB", -3, -3 },
+        { dbTen, 0, "70", 7, 7 },
+        { dbTen, 0, "-500", -10, std::nullopt },
+        { dbTenth, 0, "5dB", 50, 50 },
+    };
+    for (const auto& c : cases) {
+        NumFieldState leave = stateOf(c.field, c.startRaw);
+        NumUnitModes::parseOnFocusLoss(c.field.mode, leave, c.typed, true);
+        EXPECT_EQ(leave.raw, c.focusLoss.value_or(c.startRaw)) << "mode " << c.field.mode << " typed " << c.typed;
+        NumFieldState quiet = stateOf(c.field, c.startRaw);
+        NumUnitModes::parseQuietly(c.field.mode, quiet, c.typed);
+        EXPECT_EQ(quiet.raw, c.quiet.value_or(c.startRaw)) << "quiet, mode " << c.field.mode << " typed " << c.typed;
+    }
+
+    struct Range {
+        Field field;
+        bool everyRawShownApart; // no two raw values show the same text
+    };
+    const Range ranges[] = {
+        { kAttack, true },
+        { { 13, 0, 100, 1.0, 0, "" }, true },
+        { { 13, 0, 300, 0.1, 0, "" }, false },
+        { percentHalf, false },
+        { secondsDouble, true },
+        { { 20, 0, 100, 2.5, 0, "" }, true },
+        { { 20, 0, 1000, 0.3, 0, "s" }, false },
+        { dbTen, true },
+        { { 27, -100, 100, 0.7, 0, "" }, false },
+        { dbTenth, false },
+    };
+    for (const Range& r : ranges) {
+        for (int raw = r.field.min; raw <= r.field.max; ++raw) {
+            NumFieldState shown = stateOf(r.field, raw);
+            const std::string text = *NumUnitModes::format(r.field.mode, shown);
+            for (bool focusLoss : { true, false }) {
+                NumFieldState back = stateOf(r.field, raw == r.field.min ? r.field.max : r.field.min);
+                if (focusLoss)
+                    NumUnitModes::parseOnFocusLoss(r.field.mode, back, text, true);
+                else
+                    NumUnitModes::parseQuietly(r.field.mode, back, text);
+                if (r.everyRawShownApart) {
+                    EXPECT_EQ(back.raw, raw)
+                        << "mode " << r.field.mode << " scale " << r.field.scale << " shows " << text;
+                }
+                EXPECT_EQ(*NumUnitModes::format(r.field.mode, back), text)
+                    << "mode " << r.field.mode << " scale " << r.field.scale << " raw " << raw;
+            }
+        }
+    }
+}
+
+// Text that gives no number is refused by every mode that reads text: the value
+// stays, and the focus loss asks for no re-formatting and no notification. Only
+// the level modes take the OFF word.
+TEST(NumUnitModes, TextWithoutANumberLeavesEveryValueAlone)
+{
+    const Field fields[] = { kDelayMs, kDelayCm, kDelayInchBare, kCrossover, kBandGain, kBandQ, kOutputLevel,
+        kThreshold, kMaster, kMixer, kPhase, kAttenuation, kAttack, kPort, { 3, 0, 100, 0.5, 0, "" },
+        { 4, 20, 20000, 0, 0, "" }, { 6, 0, 100, 0, 0, "ms" }, { 7, 0, 100, 0.01, 0, "" }, { 9, 20, 20000, 0, 0, "" },
+        { 13, 0, 100, 1.0, 0, "" }, { 14, 0, 100, 0, 0, "s" }, { 15, 0, 100, 0, 0, "" }, { 16, 0, 20000, 0, 0, "" },
+        { 17, 0, 20000, 0, 0, "" }, { 18, 0, 20000, 0, 0, "" }, { 19, 0, 960, 0, 0, "" }, { 21, 0, 100, 0, 0, "" },
+        { 22, 0, 100, 0, 0, "" }, { 24, 0, 600, 0.1, 30.0, "" }, { 26, 0, 120, 1.0, 120.0, "" },
+        { 27, 0, 100, 1.0, 0, "" }, { 28, 20, 1000, 0, 0, "" }, { 29, 5000, 20000, 0, 0, "" },
+        { 30, 0, 420, 0.1, 30.0, "" }, { 32, 0, 420, 0.1, 30.0, "" } };
+    for (const Field& f : fields) {
+        const bool takesOff = f.mode == 10 || f.mode == 23 || f.mode == 24 || f.mode == 25 || f.mode == 26
+            || f.mode == 30 || f.mode == 32 || f.mode == 38;
+        const int start = f.min + (f.max - f.min) / 3;
+        for (const char* typed : { "abc", "", "   ", "-", "+.", ".Hz", "e5", "Hz100", "nan", "inf", "OFF", "关闭" }) {
+            if (takesOff && (std::string(typed) == "OFF" || std::string(typed) == "关闭"))
+                continue;
+            EXPECT_FALSE(NumUnitModes::readable(f.mode, typed)) << "mode " << f.mode << " typed '" << typed << "'";
+            for (bool modified : { true, false }) {
+                NumFieldState leave = stateOf(f, start);
+                EXPECT_FALSE(NumUnitModes::parseOnFocusLoss(f.mode, leave, typed, modified))
+                    << "mode " << f.mode << " typed '" << typed << "'";
+                EXPECT_EQ(leave.raw, start) << "mode " << f.mode << " typed '" << typed << "'";
+            }
+            NumFieldState quiet = stateOf(f, start);
+            NumUnitModes::parseQuietly(f.mode, quiet, typed);
+            EXPECT_EQ(quiet.raw, start) << "quiet, mode " << f.mode << " typed '" << typed << "'";
+        }
+        // A number followed by anything still reads, as the shown texts do.
+        for (const char* typed : { "12abc", " -5", ".5", "+7Hz" })
+            EXPECT_TRUE(NumUnitModes::readable(f.mode, typed)) << "mode " << f.mode << " typed '" << typed << "'";
+    }
+    EXPECT_TRUE(NumUnitModes::readable(23, " OFF "));
+    EXPECT_TRUE(NumUnitModes::readable(12, "abc")); // no parser: nothing to refuse
 }
 
 TEST(NumUnitModes, NoTypedTextMakesANonNumber)

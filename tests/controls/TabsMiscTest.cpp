@@ -10,10 +10,13 @@
 #include "platform/RecordingTarget.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -225,6 +228,53 @@ TEST(FileDialogST, PartsAndMultiSelection)
     EXPECT_EQ(folder.SelectFolder(QStringLiteral("Pick"), QStringLiteral("/tmp")), CFileDialogST::IDOK);
     EXPECT_EQ(folder.GetSelectedFolder(), QStringLiteral("/tmp/sub"));
     CFileDialogST::SetFolderRunner({});
+}
+
+// A dialog never starts in a folder that is gone: that folder's last part would
+// be typed as the file name in the folder above it.
+TEST(FileDialogST, StartsInAFolderThatExists)
+{
+    QTemporaryDir tmp;
+    const QString here = tmp.path();
+    const QString sub = QDir(here).filePath(QStringLiteral("presets"));
+    ASSERT_TRUE(QDir(here).mkdir(QStringLiteral("presets")));
+    const QString gone = QDir(here).filePath(QStringLiteral("deleted/Documents"));
+    const QString home = QDir::homePath();
+    struct Case {
+        QString folder;
+        QString name;
+        QStringList fallbacks;
+        QString start;
+    };
+    const Case cases[] = {
+        { sub, {}, {}, sub },
+        { sub, QStringLiteral("live.dxfs"), { here }, QDir(sub).filePath(QStringLiteral("live.dxfs")) },
+        { gone, {}, { sub }, sub },
+        { gone, {}, { QDir(here).filePath(QStringLiteral("nor")), sub }, sub },
+        { gone, {}, {}, here }, // the nearest folder above that exists
+        { gone, QStringLiteral("TB417"), { gone }, QDir(here).filePath(QStringLiteral("TB417")) },
+        { QStringLiteral("/no-such-folder/Documents"), {}, {}, home },
+        { {}, {}, {}, home },
+    };
+    for (const Case& c : cases) {
+        const QString start = CFileDialogST::StartPath(c.folder, c.name, c.fallbacks);
+        EXPECT_EQ(start, c.start) << c.folder.toStdString() << " + " << c.name.toStdString();
+        EXPECT_TRUE(QFileInfo(c.name.isEmpty() ? start : QFileInfo(start).absolutePath()).isDir());
+    }
+
+    // The dialog object keeps a given file name, in a folder that exists.
+    QString asked;
+    CFileDialogST::SetRunner([&](bool, const QString&, const QString& start, const QString&, bool, QWidget*) {
+        asked = start;
+        return CFileDialogST::Choice {};
+    });
+    CFileDialogST missing(false, QStringLiteral("dxfs"), QDir(gone).filePath(QStringLiteral("live.dxfs")));
+    EXPECT_EQ(missing.DoModal(), CFileDialogST::IDCANCEL);
+    EXPECT_EQ(asked, QDir(here).filePath(QStringLiteral("live.dxfs")));
+    CFileDialogST folderOnly(true, {}, sub);
+    folderOnly.DoModal();
+    EXPECT_EQ(asked, sub);
+    CFileDialogST::SetRunner({});
 }
 
 TEST(ColorListCtrl, EntriesByRowAndColumn)

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <limits>
+
 using namespace grid;
 
 namespace {
@@ -128,15 +132,39 @@ TEST(GridGeometry, WheelPostsLineStepsByTheSetting)
     EXPECT_EQ(g.GetScrollPosition(SB_VERT), 0);
 }
 
-TEST(GridGeometry, WheelLinesComeFromTheDesktopSetting)
+// Lines per notch are the desktop's own setting, bounded; a value in the program's
+// settings file (where an overflowing number once came from) is not read.
+TEST(GridGeometry, WheelLinesComeFromTheDesktopSettingBounded)
 {
+    const int saved = QApplication::wheelScrollLines();
     plat::Settings settings;
-    settings.writeString("Control Panel\\Desktop", "WheelScrollLines", "5");
-    EXPECT_EQ(CGridCtrl().GetWheelLines(), 5);
-    settings.writeString("Control Panel\\Desktop", "WheelScrollLines", "junk");
-    EXPECT_EQ(CGridCtrl().GetWheelLines(), 3);
+    settings.writeString("Control Panel\\Desktop", "WheelScrollLines", "2147483647");
+    struct Case {
+        int desktop;
+        int lines;
+    };
+    for (const Case c : { Case { 5, 5 }, Case { 3, 3 }, Case { 1, 1 }, Case { kMaxWheelLines, kMaxWheelLines },
+             Case { 1000000, kMaxWheelLines }, Case { std::numeric_limits<int>::max(), kMaxWheelLines } }) {
+        QApplication::setWheelScrollLines(c.desktop);
+        EXPECT_EQ(CGridCtrl().GetWheelLines(), c.lines) << c.desktop;
+    }
     settings.removeValue("Control Panel\\Desktop", "WheelScrollLines");
-    EXPECT_EQ(CGridCtrl().GetWheelLines(), 3);
+
+    // The largest setting and the largest delta: at most one step per row is
+    // posted, and the grid ends at its last scroll position.
+    QApplication::setWheelScrollLines(std::numeric_limits<int>::max());
+    SizedGrid s(30, 2, 1, 1, QSize(300, 100), 20, 50);
+    ASSERT_EQ(s.grid.GetWheelLines(), kMaxWheelLines);
+    s.grid.OnMouseWheel(std::numeric_limits<int>::min());
+    pumpEvents();
+    const int bottom = s.grid.GetScrollPosition(SB_VERT);
+    EXPECT_GT(bottom, 0);
+    s.grid.OnKeyDown(VK_END);
+    EXPECT_EQ(s.grid.GetScrollPosition(SB_VERT), bottom);
+    s.grid.OnMouseWheel(std::numeric_limits<int>::max());
+    pumpEvents();
+    EXPECT_EQ(s.grid.GetScrollPosition(SB_VERT), 0);
+    QApplication::setWheelScrollLines(saved);
 }
 
 TEST(GridGeometry, StretchSharesTheSparePixels)

@@ -247,7 +247,8 @@ TEST_F(ParamReport, ExportWritesAWorkbookWithTheTable)
     chosenFile = dir.filePath(QStringLiteral("out/report")); // no suffix, folder not there yet
     ASSERT_EQ(dlg.OnExportExcel(), CDataViewDlg::ExportOutcome::Exported) << dlg.LastError().toStdString();
     EXPECT_EQ(lastTitle, "Load");
-    EXPECT_EQ(lastStart, QDir(dir.path()).filePath(QStringLiteral("MusicFile/TB417")));
+    // The export folder is not made yet: the name is offered in the start-up folder.
+    EXPECT_EQ(lastStart, QDir(dir.path()).filePath(QStringLiteral("TB417")));
     EXPECT_TRUE(lastFilter.contains(QStringLiteral("*.xlsx")));
 
     const QString file = dir.filePath(QStringLiteral("out/report.xlsx"));
@@ -278,8 +279,12 @@ TEST_F(ParamReport, ExportWritesAWorkbookWithTheTable)
 
     // A second export replaces the file and starts at the same folder.
     ASSERT_EQ(dlg.OnExportExcel(), CDataViewDlg::ExportOutcome::Exported);
-    EXPECT_EQ(lastStart, QDir(dir.path()).filePath(QStringLiteral("MusicFile/TB417")));
+    EXPECT_EQ(lastStart, QDir(dir.path()).filePath(QStringLiteral("TB417")));
     EXPECT_EQ(chooserCalls, 2);
+    // Once the export folder exists, the name is offered there.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("MusicFile")));
+    ASSERT_EQ(dlg.OnExportExcel(), CDataViewDlg::ExportOutcome::Exported);
+    EXPECT_EQ(lastStart, QDir(dir.path()).filePath(QStringLiteral("MusicFile/TB417")));
 }
 
 TEST_F(ParamReport, EmptyTableOrCancelledChoiceExportsNothing)

@@ -187,6 +187,67 @@ TEST_F(StripFixture, DelaySpinAndUnitFollowTheView)
     EXPECT_EQ(strip(7).DelayField().GetMode(), 0);
 }
 
+// A delay typed into the strip is the strip's delay: every unit change shows it in
+// the new unit, whether it was committed by leaving the field or was still being
+// typed when the unit button (which takes no focus) was clicked. Committed values
+// are reported once; switching units reports nothing more.
+TEST_F(StripFixture, TypedDelayIsShownInEveryUnit)
+{
+    struct Case {
+        const char* typed;
+        int raw;
+        const char* ms;
+        const char* cm;
+        const char* inch;
+    };
+    const Case cases[] = {
+        { "1.5", 72, "1.500", "52", "20" },
+        { "0.5", 24, "0.500", "17", "7" },
+        { "10", 480, "10.000", "346", "136" },
+        { "20", 960, "20.000", "692", "273" },
+        { "0", 0, "0.000", "0", "0" },
+    };
+    S& s = strip(4);
+    for (bool committed : { true, false }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (committed ? " committed" : " still typed"));
+            s.SetDelayUnit(1);
+            s.SetDelay(c.raw == 0 ? 300 : 0); // a different delay shown before typing
+            view.clear();
+            if (committed) {
+                outtest::commitText(s.DelayField(), QString::fromLatin1(c.typed));
+            } else {
+                s.DelayField().setText(QString::fromLatin1(c.typed));
+                s.DelayField().SetModified(1);
+            }
+            s.SetDelayUnit(2);
+            EXPECT_EQ(s.DelayField().text(), QString::fromLatin1(c.cm));
+            s.SetDelayUnit(3);
+            EXPECT_EQ(s.DelayField().text(), QString::fromLatin1(c.inch));
+            // Leaving the field without typing changes nothing.
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(&s.DelayField(), &out);
+            s.SetDelayUnit(1);
+            EXPECT_EQ(s.DelayField().text(), QString::fromLatin1(c.ms));
+            EXPECT_EQ(s.DelayField().RawValue(), c.raw);
+            EXPECT_EQ(s.DelaySpin().GetPos(), c.raw);
+            ASSERT_EQ(view.count(S::WM_USER_STRIP_DELAY), 1u);
+            EXPECT_EQ(view.last(S::WM_USER_STRIP_DELAY), (plat::Message { S::WM_USER_STRIP_DELAY, 4, c.raw }));
+        }
+    }
+    // A shown inch is several samples wide: the distance shown after a commit is not
+    // read again when the unit changes, so the committed delay stays as it was.
+    s.SetDelayUnit(3);
+    view.clear();
+    outtest::commitText(s.DelayField(), QStringLiteral("20"));
+    ASSERT_EQ(view.count(S::WM_USER_STRIP_DELAY), 1u);
+    const int committed = s.DelayField().RawValue();
+    s.SetDelayUnit(1);
+    s.SetDelayUnit(3);
+    EXPECT_EQ(s.DelayField().RawValue(), committed);
+    EXPECT_EQ(view.count(S::WM_USER_STRIP_DELAY), 1u);
+}
+
 TEST_F(StripFixture, PhaseButtonRunsThePhaseDialogForTheOutput)
 {
     int ranFor = -1;
