@@ -26,9 +26,12 @@
 #include "pages/input/CInPutDlg.h"
 #include "pages/input/CMixInPutCom.h"
 #include "pages/output/COutRoute_Dlg.h"
+#include "pages/output/COutputDlg.h"
 #include "pages/output/StripLinkGroups.h"
 #include "res/DialogUnits.h"
 #include "res/Skin.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -579,12 +582,24 @@ bool CKWM471View::eventFilter(QObject* watched, QEvent* e)
         return false;
     case Qt::Key_Tab:
         // No dialog navigation: on the output page Tab goes to its first band field.
+        // A field of the page or of a strip still gets the key after that: their own
+        // handling moves on to the next field later (and swallows the key itself).
         if (g_curPage == 1)
             pageFocusFirstBandEdit();
-        return true;
+        return !ownerMovesOnTab(w);
     default:
         return QWidget::eventFilter(watched, e);
     }
+}
+
+bool CKWM471View::ownerMovesOnTab(const QWidget* w) const
+{
+    if (qobject_cast<const QLineEdit*>(w) == nullptr)
+        return false;
+    const QWidget* owner = w->parentWidget();
+    if (owner != nullptr && owner == m_output)
+        return true;
+    return std::find(m_strips.begin(), m_strips.end(), owner) != m_strips.end();
 }
 
 void CKWM471View::closeEvent(QCloseEvent* e)

@@ -411,6 +411,7 @@ private:
     void pageRedrawAllCurves();
     void pageClearLinkButtons();
     void pageFocusFirstBandEdit();
+    bool ownerMovesOnTab(const QWidget* w) const;
     void pageApplyMapLockAtStart();
     void pageUpdateMapLockState();
     void pageUpdateLanguage();

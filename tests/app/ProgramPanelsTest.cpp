@@ -121,6 +121,14 @@ TEST(ProgramPanelsTest, EnterAndEscOnlyMoveTheFocusAndTabGoesToTheFirstBandField
     QWidget* freq = &rig.view().OutputPage()->BandFreqEdit(0);
     QWidget* gain = &rig.view().OutputPage()->BandGainEdit(0);
     EXPECT_TRUE(freq->hasFocus() || gain->hasFocus());
+    // Tab in a band field moves on to the next band field (the page's own order).
+    QWidget* first = freq->hasFocus() ? freq : gain;
+    QTest::keyClick(first, Qt::Key_Tab);
+    rig.run(20ms);
+    EXPECT_FALSE(first->hasFocus());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->parentWidget(), rig.view().OutputPage());
     rig.stop();
 }
 
