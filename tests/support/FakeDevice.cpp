@@ -1,5 +1,7 @@
 #include "tests/support/FakeDevice.h"
 
+#include "tests/support/FactoryImage.inc"
+
 #include <algorithm>
 #include <cstring>
 
@@ -32,6 +34,12 @@ void blankName(FakeImage& image)
 {
     std::fill_n(image.begin() + kNameOffset, kNameBytes - 1, kBlankChar);
     image[kNameOffset + kNameBytes - 1] = 0;
+}
+
+void putName(FakeImage& image, const std::string& name)
+{
+    blankName(image);
+    std::copy_n(name.begin(), std::min(name.size(), kNameBytes - 1), image.begin() + kNameOffset);
 }
 
 struct Place {
@@ -73,11 +81,31 @@ std::vector<std::uint8_t> reply(std::uint8_t type, const fr::FrameHeader& h, std
 
 } // namespace
 
+FakeImage factoryImage(int preset)
+{
+    static_assert(sizeof factory::kLiveImage == kFakeImageBytes);
+    FakeImage image {};
+    std::copy(std::begin(factory::kLiveImage), std::end(factory::kLiveImage), image.begin());
+    putName(image, factoryPresetName(preset));
+    return image;
+}
+
+std::string factoryPresetName(int preset)
+{
+    return preset == 0 ? std::string("Default") : "Preset " + std::to_string(preset);
+}
+
 FakeDevice::FakeDevice()
 {
-    blankName(m_live);
-    for (FakeImage& img : m_stored)
-        blankName(img);
+    // Factory-fresh: every preset holds the program's own start-up settings (unlocked),
+    // each with a name of its own, and the system items are the start-up values.
+    m_live = factoryImage();
+    for (std::size_t p = 0; p < m_stored.size(); ++p)
+        m_stored[p] = factoryImage(static_cast<int>(p) + 1);
+    std::copy(std::begin(factory::kSourceSet), std::end(factory::kSourceSet), m_sourceSet.begin());
+    std::copy(std::begin(factory::kSystemData), std::end(factory::kSystemData), m_systemData.begin());
+    std::copy(std::begin(factory::kSpeakerTypes), std::end(factory::kSpeakerTypes), m_speakerTypes.begin());
+    std::copy(std::begin(factory::kModeTable), std::end(factory::kModeTable), m_modeTable.begin());
     m_status.assign(kDefaultStatusValues, 0);
     m_status[0] = 1; // input source
 }

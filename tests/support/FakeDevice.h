@@ -26,6 +26,11 @@ namespace dsptest {
 constexpr std::size_t kFakeImageBytes = 5000;
 using FakeImage = std::array<std::uint8_t, kFakeImageBytes>;
 
+// A factory-fresh preset (0 live, 1..6 stored): the program's own start-up settings,
+// unlocked, named by factoryPresetName.
+FakeImage factoryImage(int preset = 0);
+std::string factoryPresetName(int preset);
+
 enum class Fault {
     Reject, // answer 'R' instead of acting on the request
     Silence, // no answer at all
