@@ -93,6 +93,8 @@ void CKWM471View::OnVersionReceived()
         blankDeviceVersion();
         return;
     }
+    // The device answered: a link lost earlier is whole again.
+    m_net.SetRetryAfterLoss(false);
     {
         std::lock_guard lock(g_sendLock);
         m_bulk.RequestDeviceState(1);

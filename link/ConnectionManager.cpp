@@ -130,7 +130,7 @@ bool ConnectionManager::HandleMessage(unsigned msg, plat::WParam wParam, plat::L
         OnFirmwareRequired();
         return true;
     case WM_DEVICE_REACHABLE:
-        OnDeviceReachable();
+        OnDeviceReachable(wParam == kReachableRetry);
         return true;
     case plat::WM_COMMAND:
         return OnCommand(static_cast<int>(wParam & 0xFFFF));
@@ -310,6 +310,11 @@ int ConnectionManager::ReopenUsbDevice()
 
 int ConnectionManager::ConnectNetwork()
 {
+    return connectNetwork(false);
+}
+
+int ConnectionManager::connectNetwork(bool quiet)
+{
     if (g_connectionKind != kConnectionNone)
         return 0;
     g_connectionKind = kConnectionTcp;
@@ -331,7 +336,8 @@ int ConnectionManager::ConnectNetwork()
         UpdateConnectionUi(1);
         return 1;
     }
-    showConnectFailed(kConnectionTcp);
+    if (!quiet)
+        showConnectFailed(kConnectionTcp);
     g_connectionKind = kConnectionNone;
     return 0;
 }
@@ -437,6 +443,8 @@ void ConnectionManager::OnFirstConnect()
 void ConnectionManager::OnConnectButton()
 {
     g_handshakeMode = 0;
+    // The user decides now: a device lost earlier is no longer tried in the background.
+    m_net.SetRetryAfterLoss(false);
     if (IsConnected() != 0) {
         m_link.StopIoThread(1);
         pause(kDisconnectPause);
@@ -592,7 +600,16 @@ void ConnectionManager::OnLinkLost(plat::LParam /*lParam*/)
         showFirmwareFailed();
     }
     g_firmwareMode = 0;
-    showConnectFailed(g_connectionKind.load());
+    const int kind = g_connectionKind.load();
+    if (kind == kConnectionTcp) {
+        // Told once; then the watch tries the device quietly while its address
+        // answers, and a device that accepts is read again as at start.
+        if (!m_net.RetryAfterLoss())
+            showConnectFailed(kind);
+        m_net.SetRetryAfterLoss(true);
+    } else {
+        showConnectFailed(kind);
+    }
     DisconnectByKind();
     m_link.command().RemoveAllCommands();
 }
@@ -617,9 +634,9 @@ void ConnectionManager::OnReopenUsb()
         m_link.StartIoThread();
 }
 
-void ConnectionManager::OnDeviceReachable()
+void ConnectionManager::OnDeviceReachable(bool quiet)
 {
-    if (ConnectNetwork() == 1 && m_view != nullptr)
+    if (connectNetwork(quiet) == 1 && m_view != nullptr)
         m_view->post(WM_NETWORK_CONNECTED, 0, 0);
 }
 

@@ -151,7 +151,8 @@ public:
     void OnLinkLost(plat::LParam lParam);
     void OnNetworkRetry();
     void OnReopenUsb();
-    void OnDeviceReachable();
+    // quiet: an offer after a lost link (kReachableRetry); its failure tells nobody.
+    void OnDeviceReachable(bool quiet = false);
     void OnNetworkConnected();
     void OnFirmwareRequired();
     void OnTransferDone();
@@ -174,6 +175,7 @@ private:
     void pause(std::chrono::milliseconds d);
     void showFirmwareFailed();
     void showConnectFailed(int kind);
+    int connectNetwork(bool quiet);
 
     DeviceLink& m_link;
     BulkTransfer& m_bulk;

@@ -136,4 +136,53 @@ TEST(ProgramConnectTest, AFullReadWritesTheSpeakerTypesBackOnlyWhenTheyHoldDupli
     }
 }
 
+int failureNotices(const ProgramRig& rig)
+{
+    int n = 0;
+    for (const auto& r : rig.notices())
+        if (r.text.find("Connection failure!") != std::string::npos)
+            ++n;
+    return n;
+}
+
+TEST(ProgramConnectTest, ATcpDeviceThatWentAwayIsConnectedAndReadAgainOnTheSameAddress)
+{
+    ProgramRig rig(overNetwork());
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced(15s));
+    const std::uint16_t port = rig.server.port();
+    // The device goes away; its address keeps answering (the watch sees no change).
+    rig.server.stop();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.view().Connected() == 0; }, 15s));
+    rig.run(2500ms); // a few quiet attempts while nothing listens
+    EXPECT_EQ(failureNotices(rig), 1) << "the user is told once";
+    EXPECT_EQ(rig.view().Connected(), 0);
+    rig.device.clearRecords();
+    ASSERT_TRUE(rig.server.start(port));
+    EXPECT_TRUE(rig.waitSynced(5s)) << "not read again within 5 s";
+    EXPECT_EQ(g_connectionKind.load(), 2);
+    EXPECT_EQ(failureNotices(rig), 1);
+    rig.stop();
+}
+
+TEST(ProgramConnectTest, ATcpDeviceThatStopsAnsweringIsReportedOnceThenTriedQuietly)
+{
+    ProgramRig rig(overNetwork());
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced(15s));
+    // Connected, but nothing comes back any more.
+    rig.device.setPermanentFault(dsptest::Fault::Silence);
+    ASSERT_TRUE(rig.runUntil([&] { return failureNotices(rig) >= 1; }, 20s)) << "never told";
+    // It keeps trying (new connections reach the device) without telling again.
+    const std::size_t before = rig.device.requestCount();
+    rig.run(8s);
+    EXPECT_GT(rig.device.requestCount(), before);
+    EXPECT_EQ(failureNotices(rig), 1);
+    // The device answers again: connected and read as at start.
+    rig.device.clearFaults();
+    EXPECT_TRUE(rig.waitSynced(15s));
+    EXPECT_EQ(failureNotices(rig), 1);
+    rig.stop();
+}
+
 } // namespace
