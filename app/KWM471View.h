@@ -187,6 +187,9 @@ public:
     void RefreshPanels() override;
     void AttachModel();
     void OnFirstConnect();
+    // Reconnects by the remembered connection kind (the main frame's work-mode
+    // commands, when the link's pending-reconnect flag is set).
+    int ReconnectByState();
     void UpdateWindowTitle();
     void RegisterHidNotification();
     void PrepareInitialUpdate() { }

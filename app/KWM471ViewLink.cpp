@@ -34,6 +34,8 @@
 
 #include <mutex>
 
+int CKWM471View::ReconnectByState() { return m_connection.ReconnectByState(); }
+
 void CKWM471View::wireLink()
 {
     CKTV_Data* data = m_data;

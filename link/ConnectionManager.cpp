@@ -24,6 +24,8 @@ const char* const kTextFirmwareDoneEn = "Update successfully";
 const char* const kTextNeedsFirmwareCn = "设备异常 请更新固件!";
 const char* const kTextNeedsFirmwareEn = "Please Update the Firmware!";
 
+std::atomic<int> g_linkReconnectPending { 0 };
+
 namespace {
 
 bool samePathIgnoringCase(const std::string& a, const std::string& b)
@@ -698,9 +700,50 @@ void ConnectionManager::OnCloseButton()
     if (m_closed)
         return;
     m_closed = true;
+    if (IsConnected() != 0)
+        g_linkReconnectPending = 1;
     m_link.StopIoThread(1);
+    // The device is let go at once: a view that replaces this one opens it again
+    // while this one may still be waiting for its deletion.
+    {
+        std::lock_guard lock(m_usbMutex);
+        if (m_usb.isOpen())
+            clearHandleLocked();
+    }
+    m_net.Close();
     UnmarkDeviceInUse();
     m_net.StopWatch(0);
+}
+
+int ConnectionManager::ReconnectByState()
+{
+    if (IsConnected() != 0)
+        return 1;
+    const int kind = g_connectionKind.load();
+    // The kind is remembered, not open: the connect operations refuse a kind already set.
+    g_connectionKind = kConnectionNone;
+    switch (kind) {
+    case kConnectionUsb:
+        g_connectionKind = kConnectionUsb;
+        if (FindAndOpenUsbDevice() == 1) {
+            beginUsbSession();
+            return 1;
+        }
+        g_connectionKind = kConnectionNone;
+        showConnectFailed(kConnectionUsb);
+        return 0;
+    case kConnectionTcp:
+        // A new watch knows nothing yet; its first look (at once) finds the device.
+        if (m_net.IsReachable() != 0 && connectNetwork(false) == 1) {
+            if (m_view != nullptr)
+                m_view->post(WM_NETWORK_CONNECTED, 0, 0);
+            return 1;
+        }
+        m_net.StartWatch();
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 } // namespace dsplink

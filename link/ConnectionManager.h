@@ -91,6 +91,12 @@ extern const char* const kTextFirmwareDoneEn;
 extern const char* const kTextNeedsFirmwareCn;
 extern const char* const kTextNeedsFirmwareEn;
 
+// The link's pending-reconnect flag: set when a view's connection management ends
+// while its link is up (the main frame's work-mode commands replace the view), the
+// connection kind staying as it was; the main frame then has the new view reconnect
+// by that kind (ReconnectByState) and clears the flag.
+extern std::atomic<int> g_linkReconnectPending;
+
 class ConnectionManager {
 public:
     // `view` is the view's message target: it must be the one `link` posts to and
@@ -161,7 +167,13 @@ public:
     void DisconnectOnRemoval();
     void OnFirmwareUpgradeMenu();
     // The close button and the view's end: worker stopped, mark removed, watch ended.
+    // A link that was up leaves the pending-reconnect flag set.
     void OnCloseButton();
+    // Reconnects by the remembered connection kind: USB opens a free device and
+    // queues the handshake; TCP starts the network watch, whose first look connects
+    // as soon as the device answers. Either starts the worker once a link is up.
+    // Returns 1 when a link is up on return (nothing is done while one is up).
+    int ReconnectByState();
 
     int IsConnected() const { return m_link.state().m_connected.load(); }
     int NetRetryCount() const { return m_netRetryCount; }
