@@ -1,5 +1,6 @@
 #include "link/ConnectionManager.h"
 
+#include "link/CClientSocket.h"
 #include "link/CSerialPort.h"
 #include "link/HidArrivalWatch.h"
 #include "link/ReplyMessages.h"
@@ -347,6 +348,8 @@ int ConnectionManager::connectNetwork(bool quiet)
 int ConnectionManager::DisconnectNetwork()
 {
     m_net.Close();
+    if (m_clientSocket != nullptr)
+        m_clientSocket->Close();
     m_link.state().m_connected.store(0);
     g_transferActive = 0;
     g_deviceSynced = 0;

@@ -34,6 +34,7 @@ class CKTV_Data;
 
 namespace dsplink {
 
+class CClientSocket;
 class CSerialPort;
 class HidArrivalWatch;
 
@@ -110,6 +111,10 @@ public:
     // ---- wiring ----
     void SetDataSet(CKTV_Data* data) { m_data = data; }
     void SetSerialPort(CSerialPort* port) { m_serial = port; }
+    // The view's framework socket: closed with the network link, its send hook
+    // called by the firmware write.
+    void SetClientSocket(CClientSocket* socket) { m_clientSocket = socket; }
+    CClientSocket* ClientSocket() const { return m_clientSocket; }
     void SetFirmwareHooks(FirmwareUpgradeHooks* hooks) { m_firmware = hooks; }
     // The source of WM_DEVICECHANGE: the messages carry only the event, the paths
     // are taken from the watch.
@@ -197,6 +202,7 @@ private:
     plat::MessageTarget* m_view;
     CKTV_Data* m_data = nullptr;
     CSerialPort* m_serial = nullptr;
+    CClientSocket* m_clientSocket = nullptr;
     FirmwareUpgradeHooks* m_firmware = nullptr;
     HidArrivalWatch* m_arrivals = nullptr;
     std::function<void(std::chrono::milliseconds)> m_pause;
