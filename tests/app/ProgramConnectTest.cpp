@@ -15,6 +15,7 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/ParamImage.h"
+#include "pages/input/MasterVolumeGuard.h"
 #include "pages/output/COutRoute_Dlg.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,10 @@ std::string trimmed(const std::uint8_t* name)
 
 TEST(ProgramConnectTest, AFactoryFreshDeviceOpensUnlockedOnTheEditingPages)
 {
-    ProgramRig rig;
+  for (const int locale : { 1033, 2052 }) {
+    RigOptions o;
+    o.localeId = locale;
+    ProgramRig rig(o);
     // The fake amplifier as it starts on its own, nothing set by the test.
     rig.device.setLiveImage(dsptest::factoryImage());
     ASSERT_TRUE(rig.start());
@@ -81,8 +85,12 @@ TEST(ProgramConnectTest, AFactoryFreshDeviceOpensUnlockedOnTheEditingPages)
         std::lock_guard lock(g_sendLock);
         EXPECT_EQ(trimmed(g_machinePresets[static_cast<std::size_t>(p - 1)].presetName()), dsptest::factoryPresetName(p));
     }
-    rig.screenshot(QStringLiteral("factory-fresh-device"));
+    // The status the device reports agrees with its own master block (60, not OFF).
+    ASSERT_TRUE(rig.runUntil([] { return MasterVolumeGuard::StoredVolume() == 60; }, 2s))
+        << "master volume " << MasterVolumeGuard::StoredVolume();
+    rig.screenshot(locale == 1033 ? QStringLiteral("factory-fresh-device-en") : QStringLiteral("factory-fresh-device-cn"));
     rig.stop();
+  }
 }
 
 TEST(ProgramConnectTest, AfterTheConnectReadNothingIsWrittenUntilTheUserChangesSomething)

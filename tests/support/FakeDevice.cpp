@@ -22,6 +22,11 @@ constexpr std::size_t kOutputOffset = 1448;
 constexpr std::uint8_t kBlankChar = ' ';
 constexpr std::uint8_t kHandshakeAnswer = 0;
 constexpr std::size_t kDefaultStatusValues = 10;
+// Where the status carries the device's state.
+constexpr std::size_t kStatusSource = 0;
+constexpr std::size_t kStatusSourceType = 1;
+constexpr std::size_t kStatusVolumeLow = 8;
+constexpr std::size_t kStatusVolumeHigh = 9;
 // The firmware packets' codes (system items).
 constexpr int kFirmwareFirstCode = 0x36;
 constexpr int kFirmwareLastCode = 0x3C;
@@ -107,7 +112,6 @@ FakeDevice::FakeDevice()
     std::copy(std::begin(factory::kSpeakerTypes), std::end(factory::kSpeakerTypes), m_speakerTypes.begin());
     std::copy(std::begin(factory::kModeTable), std::end(factory::kModeTable), m_modeTable.begin());
     m_status.assign(kDefaultStatusValues, 0);
-    m_status[0] = 1; // input source
 }
 
 void FakeDevice::setVersion(const std::string& version)
@@ -152,7 +156,7 @@ std::vector<std::uint8_t> FakeDevice::systemItem(int item) const
     case fr::kSysSourceSet:
         return { m_sourceSet.begin(), m_sourceSet.end() };
     case fr::kSysStatus:
-        return m_status;
+        return liveStatus();
     case fr::kSysVersion:
         return { m_version.begin(), m_version.end() };
     case fr::kSysSystemData:
@@ -186,6 +190,7 @@ void FakeDevice::setSystemItem(int item, std::vector<std::uint8_t> bytes)
         break;
     case fr::kSysStatus:
         m_status = std::move(bytes);
+        m_statusSet = true;
         break;
     case fr::kSysVersion:
         m_version.assign(bytes.begin(), bytes.end());
@@ -214,6 +219,19 @@ void FakeDevice::setStatus(std::vector<std::uint8_t> values)
 {
     std::lock_guard lock(m_mutex);
     m_status = std::move(values);
+    m_statusSet = true;
+}
+
+std::vector<std::uint8_t> FakeDevice::liveStatus() const
+{
+    std::vector<std::uint8_t> status = m_status;
+    if (m_statusSet)
+        return status;
+    status[kStatusSource] = m_sourceSet[0];
+    status[kStatusSourceType] = m_sourceSet[1];
+    status[kStatusVolumeLow] = m_systemData[0];
+    status[kStatusVolumeHigh] = m_systemData[1];
+    return status;
 }
 
 void FakeDevice::setFirmwareMissing(bool missing)
@@ -307,7 +325,7 @@ std::vector<std::uint8_t> FakeDevice::readReply(const fr::FrameHeader& h)
             break;
         }
         case fr::kSysStatus:
-            data = m_status;
+            data = liveStatus();
             break;
         case fr::kSysVersion:
             data.assign(m_version.begin(), m_version.end());
