@@ -716,6 +716,9 @@ void ConnectionManager::OnCloseButton()
     m_net.Close();
     UnmarkDeviceInUse();
     m_net.StopWatch(0);
+    // A read or transfer cut short leaves no window of it behind (the program ends
+    // with its last window).
+    m_ui.HideTransferProgress();
 }
 
 int ConnectionManager::ReconnectByState()
