@@ -7,6 +7,7 @@
 #include "app/CSplashWnd.h"
 #include "app/KWM471Doc.h"
 #include "app/MessageBoxes.h"
+#include "link/ConnectionManager.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
 #include "model/SpeakerRules.h"
@@ -190,6 +191,14 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
         m_view->SetSystemLocaleChinese(m_localeChinese);
         return m_view;
     });
+    // The work-mode commands replace the view: a link that was up is taken up again
+    // by the new one.
+    m_frame->SetLinkHooks({ [] { return dsplink::g_linkReconnectPending.load() != 0; },
+        [] { dsplink::g_linkReconnectPending = 0; },
+        [this] {
+            if (m_view != nullptr)
+                m_view->ReconnectByState();
+        } });
     // 18: the document's view in the maximised child frame; its first showing.
     m_view = new CKWM471View(*m_doc, m_env);
     m_view->SetSystemLocaleChinese(locale == kChineseLocaleId);
@@ -223,6 +232,9 @@ int CKWM471App::ExitInstance()
     // The frame owns the child frame and the view: the view stops the worker, drops
     // its in-use mark and ends the network watch as it goes.
     m_frame.reset();
+    // The program ends: no view is left to take the link up again.
+    dsplink::g_linkReconnectPending = 0;
+    g_connectionKind = 0;
     m_view = nullptr;
     m_doc.reset();
     RemoveMessageBoxSink();

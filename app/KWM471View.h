@@ -31,6 +31,7 @@
 #include "link/BulkTransfer.h"
 #include "link/CKTVCommand.h"
 #include "link/CNet_Socket.h"
+#include "link/CClientSocket.h"
 #include "link/CSerialPort.h"
 #include "link/ChannelResend.h"
 #include "link/ConnectionManager.h"
@@ -187,6 +188,9 @@ public:
     void RefreshPanels() override;
     void AttachModel();
     void OnFirstConnect();
+    // Reconnects by the remembered connection kind (the main frame's work-mode
+    // commands, when the link's pending-reconnect flag is set).
+    int ReconnectByState();
     void UpdateWindowTitle();
     void RegisterHidNotification();
     void PrepareInitialUpdate() { }
@@ -347,6 +351,7 @@ public:
     dsplink::DeviceLink& Link() { return m_link; }
     CKTVCommand& Command() { return m_command; }
     dsplink::CNet_Socket& Net() { return m_net; }
+    dsplink::CClientSocket& ClientSocket() { return m_clientSocket; }
     dsplink::BulkTransfer& Bulk() { return m_bulk; }
     dsplink::ConnectionManager& Connection() { return m_connection; }
     dsplink::TrafficMonitor& Monitor() { return m_monitor; }
@@ -446,6 +451,7 @@ private:
     dsplink::BulkTransfer m_bulk;
     dsplink::ChannelResend m_resend;
     dsplink::CSerialPort m_serial;
+    dsplink::CClientSocket m_clientSocket { &m_command };
     dsplink::TrafficMonitor m_monitor;
     dsplink::ConnectionManager m_connection;
     std::unique_ptr<dsplink::HidArrivalWatch> m_arrivals;

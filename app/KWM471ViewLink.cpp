@@ -34,6 +34,8 @@
 
 #include <mutex>
 
+int CKWM471View::ReconnectByState() { return m_connection.ReconnectByState(); }
+
 void CKWM471View::wireLink()
 {
     CKTV_Data* data = m_data;
@@ -51,6 +53,7 @@ void CKWM471View::wireLink()
     m_bulk.SetFillImage([data] { data->FillImage(); });
     m_connection.SetDataSet(data);
     m_connection.SetSerialPort(&m_serial);
+    m_connection.SetClientSocket(&m_clientSocket);
     m_connection.SetFirmwareHooks(this);
     m_settings.SetCurveRedraw([this] { pageRedrawAllCurves(); });
 

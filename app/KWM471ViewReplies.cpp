@@ -93,6 +93,8 @@ void CKWM471View::OnVersionReceived()
         blankDeviceVersion();
         return;
     }
+    // The device answered: a link lost earlier is whole again.
+    m_net.SetRetryAfterLoss(false);
     {
         std::lock_guard lock(g_sendLock);
         m_bulk.RequestDeviceState(1);
@@ -143,11 +145,19 @@ void CKWM471View::OnSystemDataReceived(int half)
     g_systemData[4] = 0;
     const int type = g_pcSourceSet[1];
     g_inputSourceState.current = (type == kSourceTypeOff || type >= kInputSourceNone) ? kInputSourceNone : type;
-    ResetSpeakerMenuStates();
     const int count = half == 0 ? 8 : kOutputs;
-    for (int i = 0; i < count; ++i)
-        g_outputSpeakerType[i] = checkedSpeakerType(g_systemSpkType[i]);
-    if (RemoveDuplicateSpeakerTypes() != 0) {
+    // The first half says nothing of outputs 9..12 yet: they sit out the duplicate
+    // check (the menu reset would leave them at one equal code, a duplicate every
+    // time) and keep the types they had until the second half arrives.
+    std::uint8_t later[kOutputs] = {};
+    std::memcpy(later, g_outputSpeakerType, sizeof later);
+    ResetSpeakerMenuStates();
+    for (int i = 0; i < kOutputs; ++i)
+        g_outputSpeakerType[i] = i < count ? checkedSpeakerType(g_systemSpkType[i]) : kSpeakerNone;
+    const bool duplicates = RemoveDuplicateSpeakerTypes() != 0;
+    for (int i = count; i < kOutputs; ++i)
+        g_outputSpeakerType[i] = later[i];
+    if (duplicates) {
         std::memcpy(g_systemSpkType, g_outputSpeakerType, static_cast<std::size_t>(count));
         SendSystemCommand(half == 0 ? 6 : 7, 0);
     }
@@ -162,7 +172,8 @@ void CKWM471View::OnSystemDataReceived(int half)
     }
     g_curInputSource = g_pcSourceSet[0];
     SetInputSource(g_pcSourceSet[0], 0);
-    SendSystemCommand(0, 0);
+    // The device's own name is not written back to it: after the connect read
+    // nothing goes out until the user changes something.
 }
 
 void CKWM471View::ApplySystemData(int flag)

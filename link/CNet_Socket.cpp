@@ -154,41 +154,53 @@ bool CNet_Socket::pause(std::chrono::milliseconds d)
     return !m_watchCv.wait_for(lock, d, [this] { return m_quit || m_enable.load() == 0; });
 }
 
+void CNet_Socket::SetRetryAfterLoss(bool on)
+{
+    std::lock_guard lock(m_watchMutex);
+    m_retry.store(on);
+    // The first offer after a loss goes out at the watch's next look.
+    m_lastOffer.store(0);
+}
+
 int CNet_Socket::WatchStep(std::atomic<int>& enable)
 {
     if (CheckSubnet() == 0) {
-        if (enable.load() != 0) {
+        if (enable.load() != 0)
             m_reachable.store(0);
-            pause(kWatchPause);
-        }
         return m_reachable.load();
     }
     if (enable.load() == 0)
         return 0;
-    int result = m_reachable.load();
-    if (result == 0) {
-        result = PingDevice();
-        if (result != 0) {
-            if (m_firmwareDone != nullptr && m_firmwareDone->load() != 0) {
-                // The device restarts after an update; give it time before the view connects.
-                if (!pause(kAfterFirmwarePause))
-                    return 0;
-                m_firmwareDone->store(0);
-            }
-            std::lock_guard lock(m_watchMutex);
-            if (enable.load() == 0)
-                return 0;
-            // Set before the post, so the view's connect finds it set.
-            m_reachable.store(1);
-            if (m_view != nullptr)
-                m_view->post(WM_DEVICE_REACHABLE, 0, 0);
-        }
+    const bool retry = m_retry.load();
+    if (m_reachable.load() != 0 && !retry)
+        return 1; // known reachable: not pinged again until the subnet test fails
+    // An offer after a lost link at most about once a second (a tick's jitter allowed).
+    const auto now = std::chrono::steady_clock::now();
+    const auto last = m_lastOffer.load();
+    if (retry && last != 0
+        && now - std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(last))
+            < kRetryOfferPeriod - kWatchTick / 5)
+        return m_reachable.load();
+    if (PingDevice() == 0) {
+        // A ping that fails while the subnet test holds leaves the device unreachable.
+        m_reachable.store(0);
+        return 0;
     }
-    if (enable.load() != 0) {
-        m_reachable.store(result);
-        pause(kWatchPause);
+    if (m_reachable.load() == 0 && m_firmwareDone != nullptr && m_firmwareDone->load() != 0) {
+        // The device restarts after an update; give it time before the view connects.
+        if (!pause(kAfterFirmwarePause))
+            return 0;
+        m_firmwareDone->store(0);
     }
-    return m_reachable.load();
+    std::lock_guard lock(m_watchMutex);
+    if (enable.load() == 0)
+        return 0;
+    // Set before the post, so the view's connect finds it set.
+    m_reachable.store(1);
+    m_lastOffer.store(now.time_since_epoch().count());
+    if (m_view != nullptr)
+        m_view->post(WM_DEVICE_REACHABLE, m_retry.load() ? kReachableRetry : kReachableFirst, 0);
+    return 1;
 }
 
 void CNet_Socket::watchLoop()
@@ -198,14 +210,22 @@ void CNet_Socket::watchLoop()
         m_watchCv.wait(lock, [this] { return m_quit || m_enable.load() != 0; });
         if (m_quit)
             return;
-        // One tick; ticks that fell inside the step are dropped.
-        if (m_watchCv.wait_for(lock, kWatchTick, [this] { return m_quit || m_enable.load() == 0; }))
-            continue;
-        lock.unlock();
-        m_busy.store(1);
-        WatchStep(m_enable);
-        m_busy.store(0);
-        lock.lock();
+        // The first look at once; then one step per tick, ticks that fell inside a
+        // step dropped.
+        auto next = std::chrono::steady_clock::now();
+        while (!m_quit && m_enable.load() != 0) {
+            if (m_watchCv.wait_until(lock, next, [this] { return m_quit || m_enable.load() == 0; }))
+                break;
+            lock.unlock();
+            m_busy.store(1);
+            WatchStep(m_enable);
+            m_busy.store(0);
+            lock.lock();
+            const auto now = std::chrono::steady_clock::now();
+            next += kWatchTick;
+            if (next <= now)
+                next = now + kWatchTick - (now - next) % kWatchTick;
+        }
     }
 }
 

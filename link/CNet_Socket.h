@@ -2,10 +2,15 @@
 // The TCP client of the device's Wi-Fi module and the network watch that finds
 // out in the background whether the device can be reached at all.
 //
-// The watch runs on its own thread. Every tick (500 ms; ticks that fall inside a
-// running step are dropped) it checks whether a local adapter lies in the device's
-// subnet and, while the device is not yet known to be reachable, pings it. On the
-// first answer it posts WM_USER+500 to the main view, which then connects.
+// The watch runs on its own thread. It looks at once when it is started, then every
+// tick (500 ms; ticks that fall inside a running step are dropped): it checks whether
+// a local adapter lies in the device's subnet and, while the device is not yet known
+// to be reachable, pings it. On the first answer it posts WM_USER+500 to the main
+// view, which then connects.
+//
+// After a lost link (SetRetryAfterLoss) the device is offered again while its
+// address answers: about once a second the watch pings it and, on an answer, posts
+// WM_USER+500 with wParam kReachableRetry, which the view connects quietly.
 //
 // Stopping the watch never waits for a running step: the step's pauses are
 // interruptible and it re-checks the enable flag before it posts, so nothing
@@ -43,7 +48,11 @@ constexpr std::size_t kNetReceiveMax = 400;
 constexpr std::size_t kNetReceiveShortMax = 16;
 
 constexpr std::chrono::milliseconds kWatchTick{500};
-constexpr std::chrono::milliseconds kWatchPause{1000};
+// How often a device whose link was lost is offered again (never faster than a tick).
+constexpr std::chrono::milliseconds kRetryOfferPeriod{1000};
+// wParam of WM_USER+500: the first answer (0) or an offer after a lost link.
+constexpr plat::WParam kReachableFirst = 0;
+constexpr plat::WParam kReachableRetry = 1;
 constexpr std::chrono::milliseconds kAfterFirmwarePause{5000};
 
 class CNet_Socket {
@@ -91,6 +100,10 @@ public:
     // After the Wi-Fi module was reset the device must be found again before a connect.
     void ClearReachable() { m_reachable.store(0); }
     bool IsWatchEnabled() const { return m_enable.load() != 0; }
+    // On: the link to the device was lost; the watch offers it again while its
+    // address answers. Off: the user chose (connect button) or the device answered.
+    void SetRetryAfterLoss(bool on);
+    bool RetryAfterLoss() const { return m_retry.load(); }
 
     Transport& transport() { return m_transport; }
 
@@ -112,6 +125,9 @@ private:
     std::atomic<int> m_enable{0};
     std::atomic<int> m_busy{0};
     std::atomic<int> m_lastPing{0};
+    std::atomic<bool> m_retry{false};
+    // When the last offer after a loss was posted (steady clock, ns); 0 = none yet.
+    std::atomic<std::chrono::steady_clock::rep> m_lastOffer{0};
 
     std::mutex m_watchMutex; // guards the watch's wake-ups and its post
     std::condition_variable m_watchCv;

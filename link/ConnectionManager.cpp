@@ -1,5 +1,6 @@
 #include "link/ConnectionManager.h"
 
+#include "link/CClientSocket.h"
 #include "link/CSerialPort.h"
 #include "link/HidArrivalWatch.h"
 #include "link/ReplyMessages.h"
@@ -23,6 +24,8 @@ const char* const kTextFirmwareDoneCn = "更新完成";
 const char* const kTextFirmwareDoneEn = "Update successfully";
 const char* const kTextNeedsFirmwareCn = "设备异常 请更新固件!";
 const char* const kTextNeedsFirmwareEn = "Please Update the Firmware!";
+
+std::atomic<int> g_linkReconnectPending { 0 };
 
 namespace {
 
@@ -130,7 +133,7 @@ bool ConnectionManager::HandleMessage(unsigned msg, plat::WParam wParam, plat::L
         OnFirmwareRequired();
         return true;
     case WM_DEVICE_REACHABLE:
-        OnDeviceReachable();
+        OnDeviceReachable(wParam == kReachableRetry);
         return true;
     case plat::WM_COMMAND:
         return OnCommand(static_cast<int>(wParam & 0xFFFF));
@@ -310,6 +313,11 @@ int ConnectionManager::ReopenUsbDevice()
 
 int ConnectionManager::ConnectNetwork()
 {
+    return connectNetwork(false);
+}
+
+int ConnectionManager::connectNetwork(bool quiet)
+{
     if (g_connectionKind != kConnectionNone)
         return 0;
     g_connectionKind = kConnectionTcp;
@@ -331,7 +339,8 @@ int ConnectionManager::ConnectNetwork()
         UpdateConnectionUi(1);
         return 1;
     }
-    showConnectFailed(kConnectionTcp);
+    if (!quiet)
+        showConnectFailed(kConnectionTcp);
     g_connectionKind = kConnectionNone;
     return 0;
 }
@@ -339,6 +348,8 @@ int ConnectionManager::ConnectNetwork()
 int ConnectionManager::DisconnectNetwork()
 {
     m_net.Close();
+    if (m_clientSocket != nullptr)
+        m_clientSocket->Close();
     m_link.state().m_connected.store(0);
     g_transferActive = 0;
     g_deviceSynced = 0;
@@ -437,6 +448,8 @@ void ConnectionManager::OnFirstConnect()
 void ConnectionManager::OnConnectButton()
 {
     g_handshakeMode = 0;
+    // The user decides now: a device lost earlier is no longer tried in the background.
+    m_net.SetRetryAfterLoss(false);
     if (IsConnected() != 0) {
         m_link.StopIoThread(1);
         pause(kDisconnectPause);
@@ -592,7 +605,16 @@ void ConnectionManager::OnLinkLost(plat::LParam /*lParam*/)
         showFirmwareFailed();
     }
     g_firmwareMode = 0;
-    showConnectFailed(g_connectionKind.load());
+    const int kind = g_connectionKind.load();
+    if (kind == kConnectionTcp) {
+        // Told once; then the watch tries the device quietly while its address
+        // answers, and a device that accepts is read again as at start.
+        if (!m_net.RetryAfterLoss())
+            showConnectFailed(kind);
+        m_net.SetRetryAfterLoss(true);
+    } else {
+        showConnectFailed(kind);
+    }
     DisconnectByKind();
     m_link.command().RemoveAllCommands();
 }
@@ -617,9 +639,9 @@ void ConnectionManager::OnReopenUsb()
         m_link.StartIoThread();
 }
 
-void ConnectionManager::OnDeviceReachable()
+void ConnectionManager::OnDeviceReachable(bool quiet)
 {
-    if (ConnectNetwork() == 1 && m_view != nullptr)
+    if (connectNetwork(quiet) == 1 && m_view != nullptr)
         m_view->post(WM_NETWORK_CONNECTED, 0, 0);
 }
 
@@ -681,9 +703,53 @@ void ConnectionManager::OnCloseButton()
     if (m_closed)
         return;
     m_closed = true;
+    if (IsConnected() != 0)
+        g_linkReconnectPending = 1;
     m_link.StopIoThread(1);
+    // The device is let go at once: a view that replaces this one opens it again
+    // while this one may still be waiting for its deletion.
+    {
+        std::lock_guard lock(m_usbMutex);
+        if (m_usb.isOpen())
+            clearHandleLocked();
+    }
+    m_net.Close();
     UnmarkDeviceInUse();
     m_net.StopWatch(0);
+    // A read or transfer cut short leaves no window of it behind (the program ends
+    // with its last window).
+    m_ui.HideTransferProgress();
+}
+
+int ConnectionManager::ReconnectByState()
+{
+    if (IsConnected() != 0)
+        return 1;
+    const int kind = g_connectionKind.load();
+    // The kind is remembered, not open: the connect operations refuse a kind already set.
+    g_connectionKind = kConnectionNone;
+    switch (kind) {
+    case kConnectionUsb:
+        g_connectionKind = kConnectionUsb;
+        if (FindAndOpenUsbDevice() == 1) {
+            beginUsbSession();
+            return 1;
+        }
+        g_connectionKind = kConnectionNone;
+        showConnectFailed(kConnectionUsb);
+        return 0;
+    case kConnectionTcp:
+        // A new watch knows nothing yet; its first look (at once) finds the device.
+        if (m_net.IsReachable() != 0 && connectNetwork(false) == 1) {
+            if (m_view != nullptr)
+                m_view->post(WM_NETWORK_CONNECTED, 0, 0);
+            return 1;
+        }
+        m_net.StartWatch();
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 } // namespace dsplink

@@ -34,6 +34,7 @@ class CKTV_Data;
 
 namespace dsplink {
 
+class CClientSocket;
 class CSerialPort;
 class HidArrivalWatch;
 
@@ -91,6 +92,12 @@ extern const char* const kTextFirmwareDoneEn;
 extern const char* const kTextNeedsFirmwareCn;
 extern const char* const kTextNeedsFirmwareEn;
 
+// The link's pending-reconnect flag: set when a view's connection management ends
+// while its link is up (the main frame's work-mode commands replace the view), the
+// connection kind staying as it was; the main frame then has the new view reconnect
+// by that kind (ReconnectByState) and clears the flag.
+extern std::atomic<int> g_linkReconnectPending;
+
 class ConnectionManager {
 public:
     // `view` is the view's message target: it must be the one `link` posts to and
@@ -104,6 +111,10 @@ public:
     // ---- wiring ----
     void SetDataSet(CKTV_Data* data) { m_data = data; }
     void SetSerialPort(CSerialPort* port) { m_serial = port; }
+    // The view's framework socket: closed with the network link, its send hook
+    // called by the firmware write.
+    void SetClientSocket(CClientSocket* socket) { m_clientSocket = socket; }
+    CClientSocket* ClientSocket() const { return m_clientSocket; }
     void SetFirmwareHooks(FirmwareUpgradeHooks* hooks) { m_firmware = hooks; }
     // The source of WM_DEVICECHANGE: the messages carry only the event, the paths
     // are taken from the watch.
@@ -151,7 +162,8 @@ public:
     void OnLinkLost(plat::LParam lParam);
     void OnNetworkRetry();
     void OnReopenUsb();
-    void OnDeviceReachable();
+    // quiet: an offer after a lost link (kReachableRetry); its failure tells nobody.
+    void OnDeviceReachable(bool quiet = false);
     void OnNetworkConnected();
     void OnFirmwareRequired();
     void OnTransferDone();
@@ -160,7 +172,13 @@ public:
     void DisconnectOnRemoval();
     void OnFirmwareUpgradeMenu();
     // The close button and the view's end: worker stopped, mark removed, watch ended.
+    // A link that was up leaves the pending-reconnect flag set.
     void OnCloseButton();
+    // Reconnects by the remembered connection kind: USB opens a free device and
+    // queues the handshake; TCP starts the network watch, whose first look connects
+    // as soon as the device answers. Either starts the worker once a link is up.
+    // Returns 1 when a link is up on return (nothing is done while one is up).
+    int ReconnectByState();
 
     int IsConnected() const { return m_link.state().m_connected.load(); }
     int NetRetryCount() const { return m_netRetryCount; }
@@ -174,6 +192,7 @@ private:
     void pause(std::chrono::milliseconds d);
     void showFirmwareFailed();
     void showConnectFailed(int kind);
+    int connectNetwork(bool quiet);
 
     DeviceLink& m_link;
     BulkTransfer& m_bulk;
@@ -183,6 +202,7 @@ private:
     plat::MessageTarget* m_view;
     CKTV_Data* m_data = nullptr;
     CSerialPort* m_serial = nullptr;
+    CClientSocket* m_clientSocket = nullptr;
     FirmwareUpgradeHooks* m_firmware = nullptr;
     HidArrivalWatch* m_arrivals = nullptr;
     std::function<void(std::chrono::milliseconds)> m_pause;

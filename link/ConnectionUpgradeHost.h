@@ -2,6 +2,7 @@
 // Connection management as the firmware upgrade sees it: the UpgradeHost
 // operations, each forwarded to the view's ConnectionManager.
 
+#include "link/CClientSocket.h"
 #include "link/ConnectionManager.h"
 #include "link/UpgradeHost.h"
 
@@ -23,6 +24,11 @@ public:
     void UnmarkDeviceInUse() override { m_connection.UnmarkDeviceInUse(); }
     bool IsUsbHandleValid() override { return m_connection.usbHandle().isOpen(); }
     bool OpenComPort() override { return m_connection.OpenComPort() == 1; }
+    void OnSendHook(std::span<const std::uint8_t> report) override
+    {
+        if (CClientSocket* socket = m_connection.ClientSocket())
+            socket->OnSendHook(report.data(), static_cast<int>(report.size()));
+    }
 
 private:
     ConnectionManager& m_connection;

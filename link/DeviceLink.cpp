@@ -82,6 +82,7 @@ void DeviceLink::StartIoThread()
 {
     g_emptyReplySeen = 0;
     if (!m_thread.joinable()) {
+        m_netSilentReconnects = 0;
         CreateIoThread();
         m_events.set(g_firmwareMode ? kIoEventFirmware : kIoEventTransfer);
         ResumeIoThread();
@@ -449,7 +450,8 @@ int DeviceLink::NetRead()
         if (StopRequested())
             return 0;
         if (rc == kNetTimedOut) {
-            if (m_net->CheckSubnet()) {
+            if (m_net->CheckSubnet() && m_netSilentReconnects < kNetSilentReconnectLimit) {
+                ++m_netSilentReconnects;
                 NetReconnect();
                 return 0;
             }
@@ -458,8 +460,10 @@ int DeviceLink::NetRead()
             return 1;
         }
         if (count > 0) {
-            if (m_command.OnNetData(g_netReceiveBuffer, count) == 1)
+            if (m_command.OnNetData(g_netReceiveBuffer, count) == 1) {
+                m_netSilentReconnects = 0;
                 return 1;
+            }
             if (headWasRejected())
                 return 0;
         } else {
@@ -468,7 +472,8 @@ int DeviceLink::NetRead()
         }
         if (SinceTransactionStart() >= kNetSilenceLimit) {
             if (m_state.m_connected.load() != 0) {
-                if (m_net->CheckSubnet()) {
+                if (m_net->CheckSubnet() && m_netSilentReconnects < kNetSilentReconnectLimit) {
+                    ++m_netSilentReconnects;
                     NetReconnect();
                 } else {
                     g_netOpen = 0;

@@ -56,6 +56,8 @@ constexpr std::chrono::milliseconds kUsbFrameLimitLong{50000};
 constexpr std::chrono::milliseconds kNetSilenceLimit{4000};
 constexpr std::chrono::milliseconds kNetLongCommandLimit{50000};
 constexpr std::chrono::milliseconds kNetReconnectPause{2000};
+// A link that is still silent after this many reconnects in a row is lost.
+constexpr int kNetSilentReconnectLimit = 1;
 // A packet goes out at most twice over TCP; the third turn declares the link lost.
 constexpr int kNetMaxSends = 2;
 constexpr int kWorkerExitCode = 100;
@@ -146,6 +148,9 @@ private:
     std::mutex m_resumeMutex;
     std::condition_variable m_resumeCv;
     bool m_resumeRequested = false;
+    // Silent reconnects since the device last answered (worker only): a device
+    // that stays silent after one is lost, not reconnected forever.
+    int m_netSilentReconnects = 0;
 };
 
 } // namespace dsplink

@@ -3,6 +3,8 @@
 // (connection management) implements them; tests use a scripted host. Each says
 // on which thread the upgrade calls it.
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 namespace dsplink {
@@ -34,8 +36,8 @@ public:
     virtual bool IsUsbHandleValid() = 0;
     // Poll thread, last attempt of a serial update only.
     virtual bool OpenComPort() { return false; }
-    // Worker: every report or frame the firmware write sends (the traffic monitor).
-    virtual void OnSendHook() { }
+    // Worker: every report or frame the firmware write sends, before it goes out.
+    virtual void OnSendHook(std::span<const std::uint8_t> /*report*/) { }
 };
 
 } // namespace dsplink

@@ -598,7 +598,7 @@ int UpgradeSequence::UsbFirmwareWrite()
         std::array<std::uint8_t, fr::kHidReportBytes> report {};
         FillFirmwareEntryReport(report);
         for (;;) {
-            m_host.OnSendHook();
+            m_host.OnSendHook(report);
             m_link.WriteUsbReport(report);
             if (!pause(m_timings.probePause))
                 return 0;
@@ -614,7 +614,7 @@ int UpgradeSequence::UsbFirmwareWrite()
     for (const auto& report : reports) {
         if (g_usbOpen.load() == 0 || stopRequested())
             return 0;
-        m_host.OnSendHook();
+        m_host.OnSendHook(report);
         m_link.WriteUsbReport(report);
     }
     return g_usbOpen.load() != 0 ? 1 : 0;
@@ -772,7 +772,7 @@ int UpgradeSequence::NetFirmwareWrite()
                     return 0;
                 m_net->Connect();
             }
-            m_host.OnSendHook();
+            m_host.OnSendHook(report);
             postStatus(UpgradeStatus::ConnectedNet);
             if (sinceTransactionStart() > m_timings.netProbe) {
                 removeHeadIf(kFwProbe);
@@ -801,7 +801,7 @@ int UpgradeSequence::NetFirmwareWrite()
             i = 0; // the packet goes out whole on the new connection
             continue;
         }
-        m_host.OnSendHook();
+        m_host.OnSendHook(reports[i]);
         if (!netReachable())
             return 0;
         ++i;

@@ -144,12 +144,11 @@ TEST(ProgramLinkTest, UsbDeviceIsConnectedCheckedAndReadCompletely)
     EXPECT_EQ(rig.view().Data().GetOutData(2)->GetDelay(), 96);
     EXPECT_EQ(rig.view().Strip(2)->LevelSpin().GetPos(), 450);
     EXPECT_EQ(rig.view().Button(CKWM471View::kIdPresetName)->text(), QStringLiteral("Studio"));
-    // Reading writes nothing but the preset name the protocol asks back.
+    // Reading writes nothing back.
     for (const auto& r : rig.device.requests()) {
-        if (r.header.command == dsplink::frame::kCommandWrite) {
-            EXPECT_EQ(r.header.blockType, dsplink::frame::kBlockSystem)
-                << "channel " << int(r.header.channel) << " item " << int(r.header.item);
-        }
+        if (r.header.command == dsplink::frame::kCommandWrite)
+            ADD_FAILURE() << "write: block " << int(r.header.blockType) << " channel " << int(r.header.channel)
+                          << " item " << int(r.header.item);
     }
     rig.screenshot(QStringLiteral("main-window-connected-en"));
     rig.stop();

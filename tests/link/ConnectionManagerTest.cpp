@@ -4,6 +4,7 @@
 
 #include "tests/link/ConnectionRig.h"
 
+#include "link/CClientSocket.h"
 #include "link/CSerialPort.h"
 #include "link/ConnectionUpgradeHost.h"
 #include "link/DeviceFrame.h"
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace dsplink;
 using namespace std::chrono_literals;
@@ -570,6 +574,96 @@ TEST_F(ConnectionTest, ComPortOpensAndClosesWithoutTouchingTheKindOrTheDisplay)
     EXPECT_TRUE(rig.ui.label.empty());
     rig.connection.SetSerialPort(nullptr);
     g_comPortName = kNoComPortName;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConnectionTest, ReconnectByStateTakesUpTheRememberedKind)
+{
+    struct Case {
+        const char* what;
+        int kind;
+        bool amplifier;
+        int connectedAtOnce; // the result
+        int kindAfter;
+        bool failureBox;
+    };
+    for (const Case& c : {
+             Case { "usb, device there", kConnectionUsb, true, 1, kConnectionUsb, false },
+             Case { "usb, no device", kConnectionUsb, false, 0, kConnectionNone, true },
+             Case { "tcp, reachable", kConnectionTcp, false, 1, kConnectionTcp, false },
+             Case { "nothing remembered", kConnectionNone, true, 0, kConnectionNone, false },
+         }) {
+        ConnectionRig r;
+        if (c.amplifier)
+            r.addAmplifier(kPathA);
+        if (c.kind == kConnectionTcp) {
+            ASSERT_TRUE(r.makeReachable()) << c.what;
+            r.net.StopWatch(1);
+        }
+        g_connectionKind = c.kind; // remembered from a view that is gone
+        EXPECT_EQ(r.connection.ReconnectByState(), c.connectedAtOnce) << c.what;
+        EXPECT_EQ(g_connectionKind.load(), c.kindAfter) << c.what;
+        EXPECT_EQ(r.connection.IsConnected(), c.connectedAtOnce) << c.what;
+        EXPECT_EQ(r.noticed("Connection failure!"), c.failureBox) << c.what;
+        if (c.connectedAtOnce == 1) {
+            // The handshake went out and the worker runs.
+            EXPECT_TRUE(r.pumpUntil([&] { return r.systemReads(fr::kSysHandshake) >= 1; }, 3s)) << c.what;
+            EXPECT_TRUE(r.link.HasWorker()) << c.what;
+            // Up already: a second call changes nothing.
+            EXPECT_EQ(r.connection.ReconnectByState(), 1) << c.what;
+        }
+        r.connection.OnConnectButton();
+        g_connectionKind = kConnectionNone;
+    }
+}
+
+TEST_F(ConnectionTest, ViewEndWithALinkUpLeavesThePendingReconnectFlag)
+{
+    for (const bool up : { true, false }) {
+        g_linkReconnectPending = 0;
+        {
+            ConnectionRig r;
+            r.addAmplifier(kPathA);
+            if (up) {
+                r.connection.OnFirstConnect();
+                ASSERT_EQ(r.connection.IsConnected(), 1);
+            }
+            r.connection.OnCloseButton();
+            EXPECT_EQ(g_linkReconnectPending.load(), up ? 1 : 0);
+            // The device was let go at once: it is free for the next view.
+            EXPECT_FALSE(r.connection.usbHandle().isOpen());
+            EXPECT_FALSE(r.markedByUs(kPathA));
+        }
+        g_linkReconnectPending = 0;
+        g_connectionKind = kConnectionNone;
+    }
+}
+
+TEST_F(ConnectionTest, TheNetworkCloseClosesTheClientSocketAndTheFirmwareWriteReachesItsHook)
+{
+    CClientSocket socket(&rig.command);
+    rig.connection.SetClientSocket(&socket);
+    int fds[2] = { -1, -1 };
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    ASSERT_TRUE(socket.Attach(fds[0]));
+    ASSERT_TRUE(rig.makeReachable());
+    ASSERT_EQ(rig.connection.ConnectNetwork(), 1);
+    EXPECT_TRUE(socket.IsOpen()); // connecting leaves it alone
+    rig.link.StopIoThread(1);
+    rig.connection.DisconnectNetwork();
+    EXPECT_FALSE(socket.IsOpen());
+    ::close(fds[1]);
+
+    ConnectionUpgradeHost host(rig.connection);
+    const std::array<std::uint8_t, 3> report { 1, 2, 3 };
+    host.OnSendHook(report);
+    EXPECT_EQ(socket.SendHooks(), 1);
+    rig.connection.SetClientSocket(nullptr);
+    host.OnSendHook(report); // no socket: nothing to reach
+    EXPECT_EQ(socket.SendHooks(), 1);
 }
 
 } // namespace

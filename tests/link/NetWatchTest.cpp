@@ -219,3 +219,64 @@ TEST(NetWatch, AfterAFirmwareUpdateTheFirstAnswerWaitsForTheRestart)
     EXPECT_EQ(net.IsReachable(), 1);
     net.StopWatch(0);
 }
+
+TEST(NetWatch, TheFirstLookComesAtOnceThenOneLookPerTick)
+{
+    ScriptedProbe probe;
+    plat::RecordingTarget view;
+    CNet_Socket net(probe, &view);
+    net.SetDevice("127.0.0.1", 8899);
+    const auto t0 = std::chrono::steady_clock::now();
+    net.StartWatch();
+    ASSERT_TRUE(waitUntil([&] { return probe.pings.load() >= 1; }, 3s));
+    // Before the first tick would have come, not after it.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, kWatchTick);
+    // An unreachable device is pinged once a tick: about five in 2.5 s, never
+    // one per step without a pause.
+    std::this_thread::sleep_for(2500ms);
+    const int pings = probe.pings.load();
+    EXPECT_GE(pings, 4);
+    EXPECT_LE(pings, 7);
+    net.StopWatch(0);
+}
+
+TEST(NetWatch, AfterALostLinkTheDeviceIsOfferedAgainAboutOnceASecondWhileItAnswers)
+{
+    ScriptedProbe probe;
+    probe.answer = true;
+    plat::RecordingTarget view;
+    CNet_Socket net(probe, &view);
+    net.SetDevice("127.0.0.1", 8899);
+    net.StartWatch();
+    ASSERT_TRUE(view.waitFor(WM_DEVICE_REACHABLE, 1, 3s));
+    // Known reachable and no link lost: nothing more is posted.
+    std::this_thread::sleep_for(1200ms);
+    EXPECT_EQ(view.count(WM_DEVICE_REACHABLE), 1u);
+
+    net.SetRetryAfterLoss(true);
+    std::this_thread::sleep_for(3200ms);
+    std::size_t retries = 0;
+    for (const auto& m : view.messages())
+        if (m.msg == WM_DEVICE_REACHABLE && m.wParam == kReachableRetry)
+            ++retries;
+    // About once a second: three or four in 3.2 s, never one per tick.
+    EXPECT_GE(retries, 3u);
+    EXPECT_LE(retries, 4u);
+
+    // An address that stops answering is not offered.
+    probe.answer = false;
+    std::this_thread::sleep_for(600ms);
+    const std::size_t quietFrom = view.count(WM_DEVICE_REACHABLE);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(view.count(WM_DEVICE_REACHABLE), quietFrom);
+    EXPECT_EQ(net.IsReachable(), 0);
+
+    // Once the user decides (or the device answered), the offers stop.
+    probe.answer = true;
+    net.SetRetryAfterLoss(false);
+    ASSERT_TRUE(view.waitFor(WM_DEVICE_REACHABLE, quietFrom + 1, 3s)); // found again: the first offer
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(view.count(WM_DEVICE_REACHABLE), quietFrom + 1);
+    EXPECT_EQ(view.messages().back().wParam, kReachableFirst);
+    net.StopWatch(0);
+}

@@ -1,5 +1,7 @@
 #include "tests/support/FakeDevice.h"
 
+#include "tests/support/FactoryImage.inc"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,6 +22,11 @@ constexpr std::size_t kOutputOffset = 1448;
 constexpr std::uint8_t kBlankChar = ' ';
 constexpr std::uint8_t kHandshakeAnswer = 0;
 constexpr std::size_t kDefaultStatusValues = 10;
+// Where the status carries the device's state.
+constexpr std::size_t kStatusSource = 0;
+constexpr std::size_t kStatusSourceType = 1;
+constexpr std::size_t kStatusVolumeLow = 8;
+constexpr std::size_t kStatusVolumeHigh = 9;
 // The firmware packets' codes (system items).
 constexpr int kFirmwareFirstCode = 0x36;
 constexpr int kFirmwareLastCode = 0x3C;
@@ -32,6 +39,12 @@ void blankName(FakeImage& image)
 {
     std::fill_n(image.begin() + kNameOffset, kNameBytes - 1, kBlankChar);
     image[kNameOffset + kNameBytes - 1] = 0;
+}
+
+void putName(FakeImage& image, const std::string& name)
+{
+    blankName(image);
+    std::copy_n(name.begin(), std::min(name.size(), kNameBytes - 1), image.begin() + kNameOffset);
 }
 
 struct Place {
@@ -73,13 +86,32 @@ std::vector<std::uint8_t> reply(std::uint8_t type, const fr::FrameHeader& h, std
 
 } // namespace
 
+FakeImage factoryImage(int preset)
+{
+    static_assert(sizeof factory::kLiveImage == kFakeImageBytes);
+    FakeImage image {};
+    std::copy(std::begin(factory::kLiveImage), std::end(factory::kLiveImage), image.begin());
+    putName(image, factoryPresetName(preset));
+    return image;
+}
+
+std::string factoryPresetName(int preset)
+{
+    return preset == 0 ? std::string("Default") : "Preset " + std::to_string(preset);
+}
+
 FakeDevice::FakeDevice()
 {
-    blankName(m_live);
-    for (FakeImage& img : m_stored)
-        blankName(img);
+    // Factory-fresh: every preset holds the program's own start-up settings (unlocked),
+    // each with a name of its own, and the system items are the start-up values.
+    m_live = factoryImage();
+    for (std::size_t p = 0; p < m_stored.size(); ++p)
+        m_stored[p] = factoryImage(static_cast<int>(p) + 1);
+    std::copy(std::begin(factory::kSourceSet), std::end(factory::kSourceSet), m_sourceSet.begin());
+    std::copy(std::begin(factory::kSystemData), std::end(factory::kSystemData), m_systemData.begin());
+    std::copy(std::begin(factory::kSpeakerTypes), std::end(factory::kSpeakerTypes), m_speakerTypes.begin());
+    std::copy(std::begin(factory::kModeTable), std::end(factory::kModeTable), m_modeTable.begin());
     m_status.assign(kDefaultStatusValues, 0);
-    m_status[0] = 1; // input source
 }
 
 void FakeDevice::setVersion(const std::string& version)
@@ -124,7 +156,7 @@ std::vector<std::uint8_t> FakeDevice::systemItem(int item) const
     case fr::kSysSourceSet:
         return { m_sourceSet.begin(), m_sourceSet.end() };
     case fr::kSysStatus:
-        return m_status;
+        return liveStatus();
     case fr::kSysVersion:
         return { m_version.begin(), m_version.end() };
     case fr::kSysSystemData:
@@ -158,6 +190,7 @@ void FakeDevice::setSystemItem(int item, std::vector<std::uint8_t> bytes)
         break;
     case fr::kSysStatus:
         m_status = std::move(bytes);
+        m_statusSet = true;
         break;
     case fr::kSysVersion:
         m_version.assign(bytes.begin(), bytes.end());
@@ -186,6 +219,19 @@ void FakeDevice::setStatus(std::vector<std::uint8_t> values)
 {
     std::lock_guard lock(m_mutex);
     m_status = std::move(values);
+    m_statusSet = true;
+}
+
+std::vector<std::uint8_t> FakeDevice::liveStatus() const
+{
+    std::vector<std::uint8_t> status = m_status;
+    if (m_statusSet)
+        return status;
+    status[kStatusSource] = m_sourceSet[0];
+    status[kStatusSourceType] = m_sourceSet[1];
+    status[kStatusVolumeLow] = m_systemData[0];
+    status[kStatusVolumeHigh] = m_systemData[1];
+    return status;
 }
 
 void FakeDevice::setFirmwareMissing(bool missing)
@@ -279,7 +325,7 @@ std::vector<std::uint8_t> FakeDevice::readReply(const fr::FrameHeader& h)
             break;
         }
         case fr::kSysStatus:
-            data = m_status;
+            data = liveStatus();
             break;
         case fr::kSysVersion:
             data.assign(m_version.begin(), m_version.end());

@@ -26,6 +26,11 @@ namespace dsptest {
 constexpr std::size_t kFakeImageBytes = 5000;
 using FakeImage = std::array<std::uint8_t, kFakeImageBytes>;
 
+// A factory-fresh preset (0 live, 1..6 stored): the program's own start-up settings,
+// unlocked, named by factoryPresetName.
+FakeImage factoryImage(int preset = 0);
+std::string factoryPresetName(int preset);
+
 enum class Fault {
     Reject, // answer 'R' instead of acting on the request
     Silence, // no answer at all
@@ -72,7 +77,9 @@ public:
     // System items as their reads answer them (0 is the live name, in the image).
     std::vector<std::uint8_t> systemItem(int item) const;
     void setSystemItem(int item, std::vector<std::uint8_t> bytes);
-    // Status values answered to the status request.
+    // Status values answered to the status request. Until this is called the status
+    // follows the device's state: input source and source type (item 2) in values 0
+    // and 1, the master volume (item 5) in values 8 and 9.
     void setStatus(std::vector<std::uint8_t> values);
     // Answers every data read with an empty reply (a device without firmware).
     void setFirmwareMissing(bool missing);
@@ -118,6 +125,7 @@ private:
     std::vector<std::uint8_t> readReply(const dsplink::frame::FrameHeader& h);
     std::vector<std::uint8_t> writeReply(const dsplink::frame::FrameHeader& h, const std::vector<std::uint8_t>& p);
     std::uint8_t* imageFor(int preset);
+    std::vector<std::uint8_t> liveStatus() const;
     void record(bool fromHost, std::span<const std::uint8_t> bytes);
 
     mutable std::mutex m_mutex;
@@ -126,6 +134,7 @@ private:
     std::array<FakeImage, dsplink::frame::kStoredPresets> m_stored {};
     std::string m_version = kDefaultVersion;
     std::vector<std::uint8_t> m_status;
+    bool m_statusSet = false;
     std::array<std::uint8_t, 8> m_sourceSet {};
     std::array<std::uint8_t, 8> m_systemData {};
     std::array<std::uint8_t, 16> m_speakerTypes {};

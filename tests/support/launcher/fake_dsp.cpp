@@ -65,6 +65,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("fake-dsp: listening on 127.0.0.1:%u (version %s)\n", server.port(), version.c_str());
+    std::printf("fake-dsp: to point the program at it, put these lines into "
+                "$XDG_CONFIG_HOME/dsp-tuner/settings.ini (~/.config/dsp-tuner/settings.ini):\n"
+                "[Net]\nDeviceIp=127.0.0.1\nDevicePort=%u\n",
+        server.port());
     std::fflush(stdout);
 
     std::signal(SIGINT, onSignal);

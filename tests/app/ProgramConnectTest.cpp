@@ -1,0 +1,238 @@
+// The first moments with a device: a factory-fresh amplifier opens on the editing
+// pages, the connect read writes nothing back, the speaker types are written back
+// only when the device's own types hold duplicates, and a TCP device that went away
+// is found again on the same address.
+
+#include "tests/app/ProgramRig.h"
+
+#include "app/CEncryption.h"
+#include "app/CMainFrame.h"
+#include "link/ConnectionManager.h"
+#include "controls/CBitButton.h"
+#include "link/CNet_Socket.h"
+#include "link/DeviceFrame.h"
+#include "model/Globals.h"
+#include "model/KTV_Data.h"
+#include "model/KTV_OutData.h"
+#include "model/ParamImage.h"
+#include "pages/input/MasterVolumeGuard.h"
+#include "pages/output/COutRoute_Dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+using apptest::ProgramRig;
+using apptest::RigOptions;
+namespace fr = dsplink::frame;
+
+std::string writesText(const dsptest::FakeDevice& device)
+{
+    std::ostringstream s;
+    for (const auto& r : device.requests())
+        if (r.header.command == fr::kCommandWrite)
+            s << "[block " << int(r.header.blockType) << " channel " << int(r.header.channel) << " item "
+              << int(r.header.item) << "] ";
+    return s.str();
+}
+
+RigOptions overNetwork()
+{
+    RigOptions o;
+    o.usbDevice = false;
+    o.network = true;
+    return o;
+}
+
+std::string trimmed(const std::uint8_t* name)
+{
+    std::string s(reinterpret_cast<const char*>(name), kPresetNameSize);
+    s = s.c_str();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+TEST(ProgramConnectTest, AFactoryFreshDeviceOpensUnlockedOnTheEditingPages)
+{
+  for (const int locale : { 1033, 2052 }) {
+    RigOptions o;
+    o.localeId = locale;
+    ProgramRig rig(o);
+    // The fake amplifier as it starts on its own, nothing set by the test.
+    rig.device.setLiveImage(dsptest::factoryImage());
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced()) << "never synchronised";
+
+    EXPECT_EQ(g_presetLocked.load(), 0);
+    EXPECT_FALSE(rig.view().LockPage() != nullptr && rig.view().LockPage()->isVisible());
+    for (int j = 0; j < kOutputs; ++j) {
+        EXPECT_TRUE(rig.view().Strip(j)->isVisible()) << "strip " << j;
+        CKTV_OutData* out = rig.view().Data().GetOutData(j);
+        std::set<int> freqs;
+        for (int b = 0; b < kOutputBands; ++b)
+            freqs.insert(out->GetBand(b)->GetFreq());
+        EXPECT_EQ(freqs.size(), std::size_t(kOutputBands)) << "output " << j;
+    }
+    EXPECT_EQ(rig.view().Button(CKWM471View::kIdPresetName)->text(),
+        QString::fromStdString(dsptest::factoryPresetName(0)));
+    for (int p = 1; p <= 6; ++p) {
+        std::lock_guard lock(g_sendLock);
+        EXPECT_EQ(trimmed(g_machinePresets[static_cast<std::size_t>(p - 1)].presetName()), dsptest::factoryPresetName(p));
+    }
+    // The status the device reports agrees with its own master block (60, not OFF).
+    ASSERT_TRUE(rig.runUntil([] { return MasterVolumeGuard::StoredVolume() == 60; }, 2s))
+        << "master volume " << MasterVolumeGuard::StoredVolume();
+    rig.screenshot(locale == 1033 ? QStringLiteral("factory-fresh-device-en") : QStringLiteral("factory-fresh-device-cn"));
+    rig.stop();
+  }
+}
+
+TEST(ProgramConnectTest, AfterTheConnectReadNothingIsWrittenUntilTheUserChangesSomething)
+{
+    for (const bool network : { false, true }) {
+        ProgramRig rig(network ? overNetwork() : RigOptions {});
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(rig.waitSynced(15s)) << (network ? "tcp" : "usb");
+        rig.run(3s);
+        EXPECT_EQ(rig.writesReceived(), 0) << (network ? "tcp: " : "usb: ") << writesText(rig.device);
+        EXPECT_NE(rig.view().Connected(), 0);
+        rig.stop();
+    }
+}
+
+TEST(ProgramConnectTest, AFullReadWritesTheSpeakerTypesBackOnlyWhenTheyHoldDuplicates)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> types; // outputs 1..12
+        int item6Writes;
+        int item7Writes;
+        std::vector<std::uint8_t> cleaned; // what the program keeps and writes back
+    };
+    const std::vector<std::uint8_t> defaults = { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23 };
+    for (const Case& c : {
+             Case { "distinct types", defaults, 0, 0, defaults },
+             Case { "output 6 repeats output 2", { 3, 9, 2, 8, 1, 9, 14, 17, 13, 16, 22, 23 }, 1, 0,
+                 { 3, 9, 2, 8, 1, 0, 14, 17, 13, 16, 22, 23 } },
+             Case { "output 11 repeats output 1", { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 3, 23 }, 0, 1,
+                 { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 0, 23 } },
+             Case { "every output none", std::vector<std::uint8_t>(12, 0), 0, 0, std::vector<std::uint8_t>(12, 0) },
+         }) {
+        ProgramRig rig;
+        rig.device.setSystemItem(fr::kSysSpeakerTypesLow, { c.types.begin(), c.types.begin() + 8 });
+        rig.device.setSystemItem(fr::kSysSpeakerTypesHigh, { c.types.begin() + 8, c.types.end() });
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(rig.waitSynced()) << c.what;
+        rig.run(200ms);
+        EXPECT_EQ(rig.writesOf(fr::kBlockSystem, fr::kSysSpeakerTypesLow, 0), c.item6Writes) << c.what;
+        EXPECT_EQ(rig.writesOf(fr::kBlockSystem, fr::kSysSpeakerTypesHigh, 0), c.item7Writes) << c.what;
+        for (int j = 0; j < kOutputs; ++j)
+            EXPECT_EQ(int(g_outputSpeakerType[j]), int(c.cleaned[static_cast<std::size_t>(j)]))
+                << c.what << ", output " << j + 1;
+        // What was written back is the cleaned set, and the device holds it now.
+        const std::vector<std::uint8_t> low = rig.device.systemItem(fr::kSysSpeakerTypesLow);
+        const std::vector<std::uint8_t> high = rig.device.systemItem(fr::kSysSpeakerTypesHigh);
+        for (int j = 0; j < kOutputs; ++j) {
+            const std::uint8_t held = j < 8 ? low[static_cast<std::size_t>(j)] : high[static_cast<std::size_t>(j - 8)];
+            EXPECT_EQ(int(held), int(c.cleaned[static_cast<std::size_t>(j)])) << c.what << ", device output " << j + 1;
+        }
+        rig.stop();
+    }
+}
+
+int failureNotices(const ProgramRig& rig)
+{
+    int n = 0;
+    for (const auto& r : rig.notices())
+        if (r.text.find("Connection failure!") != std::string::npos)
+            ++n;
+    return n;
+}
+
+TEST(ProgramConnectTest, ATcpDeviceThatWentAwayIsConnectedAndReadAgainOnTheSameAddress)
+{
+    ProgramRig rig(overNetwork());
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced(15s));
+    const std::uint16_t port = rig.server.port();
+    // The device goes away; its address keeps answering (the watch sees no change).
+    rig.server.stop();
+    ASSERT_TRUE(rig.runUntil([&] { return rig.view().Connected() == 0; }, 15s));
+    rig.run(2500ms); // a few quiet attempts while nothing listens
+    EXPECT_EQ(failureNotices(rig), 1) << "the user is told once";
+    EXPECT_EQ(rig.view().Connected(), 0);
+    rig.device.clearRecords();
+    ASSERT_TRUE(rig.server.start(port));
+    EXPECT_TRUE(rig.waitSynced(5s)) << "not read again within 5 s";
+    EXPECT_EQ(g_connectionKind.load(), 2);
+    EXPECT_EQ(failureNotices(rig), 1);
+    rig.stop();
+}
+
+TEST(ProgramConnectTest, ATcpDeviceThatStopsAnsweringIsReportedOnceThenTriedQuietly)
+{
+    ProgramRig rig(overNetwork());
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced(15s));
+    // Connected, but nothing comes back any more.
+    rig.device.setPermanentFault(dsptest::Fault::Silence);
+    ASSERT_TRUE(rig.runUntil([&] { return failureNotices(rig) >= 1; }, 20s)) << "never told";
+    // It keeps trying (new connections reach the device) without telling again.
+    const std::size_t before = rig.device.requestCount();
+    rig.run(8s);
+    EXPECT_GT(rig.device.requestCount(), before);
+    EXPECT_EQ(failureNotices(rig), 1);
+    // The device answers again: connected and read as at start.
+    rig.device.clearFaults();
+    EXPECT_TRUE(rig.waitSynced(15s));
+    EXPECT_EQ(failureNotices(rig), 1);
+    rig.stop();
+}
+
+TEST(ProgramConnectTest, AWorkModeCommandHasTheNewViewTakeTheLinkUpAgain)
+{
+    for (const bool network : { false, true }) {
+        const char* what = network ? "tcp" : "usb";
+        ProgramRig rig(network ? overNetwork() : RigOptions {});
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(rig.waitSynced(15s)) << what;
+        const CKWM471View* before = &rig.view();
+        const int kind = g_connectionKind.load();
+        rig.device.clearRecords();
+        // The command replaces the view; the link it had is taken up by the new one.
+        ASSERT_TRUE(rig.app.MainFrame()->OnCommand(CMainFrame::kCmdOpenWorkMode2)) << what;
+        ASSERT_NE(&rig.view(), before) << what;
+        EXPECT_EQ(dsplink::g_linkReconnectPending.load(), 0) << what;
+        ASSERT_TRUE(rig.runUntil([&] { return rig.view().Connected() != 0 && g_deviceSynced != 0 && rig.view().PresetsLoaded() > 0; }, 15s))
+            << what << " connected " << rig.view().Connected() << " synced " << g_deviceSynced.load() << " loads "
+            << rig.view().PresetsLoaded() << " kind " << g_connectionKind.load() << " requests "
+            << rig.device.requestCount() << " notices " << rig.notices().size();
+        EXPECT_EQ(g_connectionKind.load(), kind) << what;
+        EXPECT_GT(rig.device.requestCount(), 0u) << what;
+        rig.stop();
+        EXPECT_EQ(dsplink::g_linkReconnectPending.load(), 0) << what;
+    }
+}
+
+TEST(ProgramConnectTest, ReconnectByStateWithNothingRememberedDoesNothing)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    rig.run(300ms);
+    ASSERT_EQ(g_connectionKind.load(), 0);
+    EXPECT_EQ(rig.view().ReconnectByState(), 0);
+    EXPECT_EQ(rig.view().Connected(), 0);
+    EXPECT_EQ(g_connectionKind.load(), 0);
+    EXPECT_TRUE(rig.notices().empty());
+    rig.stop();
+}
+
+} // namespace
