@@ -5,10 +5,36 @@
 // for review by eye.
 #include "tests/app/LayoutProbe.h"
 
+#include "tests/app/ProgramRig.h"
+#include "tests/app/RecordingPresetOps.h"
+
 #include "app/CAboutDlg.h"
+#include "app/CAddSet_Dlg.h"
+#include "app/CAdd_PW_Dlg.h"
+#include "app/CDisplayDlg.h"
+#include "app/CEncryption.h"
 #include "app/CINIT.h"
+#include "app/CMainFrame.h"
 #include "app/CMessageBox.h"
 #include "app/CProgramDlg.h"
+#include "app/CSaveData_Dlg.h"
+#include "app/CSaveDlg.h"
+#include "app/CSplashWnd.h"
+#include "app/CUnEncryption.h"
+#include "app/CVersionDlg.h"
+#include "app/CWarnDlg.h"
+#include "app/KWM471View.h"
+#include "app/ViewMenus.h"
+#include "controls/CBitButton.h"
+#include "linkwin/CConnectDlg.h"
+#include "linkwin/CLockDataDlg.h"
+#include "pages/input/CJoDeSet_Dlg.h"
+#include "pages/output/CAll_Link_Dlg.h"
+#include "pages/output/CCH_Link_Dlg.h"
+#include "pages/output/CChangeGroupNum.h"
+#include "pages/output/COutputDlg.h"
+#include "pages/output/CReMap_Dlg.h"
+#include "platform/UserNotice.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
@@ -19,10 +45,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -51,53 +80,311 @@ struct NoHost : InDialogHost {
     bool ConfirmYesNo(const std::string&) override { return false; }
 };
 
+// Looks at one open window.
+using Inspect = std::function<void(QWidget* window)>;
 
-// What a window needs while it is open.
+// What a window needs while it is open. The running program is started the first
+// time a window needs it and kept for the rest of the run.
 struct Context {
     CKTV_Data data;
     NoHost host;
+    RecordingPresetOps ops;
+    QTemporaryDir dir;
+
+    static apptest::ProgramRig& rig()
+    {
+        if (!s_rig) {
+            apptest::RigOptions o;
+            o.usbDevice = false;
+            s_rig = std::make_unique<apptest::ProgramRig>(o);
+            EXPECT_TRUE(s_rig->start());
+            s_rig->run(std::chrono::milliseconds(50));
+        }
+        return *s_rig;
+    }
+    static void stopRig()
+    {
+        if (s_rig) {
+            s_rig->stop();
+            s_rig.reset();
+        }
+    }
+    // The program in the language of the case, as a language switch leaves it.
+    static CKWM471View& view(int chinese)
+    {
+        apptest::ProgramRig& r = rig();
+        if (g_chineseUi != chinese) {
+            g_chineseUi = chinese;
+        }
+        r.view().ApplyLanguage();
+        r.run(std::chrono::milliseconds(20));
+        return r.view();
+    }
+    static inline std::unique_ptr<apptest::ProgramRig> s_rig;
 };
 
-struct Opened {
-    std::shared_ptr<QWidget> window;
-};
-
-using Opener = std::function<std::shared_ptr<QWidget>(Context&)>;
+using Opener = std::function<void(Context&, int chinese, const Inspect&)>;
 
 struct WindowCase {
     std::string name;
     Opener open;
 };
 
-template <class T>
-std::shared_ptr<T> shown(std::shared_ptr<T> w)
+void settle()
 {
-    w->show();
-    QApplication::processEvents();
-    return w;
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+template <class T>
+void showAndInspect(T& w, const Inspect& inspect)
+{
+    w.show();
+    settle();
+    inspect(&w);
+    w.hide();
+}
+
+// Runs a command of the running program and inspects the dialog it opens.
+void inspectModal(CKWM471View& view, const std::function<void()>& command, const Inspect& inspect)
+{
+    bool seen = false;
+    view.SetModalRunner([&](QDialog& d) {
+        seen = true;
+        showAndInspect(d, inspect);
+        return 0;
+    });
+    command();
+    view.SetModalRunner({});
+    EXPECT_TRUE(seen) << "the command opened no dialog";
+}
+
+// The main window in a state of the running program.
+void inspectMain(int chinese, const std::function<void(CKWM471View&)>& state, const Inspect& inspect)
+{
+    CKWM471View& view = Context::view(chinese);
+    apptest::ProgramRig& rig = Context::rig();
+    state(view);
+    rig.run(std::chrono::milliseconds(30));
+    inspect(rig.app.MainFrame());
 }
 
 std::vector<WindowCase> windowCases()
 {
     std::vector<WindowCase> cases;
-    cases.push_back({ "phase-dialog", [](Context& c) {
-                         auto d = std::make_shared<CPhaseSettingDlg>();
-                         d->SetChannel(0, c.data.GetOutData(0));
-                         d->InitOnce();
-                         return shown(d);
-                     } });
-    cases.push_back({ "limiter-dialog", [](Context& c) {
-                         auto d = std::make_shared<CCurSYSDlg>();
-                         d->SetData(&c.data);
-                         return shown(d);
-                     } });
-    cases.push_back({ "advanced-settings", [](Context& c) {
-                         auto d = std::make_shared<CAdv_Seting>(&c.host, &c.data);
-                         d->InitOnce();
-                         return shown(d);
-                     } });
-    cases.push_back({ "factory-reset-warning", [](Context&) { return shown(std::make_shared<CINIT>()); } });
-    cases.push_back({ "about", [](Context&) { return shown(std::make_shared<CAboutDlg>()); } });
+    const auto add = [&](std::string name, Opener open) { cases.push_back({ std::move(name), std::move(open) }); };
+
+    // ---- the main window and its pages
+    add("main-window-output-page", [](Context&, int cn, const Inspect& in) {
+        inspectMain(cn, [](CKWM471View& v) { v.OnPageButton(0); }, in);
+    });
+    add("main-window-input-page", [](Context&, int cn, const Inspect& in) {
+        inspectMain(cn, [](CKWM471View& v) { v.OnPageButton(1); }, in);
+    });
+    add("main-window-level-page", [](Context&, int cn, const Inspect& in) {
+        inspectMain(cn, [](CKWM471View& v) { v.OnPageButton(2); }, in);
+    });
+    add("main-window-mixer-page", [](Context&, int cn, const Inspect& in) {
+        inspectMain(cn,
+            [](CKWM471View& v) {
+                v.OnPageButton(0);
+                QTest::mouseClick(v.Button(CKWM471View::kIdMixerButton), Qt::LeftButton);
+            },
+            in);
+        QTest::mouseClick(Context::rig().view().Button(CKWM471View::kIdMixerButton), Qt::LeftButton);
+    });
+    add("main-window-locked", [](Context&, int cn, const Inspect& in) {
+        inspectMain(cn,
+            [](CKWM471View& v) {
+                v.OnPageButton(0);
+                g_presetLocked = 1;
+                v.HideLockedPanels();
+            },
+            in);
+        g_presetLocked = 0;
+        Context::rig().view().ShowPanels();
+    });
+    add("lock-page", [](Context&, int, const Inspect& in) {
+        CEncryption page;
+        page.resize(1280, 466);
+        showAndInspect(page, in);
+    });
+    add("traffic-monitor", [](Context&, int, const Inspect& in) {
+        dsplink::TrafficMonitor monitor;
+        CLockDataDlg dlg(nullptr, monitor);
+        dlg.ShowMonitor();
+        dlg.AppendWritten("A1 01 00 09", false, true);
+        dlg.AppendRead("84 84 84 EE 51 01 00 04 00 00 00 00 00 00", true, true);
+        settle();
+        in(&dlg);
+    });
+
+    // ---- windows the menus open
+    for (int mode : { 0, 1, 2 })
+        add("machine-presets-" + std::string(mode == 0 ? "load" : mode == 1 ? "save" : "delete"),
+            [mode](Context& c, int, const Inspect& in) {
+                for (int n = 0; n < 6; ++n)
+                    std::snprintf(reinterpret_cast<char*>(g_machinePresets[static_cast<std::size_t>(n)].presetName()), 16, "Preset %d", n + 1);
+                CProgramDlg dlg(nullptr, c.ops);
+                dlg.SetMode(mode);
+                showAndInspect(dlg, in);
+                g_programDlg = nullptr;
+            });
+    add("preset-name-prompt", [](Context&, int, const Inspect& in) {
+        CSaveDlg dlg;
+        dlg.SetPresetNumber(3);
+        showAndInspect(dlg, in);
+    });
+    add("save-prompt", [](Context&, int, const Inspect& in) {
+        CSaveData_Dlg dlg;
+        showAndInspect(dlg, in);
+    });
+    add("version", [](Context&, int, const Inspect& in) {
+        CVersionDlg dlg;
+        showAndInspect(dlg, in);
+    });
+    add("about", [](Context&, int, const Inspect& in) {
+        CAboutDlg dlg;
+        showAndInspect(dlg, in);
+    });
+    add("factory-reset-warning", [](Context&, int, const Inspect& in) {
+        CINIT dlg;
+        showAndInspect(dlg, in);
+    });
+    add("input-noise", [](Context&, int cn, const Inspect& in) {
+        CKWM471View& v = Context::view(cn);
+        inspectModal(v, [&] { v.OnMenuCommand(ViewMenus::kCmdAdvanced); }, in);
+    });
+    add("upgrade", [](Context&, int cn, const Inspect& in) {
+        CKWM471View& v = Context::view(cn);
+        inspectModal(v, [&] { v.OnMenuCommand(ViewMenus::kCmdFirmwareUpdate); }, in);
+    });
+    add("parameter-list", [](Context&, int cn, const Inspect& in) {
+        CKWM471View& v = Context::view(cn);
+        inspectModal(v, [&] { v.ShowParameterList(); }, in);
+    });
+    add("connect", [](Context& c, int, const Inspect& in) {
+        CConnectDlg dlg(nullptr, c.dir.path().toStdString());
+        showAndInspect(dlg, in);
+    });
+
+    // ---- the output page's dialogs
+    add("phase-dialog", [](Context& c, int, const Inspect& in) {
+        CPhaseSettingDlg dlg;
+        dlg.SetChannel(0, c.data.GetOutData(0));
+        dlg.InitOnce();
+        showAndInspect(dlg, in);
+    });
+    add("limiter-dialog", [](Context& c, int, const Inspect& in) {
+        CCurSYSDlg dlg;
+        dlg.SetData(&c.data);
+        showAndInspect(dlg, in);
+    });
+    add("output-map-reset", [](Context&, int, const Inspect& in) {
+        CReMap_Dlg dlg;
+        showAndInspect(dlg, in);
+    });
+    add("all-link", [](Context&, int, const Inspect& in) {
+        CAll_Link_Dlg dlg;
+        showAndInspect(dlg, in);
+    });
+    add("channel-link", [](Context&, int, const Inspect& in) {
+        CCH_Link_Dlg dlg;
+        showAndInspect(dlg, in);
+    });
+    add("group-number", [](Context&, int, const Inspect& in) {
+        CChangeGroupNum dlg;
+        showAndInspect(dlg, in);
+    });
+    add("group-warning", [](Context&, int, const Inspect& in) {
+        CWarnDlg dlg;
+        showAndInspect(dlg, in);
+    });
+    add("link-group-editor", [](Context&, int cn, const Inspect& in) {
+        CKWM471View& v = Context::view(cn);
+        CJoDeSet_Dlg dlg(v.OutputPage(), v.OutputPage());
+        dlg.SetChannel(0);
+        dlg.SetCreate(1);
+        dlg.InitOnce();
+        showAndInspect(dlg, in);
+    });
+
+    // ---- the input side
+    add("advanced-settings", [](Context& c, int, const Inspect& in) {
+        CAdv_Seting dlg(&c.host, &c.data);
+        dlg.InitOnce();
+        showAndInspect(dlg, in);
+    });
+
+    // ---- prompts and boxes without an owner
+    for (int mode : { 0, 1 })
+        add(std::string(mode == 0 ? "lock" : "unlock") + "-password-prompt", [mode](Context&, int, const Inspect& in) {
+            CUnEncryption dlg;
+            dlg.SetMode(mode);
+            showAndInspect(dlg, in);
+        });
+    add("panel-password-prompt", [](Context&, int, const Inspect& in) {
+        CAdd_PW_Dlg dlg;
+        showAndInspect(dlg, in);
+    });
+    struct Box {
+        const char* name;
+        unsigned type;
+        int code;
+        const char *cn, *en;
+    };
+    static const Box boxes[] = {
+        { "message-box-ok", plat::MB_OK, plat::kCodePromptTimed, "没有连接可以打开", "No connection can be opened" },
+        { "message-box-yes-no", plat::MB_YESNO, -2, "是否删除第3组场景?", "Are you delete No.3 preset?" },
+        { "message-box-quit", 6, -4, "已有相同的机器预置场景名!", "Have been the same machine preset name!" },
+    };
+    for (const Box& b : boxes)
+        add(b.name, [&b](Context&, int cn, const Inspect& in) {
+            CMessageBox box(QString::fromUtf8(cn != 0 ? b.cn : b.en), b.type, QStringLiteral("KWM471"), b.code);
+            showAndInspect(box, in);
+        });
+    for (int mode : { CAddSet_Dlg::ModeBasic, CAddSet_Dlg::ModeFull })
+        add(mode == CAddSet_Dlg::ModeBasic ? "preset-mini-panel" : "preset-mini-panel-full",
+            [mode](Context& c, int, const Inspect& in) {
+                CAddSet_Dlg panel(nullptr, c.ops);
+                panel.SetPasswordPrompt([] { return 0; });
+                panel.show();
+                settle();
+                panel.SetMode(mode);
+                settle();
+                in(&panel);
+            });
+    add("transfer-window", [](Context&, int, const Inspect& in) {
+        QWidget owner;
+        CDisplayDlg dlg(&owner);
+        dlg.OnInitDialog();
+        dlg.ShowTransferProgress(0);
+        settle();
+        in(&dlg);
+        dlg.HideTransferProgress();
+    });
+    add("transfer-window-factory-reset", [](Context&, int, const Inspect& in) {
+        QWidget owner;
+        CDisplayDlg dlg(&owner);
+        dlg.OnInitDialog();
+        dlg.SetFactoryResetMode();
+        dlg.ShowTransferProgress(0);
+        settle();
+        in(&dlg);
+        dlg.HideTransferProgress();
+    });
+    add("splash", [](Context& c, int, const Inspect& in) {
+        const QString file = c.dir.filePath(QStringLiteral("splash.bmp"));
+        QImage picture(400, 240, QImage::Format_RGB32);
+        picture.fill(QColor(40, 44, 52));
+        picture.save(file);
+        CSplashWnd::EnableSplash(true);
+        ASSERT_TRUE(CSplashWnd::ShowSplash(60000, file, nullptr));
+        settle();
+        in(CSplashWnd::Instance());
+        CSplashWnd::Instance()->HideSplash();
+        CSplashWnd::EnableSplash(false);
+    });
     return cases;
 }
 
@@ -108,7 +395,10 @@ struct Param {
 
 void PrintTo(const Param& p, std::ostream* os) { *os << p.window.name << (p.chinese != 0 ? " (Chinese)" : " (English)"); }
 
-class LayoutCheck : public ::testing::TestWithParam<Param> { };
+class LayoutCheck : public ::testing::TestWithParam<Param> {
+public:
+    static void TearDownTestSuite() { Context::stopRig(); }
+};
 
 QString picturePath(const std::string& name, int chinese)
 {
@@ -126,14 +416,18 @@ TEST_P(LayoutCheck, TextsFitAndControlsKeepApart)
     const int savedLanguage = g_chineseUi;
     g_chineseUi = p.chinese;
     auto context = std::make_unique<Context>();
-    std::shared_ptr<QWidget> window = p.window.open(*context);
-    ASSERT_NE(window, nullptr);
-    window->grab().save(picturePath(p.window.name, p.chinese));
-    if (qEnvironmentVariable("DSP_LAYOUT_DUMP") == QString::fromStdString(p.window.name))
-        std::cout << layoutprobe::dump(window.get()).toStdString();
-    const auto findings = layoutprobe::check(window.get(), { kMeantOverlaps, 1.0 });
-    window.reset();
+    std::vector<layoutprobe::Finding> findings;
+    bool inspected = false;
+    p.window.open(*context, p.chinese, [&](QWidget* window) {
+        ASSERT_NE(window, nullptr);
+        inspected = true;
+        window->grab().save(picturePath(p.window.name, p.chinese));
+        if (qEnvironmentVariable("DSP_LAYOUT_DUMP") == QString::fromStdString(p.window.name))
+            std::cout << layoutprobe::dump(window).toStdString();
+        findings = layoutprobe::check(window, { kMeantOverlaps, 1.0 });
+    });
     g_chineseUi = savedLanguage;
+    ASSERT_TRUE(inspected) << "the window never opened";
     const QString report = layoutprobe::describe(findings);
     if (kAwaitingLayoutMend.count(p.window.name) != 0) {
         if (!findings.empty())
