@@ -70,6 +70,8 @@ const std::set<std::string> kAwaitingLayoutMend = {
 
 // Controls that are meant to lie on each other.
 const std::vector<MeantOverlap> kMeantOverlaps = {
+    // The message box's text spans the box one unit past each side.
+    { "QLabel#1001", "CMessageBox" },
 };
 
 struct NoHost : InDialogHost {
@@ -337,6 +339,11 @@ std::vector<WindowCase> windowCases()
         { "message-box-ok", plat::MB_OK, plat::kCodePromptTimed, "没有连接可以打开", "No connection can be opened" },
         { "message-box-yes-no", plat::MB_YESNO, -2, "是否删除第3组场景?", "Are you delete No.3 preset?" },
         { "message-box-quit", 6, -4, "已有相同的机器预置场景名!", "Have been the same machine preset name!" },
+        // The longest messages the program shows, one of them on two lines.
+        { "message-box-long", plat::MB_OK, -2, "连接失败  请检查USB线缆是否插好或重启计算机和设备后再尝试连接!",
+            "Password and enter the password to encrypt the file does not match!" },
+        { "message-box-two-lines", plat::MB_OK, 2000, "连接失败  请检查WIFI是否已连接到设备或\n该设备已经连接上了另一软件!",
+            "The password length is incorrect, Please enter a 6-digit password!" },
     };
     for (const Box& b : boxes)
         add(b.name, [&b](Context&, int cn, const Inspect& in) {
