@@ -28,6 +28,9 @@
 #include "controls/CBitButton.h"
 #include "linkwin/CConnectDlg.h"
 #include "linkwin/CLockDataDlg.h"
+#include "linkwin/CUpgradeDlg.h"
+#include "link/UpgradeMessages.h"
+#include "controls/CGradientProgressCtrl.h"
 #include "pages/input/CJoDeSet_Dlg.h"
 #include "pages/output/CAll_Link_Dlg.h"
 #include "pages/output/CCH_Link_Dlg.h"
@@ -257,10 +260,33 @@ std::vector<WindowCase> windowCases()
         CKWM471View& v = Context::view(cn);
         inspectModal(v, [&] { v.OnMenuCommand(ViewMenus::kCmdAdvanced); }, in);
     });
-    add("upgrade", [](Context&, int cn, const Inspect& in) {
-        CKWM471View& v = Context::view(cn);
-        inspectModal(v, [&] { v.OnMenuCommand(ViewMenus::kCmdFirmwareUpdate); }, in);
-    });
+    struct UpgradeState {
+        const char* name;
+        int percent;
+        dsplink::UpgradeStatus status;
+    };
+    static const UpgradeState upgrades[] = {
+        { "upgrade", 0, dsplink::UpgradeStatus::Empty },
+        { "upgrade-running", 40, dsplink::UpgradeStatus::Programming },
+        { "upgrade-done", 100, dsplink::UpgradeStatus::Done },
+        { "upgrade-failed", 60, dsplink::UpgradeStatus::Failed },
+    };
+    for (const UpgradeState& u : upgrades)
+        add(u.name, [&u](Context&, int cn, const Inspect& in) {
+            CKWM471View& v = Context::view(cn);
+            inspectModal(
+                v, [&] { v.OnMenuCommand(ViewMenus::kCmdFirmwareUpdate); },
+                [&](QWidget* w) {
+                    auto* dlg = qobject_cast<CUpgradeDlg*>(w);
+                    ASSERT_NE(dlg, nullptr);
+                    if (u.status != dsplink::UpgradeStatus::Empty) {
+                        dlg->Progress()->SetPos(u.percent);
+                        dlg->send(dsplink::WM_UPGRADE_STATUS, static_cast<plat::WParam>(u.status));
+                        settle();
+                    }
+                    in(dlg);
+                });
+        });
     add("parameter-list", [](Context&, int cn, const Inspect& in) {
         CKWM471View& v = Context::view(cn);
         inspectModal(v, [&] { v.ShowParameterList(); }, in);
