@@ -1,6 +1,7 @@
 #include "app/CSaveDlg.h"
 
 #include "controls/CChEnEdit.h"
+#include "controls/CaptionFit.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "res/DialogUnits.h"
@@ -47,6 +48,7 @@ void CSaveDlg::OnInitDialog()
     m_ok->setText(QString::fromUtf8(UiText("确定", "OK")));
     m_cancel->setText(QString::fromUtf8(UiText("取消", "Cancel")));
     setWindowTitle(QString::fromUtf8(UiText("请输入场景名", "Please enter the preset name")));
+    captionfit::FitCaption(this);
     m_edit->setFocus();
 }
 

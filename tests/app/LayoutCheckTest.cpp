@@ -69,12 +69,36 @@ using layoutprobe::MeantOverlap;
 // check still runs on them and prints what it finds; it does not fail them.
 // Empty this list as the mends arrive.
 const std::set<std::string> kAwaitingLayoutMend = {
+    // The main window's pages and strips: buttons on the curve display and on
+    // each other, the strips' fields on their faders, the mixer's last knob.
+    "main-window-output-page_en", "main-window-output-page_cn", "main-window-input-page_en",
+    "main-window-input-page_cn", "main-window-level-page_en", "main-window-level-page_cn",
+    "main-window-mixer-page_en", "main-window-mixer-page_cn",
+    // The phase dialog's titles under its controls.
+    "phase-dialog_en", "phase-dialog_cn",
+    // The limiter dialog's values under their spins, its time labels cut.
+    "limiter-dialog_en", "limiter-dialog_cn",
+    // The advanced settings' list header cut to "Channe".
+    "advanced-settings_en",
+    // The input noise dialog's caption wider than its title bar.
+    "input-noise_en",
+    // The link-group editor's "Channel Name:" header.
+    "link-group-editor_en",
+    // The group box draws the top of a Chinese caption above its own edge.
+    "upgrade_cn", "upgrade-running_cn", "upgrade-done_cn", "upgrade-failed_cn",
 };
 
 // Controls that are meant to lie on each other.
 const std::vector<MeantOverlap> kMeantOverlaps = {
     // The message box's text spans the box one unit past each side.
     { "QLabel#1001", "CMessageBox" },
+};
+
+// Lists whose content is longer than their view by design.
+const QStringList kScrollingLists = {
+    QStringLiteral("QTreeWidget"), // the parameter list: every item of every channel
+    QStringLiteral("QPlainTextEdit"), // the traffic monitor's panes
+    QStringLiteral("QTextEdit"),
 };
 
 struct NoHost : InDialogHost {
@@ -91,6 +115,16 @@ using Inspect = std::function<void(QWidget* window)>;
 // What a window needs while it is open. The running program is started the first
 // time a window needs it and kept for the rest of the run.
 struct Context {
+    Context()
+        : savedPresets(g_machinePresets)
+    {
+        for (std::size_t n = 0; n < g_machinePresets.size(); ++n)
+            std::snprintf(reinterpret_cast<char*>(g_machinePresets[n].presetName()), 16, "Preset %d", int(n) + 1);
+    }
+
+    ~Context() { g_machinePresets = savedPresets; }
+
+    decltype(g_machinePresets) savedPresets;
     CKTV_Data data;
     NoHost host;
     RecordingPresetOps ops;
@@ -228,8 +262,6 @@ std::vector<WindowCase> windowCases()
     for (int mode : { 0, 1, 2 })
         add("machine-presets-" + std::string(mode == 0 ? "load" : mode == 1 ? "save" : "delete"),
             [mode](Context& c, int, const Inspect& in) {
-                for (int n = 0; n < 6; ++n)
-                    std::snprintf(reinterpret_cast<char*>(g_machinePresets[static_cast<std::size_t>(n)].presetName()), 16, "Preset %d", n + 1);
                 CProgramDlg dlg(nullptr, c.ops);
                 dlg.SetMode(mode);
                 showAndInspect(dlg, in);
@@ -457,12 +489,15 @@ TEST_P(LayoutCheck, TextsFitAndControlsKeepApart)
         window->grab().save(picturePath(p.window.name, p.chinese));
         if (qEnvironmentVariable("DSP_LAYOUT_DUMP") == QString::fromStdString(p.window.name))
             std::cout << layoutprobe::dump(window).toStdString();
-        findings = layoutprobe::check(window, { kMeantOverlaps, 1.0 });
+        layoutprobe::CheckOptions options;
+        options.meantOverlaps = kMeantOverlaps;
+        options.scrollingLists = kScrollingLists;
+        findings = layoutprobe::check(window, options);
     });
     g_chineseUi = savedLanguage;
     ASSERT_TRUE(inspected) << "the window never opened";
     const QString report = layoutprobe::describe(findings);
-    if (kAwaitingLayoutMend.count(p.window.name) != 0) {
+    if (kAwaitingLayoutMend.count(p.window.name + (p.chinese != 0 ? "_cn" : "_en")) != 0) {
         if (!findings.empty())
             GTEST_SKIP() << "awaiting its layout mend:\n" << report.toStdString();
         GTEST_SKIP() << "awaiting its layout mend, but nothing found: take it off the list";

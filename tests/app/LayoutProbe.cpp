@@ -268,6 +268,10 @@ bool isFrame(const QWidget* w)
     return QString::fromLatin1(w->metaObject()->className()).contains(QLatin1String("GroupBox"));
 }
 
+// Pixels of a title bar that are not the caption's: the window icon and the
+// iconify, maximise and close buttons with their gaps.
+constexpr double kTitleBarReserve = 96;
+
 QString rectText(const QRectF& r)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x(), 0, 'f', 0).arg(r.y(), 0, 'f', 0).arg(r.width(), 0, 'f', 0).arg(r.height(), 0, 'f', 0);
@@ -301,14 +305,45 @@ bool crosses(const QRectF& a, const QRectF& b, double slack)
     return both.width() > slack && both.height() > slack;
 }
 
+// The list whose view `w` is, when that list's content is meant to scroll (a
+// header scrolls with the list it heads).
+const QAbstractScrollArea* scrollingListOf(const QWidget* w, const CheckOptions& o)
+{
+    const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+    if (area == nullptr || area->viewport() != w)
+        return nullptr;
+    for (const QWidget* a = area; a != nullptr; a = a->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea*>(a) == nullptr)
+            break;
+        for (const QString& name : o.scrollingLists)
+            if (matches(name, a))
+                return area;
+    }
+    return nullptr;
+}
+
 void checkTexts(QWidget* w, const QWidget* window, const CheckOptions& o, std::vector<Finding>& out)
 {
     const std::vector<DrawnText> texts = drawnTexts(w);
-    const auto covering = coveringControls(w);
+    const bool scrolls = scrollingListOf(w, o) != nullptr;
+    const QRectF view(QPointF(0, 0), QSizeF(w->size()));
+    const auto covering = scrolls ? std::vector<std::pair<QWidget*, QRect>>() : coveringControls(w);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         const DrawnText& t = texts[i];
         const QRectF& e = t.extent;
-        const QRectF& c = t.clip;
+        // In a scrolling list the view's edges cut whatever lies past them.
+        QRectF c = t.clip;
+        if (scrolls) {
+            constexpr double kFar = 1e6;
+            if (c.left() <= view.left() + 1)
+                c.setLeft(-kFar);
+            if (c.top() <= view.top() + 1)
+                c.setTop(-kFar);
+            if (c.right() >= view.right() - 1)
+                c.setRight(kFar);
+            if (c.bottom() >= view.bottom() - 1)
+                c.setBottom(kFar);
+        }
         const bool across = e.left() < c.left() - o.slack || e.right() > c.right() + o.slack;
         const bool upDown = e.top() < c.top() - o.slack || e.bottom() > c.bottom() + o.slack;
         if (across || upDown)
@@ -391,6 +426,18 @@ std::vector<DrawnText> drawnTexts(QWidget* w)
 std::vector<Finding> check(QWidget* window, const CheckOptions& options)
 {
     std::vector<Finding> out;
+    if (window->isWindow() && !(window->windowFlags() & Qt::FramelessWindowHint) && !window->windowTitle().isEmpty()) {
+        // The desktop's title bar: its bold 8-point face, and room for the icon
+        // and the buttons beside the caption.
+        const QFont titleFont(QStringLiteral("Sans"), 8, QFont::Bold);
+        const double need = QFontMetricsF(titleFont).horizontalAdvance(window->windowTitle()) + kTitleBarReserve;
+        if (need > window->width())
+            out.push_back({ nameOf(window),
+                QStringLiteral("caption \"%1\" needs %2 px of title bar, the window is %3 wide")
+                    .arg(window->windowTitle())
+                    .arg(need, 0, 'f', 0)
+                    .arg(window->width()) });
+    }
     walk(window, window, options, out);
     return out;
 }

@@ -49,6 +49,10 @@ struct MeantOverlap {
 
 struct CheckOptions {
     std::vector<MeantOverlap> meantOverlaps;
+    // Lists (scroll areas, named as in MeantOverlap) whose content is meant to
+    // scroll: texts they cut at the edge of their view are not faults. Any other
+    // list must show all it holds.
+    QStringList scrollingLists;
     // Pixels a text may pass its clip (antialiasing, rounding of the advance).
     double slack = 1.0;
 };
