@@ -1,5 +1,6 @@
 #include "pages/output/CCH_Link_Dlg.h"
 
+#include "controls/CaptionFit.h"
 #include "controls/ControlMessages.h"
 
 #include <array>
@@ -52,6 +53,7 @@ void CCH_Link_Dlg::OnInitDialog()
     m_first.setText(QString::fromLatin1(t.first));
     m_second.setText(QString::fromLatin1(t.second));
     setWindowTitle(QString::fromLatin1(t.caption));
+    captionfit::FitCaption(this);
 }
 
 int CCH_Link_Dlg::exec()

@@ -342,22 +342,29 @@ std::vector<WindowCase> windowCases()
     });
     add("output-map-reset", [](Context&, int, const Inspect& in) {
         CReMap_Dlg dlg;
+        dlg.OnInitDialog();
         showAndInspect(dlg, in);
     });
     add("all-link", [](Context&, int, const Inspect& in) {
         CAll_Link_Dlg dlg;
+        dlg.OnInitDialog();
         showAndInspect(dlg, in);
     });
-    add("channel-link", [](Context&, int, const Inspect& in) {
-        CCH_Link_Dlg dlg;
-        showAndInspect(dlg, in);
-    });
+    for (int pair : { 0, 1, 2 })
+        add("channel-link-" + std::to_string(pair + 1), [pair](Context&, int, const Inspect& in) {
+            CCH_Link_Dlg dlg;
+            dlg.m_pairIndex = pair;
+            dlg.OnInitDialog();
+            showAndInspect(dlg, in);
+        });
     add("group-number", [](Context&, int, const Inspect& in) {
         CChangeGroupNum dlg;
+        dlg.OnInitDialog();
         showAndInspect(dlg, in);
     });
     add("group-warning", [](Context&, int, const Inspect& in) {
         CWarnDlg dlg;
+        dlg.SetMessageText(QString::fromUtf8(UiText("设备未连接", "Device not connected")));
         showAndInspect(dlg, in);
     });
     add("link-group-editor", [](Context&, int cn, const Inspect& in) {
