@@ -11,6 +11,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CAddSet_Dlg.h"
 #include "app/CAdd_PW_Dlg.h"
+#include "app/CCaptionView.h"
 #include "app/CDisplayDlg.h"
 #include "app/CEncryption.h"
 #include "app/CINIT.h"
@@ -247,6 +248,10 @@ std::vector<WindowCase> windowCases()
         CEncryption page;
         page.resize(1280, 466);
         showAndInspect(page, in);
+    });
+    add("start-screen", [](Context&, int, const Inspect& in) {
+        CCaptionView view(nullptr);
+        showAndInspect(view, in);
     });
     add("traffic-monitor", [](Context&, int, const Inspect& in) {
         dsplink::TrafficMonitor monitor;
