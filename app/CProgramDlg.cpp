@@ -48,6 +48,8 @@ CProgramDlg::CProgramDlg(QWidget* parent, PresetOps& ops)
     , m_ops(ops)
 {
     const res::DialogUnits du(QStringLiteral("Arial"), kFontPoints);
+    // The template's face for every control, not the desktop's default face.
+    setFont(res::templateFont(QStringLiteral("Arial"), kFontPoints));
     setFixedSize(du.size(245, 120));
     // The shared dialog brush behind the grid and the buttons.
     QPalette pal = palette();

@@ -5,6 +5,7 @@
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "res/DialogUnits.h"
+#include "res/SkinFonts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +19,8 @@ CSaveDlg::CSaveDlg(QWidget* parent)
     : QDialog(parent)
 {
     const res::DialogUnits du(QStringLiteral("Arial"), kFontPoints);
+    // The template's face for every control, not the desktop's default face.
+    setFont(res::templateFont(QStringLiteral("Arial"), kFontPoints));
     setFixedSize(du.size(135, 51));
     m_edit = new CChEnEdit(this);
     m_edit->setObjectName(QStringLiteral("2726"));

@@ -2,6 +2,7 @@
 
 #include "controls/CaptionFit.h"
 #include "controls/ControlMessages.h"
+#include "res/SkinFonts.h"
 
 #include <array>
 
@@ -28,6 +29,8 @@ CCH_Link_Dlg::CCH_Link_Dlg(QWidget* parent)
     , m_ok(QStringLiteral("OK"), this)
     , m_cancel(QStringLiteral("Cancel"), this)
 {
+    // The template's face for every control, not the desktop's default face.
+    setFont(res::templateFont(QStringLiteral("Arial"), 9));
     setFixedSize(m_units.size(166, 96));
     setWindowTitle(QStringLiteral("Link"));
     m_label.setGeometry(m_units.rect(6, 11, 150, 10));

@@ -39,6 +39,7 @@
 #include "pages/output/COutputDlg.h"
 #include "pages/output/CReMap_Dlg.h"
 #include "platform/UserNotice.h"
+#include "res/SkinFonts.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
@@ -79,12 +80,14 @@ const std::set<std::string> kAwaitingLayoutMend = {
     "phase-dialog_en", "phase-dialog_cn",
     // The limiter dialog's values under their spins, its time labels cut.
     "limiter-dialog_en", "limiter-dialog_cn",
-    // The advanced settings' list header cut to "Channe".
-    "advanced-settings_en",
+    // The advanced settings' list header cut to "Channe"; its list in the
+    // desktop's default face.
+    "advanced-settings_en", "advanced-settings_cn",
     // The input noise dialog's caption wider than its title bar.
     "input-noise_en",
-    // The link-group editor's "Channel Name:" header.
-    "link-group-editor_en",
+    // The link-group editor's "Channel Name:" header; its list in the desktop's
+    // default face.
+    "link-group-editor_en", "link-group-editor_cn",
     // The group box draws the top of a Chinese caption above its own edge.
     "upgrade_cn", "upgrade-running_cn", "upgrade-done_cn", "upgrade-failed_cn",
 };
@@ -93,6 +96,13 @@ const std::set<std::string> kAwaitingLayoutMend = {
 const std::vector<MeantOverlap> kMeantOverlaps = {
     // The message box's text spans the box one unit past each side.
     { "QLabel#1001", "CMessageBox" },
+};
+
+// One face for the whole program: the stand-ins of the templates' faces.
+const QStringList kFaces = {
+    QString::fromUtf8(res::kSansFace),
+    QString::fromUtf8(res::kSerifFace),
+    QString::fromUtf8(res::kChineseFace),
 };
 
 // Lists whose content is longer than their view by design.
@@ -504,6 +514,7 @@ TEST_P(LayoutCheck, TextsFitAndControlsKeepApart)
         layoutprobe::CheckOptions options;
         options.meantOverlaps = kMeantOverlaps;
         options.scrollingLists = kScrollingLists;
+        options.faces = kFaces;
         findings = layoutprobe::check(window, options);
     });
     g_chineseUi = savedLanguage;

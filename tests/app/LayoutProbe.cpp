@@ -1,6 +1,7 @@
 #include "tests/app/LayoutProbe.h"
 
 #include <QAbstractScrollArea>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QPaintDevice>
@@ -111,7 +112,7 @@ public:
         const QFontMetricsF fm(item.font());
         const QRectF ink = fm.tightBoundingRect(item.text());
         const QRectF logical(p.x(), p.y() + ink.top(), item.width(), ink.height());
-        texts.push_back({ item.text(), toDevice.mapRect(logical), currentClip() });
+        texts.push_back({ item.text(), toDevice.mapRect(logical), currentClip(), QFontInfo(item.font()).family() });
     }
 
     void setBounds(const QRectF& r) { m_bounds = r; }
@@ -147,7 +148,7 @@ private:
         const QTransform toDevice = fromPicture * painter->deviceTransform();
         const QRectF shown = currentClip().intersected(painter->deviceTransform().mapRect(r));
         for (const DrawnText& t : *baked)
-            texts.push_back({ t.text, toDevice.mapRect(t.extent), shown.intersected(toDevice.mapRect(t.clip)) });
+            texts.push_back({ t.text, toDevice.mapRect(t.extent), shown.intersected(toDevice.mapRect(t.clip)), t.face });
     }
 
     QRectF m_bounds;
@@ -349,6 +350,8 @@ void checkTexts(QWidget* w, const QWidget* window, const CheckOptions& o, std::v
         if (across || upDown)
             out.push_back({ pathOf(w, window),
                 QStringLiteral("text \"%1\" (%2) is cut by %3").arg(t.text, rectText(e), rectText(c)) });
+        if (!o.faces.isEmpty() && !o.faces.contains(t.face))
+            out.push_back({ pathOf(w, window), QStringLiteral("text \"%1\" is drawn in %2").arg(t.text, t.face) });
         if (t.text.contains(QChar(0x2026)))
             out.push_back({ pathOf(w, window), QStringLiteral("text \"%1\" is shortened").arg(t.text) });
         for (const auto& [other, r] : covering)

@@ -30,6 +30,7 @@ struct DrawnText {
     QString text;
     QRectF extent; // advance × (ascent + descent) at the baseline
     QRectF clip; // the painter's clip (the control's rectangle when none)
+    QString face; // the family the font resolved to
 };
 
 // Everything `w` alone paints (its children not included).
@@ -55,6 +56,8 @@ struct CheckOptions {
     QStringList scrollingLists;
     // Pixels a text may pass its clip (antialiasing, rounding of the advance).
     double slack = 1.0;
+    // The faces texts may be drawn in (empty: any).
+    QStringList faces;
 };
 
 // Checks `window` and every visible control in it.
