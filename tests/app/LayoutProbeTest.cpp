@@ -95,7 +95,16 @@ std::vector<Case> cases()
             l->setFont(font12());
             l->setGeometry(10, 10, 120, 20);
         },
-        "" });
+        "", { {}, {}, 1.0, { QStringLiteral("Liberation Sans") } } });
+    out.push_back({ "TextInAnotherFace",
+        [](auto& root) {
+            auto* l = new QLabel(QStringLiteral("Release time"), frame(root));
+            QFont f(QStringLiteral("DejaVu Serif"));
+            f.setPixelSize(12);
+            l->setFont(f);
+            l->setGeometry(10, 10, 160, 20);
+        },
+        "is drawn in", { {}, {}, 1.0, { QStringLiteral("Liberation Sans") } } });
     out.push_back({ "LineLowerThanItsLetters",
         [](auto& root) {
             auto* l = new QLabel(QStringLiteral("Channel"), frame(root));
