@@ -57,6 +57,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -131,6 +133,8 @@ struct Context {
     {
         for (std::size_t n = 0; n < g_machinePresets.size(); ++n)
             std::snprintf(reinterpret_cast<char*>(g_machinePresets[n].presetName()), 16, "Preset %d", int(n) + 1);
+        // The widest name the prompt takes: thirteen wide letters.
+        std::snprintf(reinterpret_cast<char*>(g_machinePresets.back().presetName()), 16, "WWWWWWWWWWWWW");
     }
 
     ~Context() { g_machinePresets = savedPresets; }
@@ -294,6 +298,17 @@ std::vector<WindowCase> windowCases()
     add("version", [](Context&, int, const Inspect& in) {
         CVersionDlg dlg;
         showAndInspect(dlg, in);
+    });
+    add("version-of-a-device", [](Context&, int, const Inspect& in) {
+        // The longest version a device reports: eleven characters.
+        {
+            std::lock_guard lock(g_sendLock);
+            std::memcpy(g_deviceVersion, "DSP-V9.99.1", kDeviceVersionSize - 1);
+        }
+        CVersionDlg dlg;
+        showAndInspect(dlg, in);
+        std::lock_guard lock(g_sendLock);
+        std::memset(g_deviceVersion, 0, kDeviceVersionSize);
     });
     add("about", [](Context&, int, const Inspect& in) {
         CAboutDlg dlg;
