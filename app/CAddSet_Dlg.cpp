@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr int kFontPoints = 9;
+constexpr int kPanelBaseX = 6;
+constexpr int kPanelBaseY = 12;
 constexpr int kCaptionCodeNone = 0;
 // Bitmaps by button: normal, hover, pressed, then the checked triple (0 = none).
 struct Bitmaps {
@@ -62,7 +63,10 @@ CAddSet_Dlg::CAddSet_Dlg(QWidget* parent, PresetOps& ops)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint)
     , m_ops(ops)
 {
-    const res::DialogUnits du(QStringLiteral("Arial"), kFontPoints);
+    // The template's units as the panel's pictures are drawn: its 187 x 316 units
+    // span the background picture, so every button lands on the picture it was
+    // placed on (with the font's own units the lower buttons fall off the panel).
+    const res::DialogUnits du(kPanelBaseX, kPanelBaseY);
     resize(du.size(187, 316));
     auto make = [&](int id, int x, int y, int w, int h) {
         auto* b = new CBitButton(this, id);
@@ -76,7 +80,10 @@ CAddSet_Dlg::CAddSet_Dlg(QWidget* parent, PresetOps& ops)
     for (int i = 0; i < kPresetButtons; ++i) {
         const int x = i % 2 == 0 ? 22 : 96;
         m_presets[std::size_t(i)] = make(kIdPreset1 + i, x, rows[i / 2], 37, 15);
-        m_presets[std::size_t(i)]->setText(QString::number(i + 1));
+        // The pictured buttons carry their number in the picture; a caption of
+        // their own would be drawn over it.
+        if (i >= kSkinnedPresets)
+            m_presets[std::size_t(i)]->setText(QString::number(i + 1));
         const int n = i + 1;
         connect(m_presets[std::size_t(i)], &QAbstractButton::clicked, this, [this, n] { RecallPreset(n); });
     }

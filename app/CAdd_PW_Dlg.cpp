@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kFontPoints = 9;
+constexpr int kPanelBaseX = 6;
+constexpr int kPanelBaseY = 12;
 constexpr int kOkCn[] = { 940, 941, 941 };
 constexpr int kOkEn[] = { 942, 943, 943 };
 constexpr int kMinimiseBitmaps[] = { 934, 935, 935 };
@@ -30,7 +31,9 @@ constexpr int kCaptionCodeNone = 0;
 CAdd_PW_Dlg::CAdd_PW_Dlg(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::FramelessWindowHint)
 {
-    const res::DialogUnits du(QStringLiteral("Arial"), kFontPoints);
+    // The units the panel pictures are drawn in; with the font's own units the
+    // field runs under the OK button of the 270 x 161 background.
+    const res::DialogUnits du(kPanelBaseX, kPanelBaseY);
     m_edit = new CPassWordEdit(this);
     m_edit->setObjectName(QStringLiteral("2818"));
     m_edit->setGeometry(du.rect(22, 38, 93, 12));

@@ -48,6 +48,11 @@ void CINIT::OnInitDialog()
 {
     m_initialised = true;
     setFont(res::skinFont(QString::fromUtf8(res::kSansFace), kDialogFontPixels, kWeightBold));
+    // A dialog's font is its own: the text and the buttons keep the template's
+    // (in the bold 16-pixel font the text is a third wider than its line).
+    const QFont templateFont = res::templateFont(QStringLiteral("Arial"), kFontPoints);
+    for (QWidget* w : { static_cast<QWidget*>(m_text), static_cast<QWidget*>(m_ok), static_cast<QWidget*>(m_cancel) })
+        w->setFont(templateFont);
     m_title->setFont(res::skinFont(QString::fromUtf8(res::kSansFace), kTitleFontPixels, kWeightHeavy));
     m_title->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); background: transparent;"));
     setWindowTitle(tr8("恢复出厂设置", "Restore factory settings"));

@@ -48,12 +48,15 @@ CProgramDlg::CProgramDlg(QWidget* parent, PresetOps& ops)
     , m_ops(ops)
 {
     const res::DialogUnits du(QStringLiteral("Arial"), kFontPoints);
+    // The template's face for every control, not the desktop's default face.
+    setFont(res::templateFont(QStringLiteral("Arial"), kFontPoints));
     setFixedSize(du.size(245, 120));
     // The shared dialog brush behind the grid and the buttons.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgb(kDialogBrushRgb));
     setPalette(pal);
     setAutoFillBackground(true);
+    m_gridSize = du.rect(21, 4, 201, 92).size();
     m_grid.Create(du.rect(21, 4, 201, 92), this, kIdGrid);
     m_grid.SetOwner(this);
     m_action = new QPushButton(this);
@@ -115,6 +118,17 @@ void CProgramDlg::SetupGrid()
     m_grid.SetColumnCount(kCols);
     m_grid.SetFixedColumnCount(1);
     m_grid.SetColumnWidth(1, kNameColumnWidth);
+    // The six presets are the whole list: the rows share the grid's height and
+    // the number column takes what the name column leaves, so no preset hides
+    // behind a scroll bar (the 16-pixel font's own rows would need 7 x 26 pixels).
+    const int rowHeight = m_gridSize.height() / kRows;
+    for (int r = 0; r < kRows; ++r)
+        if (m_grid.GetRowHeight(r) > rowHeight)
+            m_grid.SetRowHeight(r, rowHeight);
+    const int numberWidth = m_gridSize.width() - kNameColumnWidth;
+    if (numberWidth > 0 && m_grid.GetColumnWidth(0) > numberWidth)
+        m_grid.SetColumnWidth(0, numberWidth);
+    m_grid.UpdateScrollBars();
     m_grid.SetRowResize(false);
     m_grid.SetRowSelectFlag(true);
     m_grid.SetEditable(false);

@@ -12,6 +12,7 @@
 #include "grid/GridOwner.h"
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -101,6 +102,7 @@ private:
 
     PresetOps& m_ops;
     CComboGridCtrl m_grid;
+    QSize m_gridSize; // the grid's window, in pixels
     QPushButton* m_action = nullptr;
     QPushButton* m_cancel = nullptr;
     int m_mode = ModeLoad;

@@ -1,9 +1,11 @@
 #include "app/CSaveDlg.h"
 
 #include "controls/CChEnEdit.h"
+#include "controls/CaptionFit.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "res/DialogUnits.h"
+#include "res/SkinFonts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,6 +19,8 @@ CSaveDlg::CSaveDlg(QWidget* parent)
     : QDialog(parent)
 {
     const res::DialogUnits du(QStringLiteral("Arial"), kFontPoints);
+    // The template's face for every control, not the desktop's default face.
+    setFont(res::templateFont(QStringLiteral("Arial"), kFontPoints));
     setFixedSize(du.size(135, 51));
     m_edit = new CChEnEdit(this);
     m_edit->setObjectName(QStringLiteral("2726"));
@@ -47,6 +51,7 @@ void CSaveDlg::OnInitDialog()
     m_ok->setText(QString::fromUtf8(UiText("确定", "OK")));
     m_cancel->setText(QString::fromUtf8(UiText("取消", "Cancel")));
     setWindowTitle(QString::fromUtf8(UiText("请输入场景名", "Please enter the preset name")));
+    captionfit::FitCaption(this);
     m_edit->setFocus();
 }
 

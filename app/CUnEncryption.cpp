@@ -5,6 +5,7 @@
 #include "model/Globals.h"
 #include "platform/UserNotice.h"
 #include "res/DialogUnits.h"
+#include "res/SkinFonts.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,8 @@ CUnEncryption::CUnEncryption(QWidget* parent)
     : QDialog(parent)
 {
     const res::DialogUnits du(QStringLiteral("Arial"), kFontPoints);
+    // The template's face for every control, not the desktop's default face.
+    setFont(res::templateFont(QStringLiteral("Arial"), kFontPoints));
     setFixedSize(du.size(139, 72));
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("2818"));

@@ -248,5 +248,13 @@ void CGradientProgressCtrl::paintBar(QPainter& painter) const
     if (!text.isEmpty()) {
         painter.setPen(m_text);
         painter.drawText(client, Qt::AlignCenter | Qt::TextSingleLine, text);
+        // Where the text lies on the fill it is drawn in the opposite lightness:
+        // the text colour alone vanishes on the dark end of the bands.
+        const QRect filled = m_vertical ? QRect(0, 0, client.width(), extent) : QRect(0, 0, extent, client.height());
+        painter.save();
+        painter.setClipRect(filled);
+        painter.setPen(m_text.lightness() < 128 ? QColor(255, 255, 255) : QColor(0, 0, 0));
+        painter.drawText(client, Qt::AlignCenter | Qt::TextSingleLine, text);
+        painter.restore();
     }
 }

@@ -1,12 +1,21 @@
 #include "controls/CMemDC.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
+
+bool CMemDC::DrawsRecorded(const QPainter* target)
+{
+    const QPaintEngine* engine = target != nullptr ? target->paintEngine() : nullptr;
+    return engine != nullptr
+        && (engine->type() == QPaintEngine::Picture || engine->type() == QPaintEngine::SVG
+            || engine->type() >= QPaintEngine::User);
+}
 
 CMemDC::CMemDC(QPainter* target, const QRect& rect, bool copyBackground, const QColor& background)
     : m_target(target)
 {
     QPaintDevice* device = target ? target->device() : nullptr;
-    m_direct = !device || device->devType() == QInternal::Printer;
+    m_direct = !device || device->devType() == QInternal::Printer || DrawsRecorded(target);
     m_rect = rect;
     if (m_rect.isEmpty() && target) {
         m_rect = target->hasClipping() ? target->clipBoundingRect().toAlignedRect()

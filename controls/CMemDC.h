@@ -26,6 +26,10 @@ public:
     QPainter* operator->() { return painter(); }
     const QRect& rect() const { return m_rect; }
     bool drawsOffScreen() const { return !m_direct; }
+    // True when `target` records what is drawn (a picture, SVG or a program's
+    // own engine) instead of showing pixels: such targets get the drawing itself,
+    // so whoever reads them sees the texts and shapes, not one copied picture.
+    static bool DrawsRecorded(const QPainter* target);
     // Copies the buffer to the target now; later drawing is lost.
     void blit();
 

@@ -9,6 +9,7 @@
 #include "model/Globals.h"
 #include "platform/UserNotice.h"
 #include "res/DialogUnits.h"
+#include "res/SkinFonts.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -45,6 +46,8 @@ CDataViewDlg::CDataViewDlg(QWidget* parent)
     , m_startDir(QDir::currentPath())
 {
     const res::DialogUnits du(QStringLiteral("System"), 8);
+    // The template's face for every control, not the desktop's default face.
+    setFont(res::templateFont(QStringLiteral("System"), 8));
     setFixedSize(du.size(kWidthDlu, kHeightDlu));
     setWindowTitle(QStringLiteral("参数值显示"));
     m_printButton = new QPushButton(QStringLiteral("打印"), this);

@@ -1,5 +1,7 @@
 #include "grid/GridWindow.h"
 
+#include "controls/CMemDC.h"
+
 #include "grid/CGridCtrl.h"
 
 #include <QKeyEvent>
@@ -63,7 +65,7 @@ void GridWindow::paintEvent(QPaintEvent* e)
         return;
     const QRect clip = e->rect();
     QPainter screen(viewport());
-    if (m_grid->GetDoubleBuffering()) {
+    if (m_grid->GetDoubleBuffering() && !CMemDC::DrawsRecorded(&screen)) {
         // The whole clip box is painted off-screen first, then copied in one go.
         QPixmap buffer(clip.size());
         QPainter p(&buffer);

@@ -30,6 +30,7 @@ constexpr int kFontPoints = 9;
 constexpr int kCodePromptCn = -2;
 constexpr int kCodePromptEn = -3;
 const QColor kStatusColour(255, 0, 0);
+const QColor kSuccessColour(0, 128, 0);
 
 QString ui(const char* cn, const char* en)
 {
@@ -200,6 +201,11 @@ QString CUpgradeDlg::StatusText() const
     return m_status->GetWindowText();
 }
 
+QColor CUpgradeDlg::StatusColour() const
+{
+    return m_status->TextColour();
+}
+
 QString CUpgradeDlg::FileField() const
 {
     return m_file->text();
@@ -212,6 +218,7 @@ void CUpgradeDlg::SetFileField(const QString& path)
 
 void CUpgradeDlg::SetStatusText(const QString& text)
 {
+    m_status->SetTextColor(kStatusColour);
     m_status->SetWindowText(text);
 }
 
@@ -327,10 +334,14 @@ void CUpgradeDlg::closeEvent(QCloseEvent* event)
 plat::LParam CUpgradeDlg::OnMessage(unsigned msg, plat::WParam wParam, plat::LParam lParam)
 {
     switch (msg) {
-    case dsplink::WM_UPGRADE_STATUS:
-        SetStatusText(QString::fromUtf8(
-            dsplink::UpgradeStatusText(static_cast<dsplink::UpgradeStatus>(wParam), g_chineseUi.load() != 0)));
+    case dsplink::WM_UPGRADE_STATUS: {
+        const auto status = static_cast<dsplink::UpgradeStatus>(wParam);
+        SetStatusText(QString::fromUtf8(dsplink::UpgradeStatusText(status, g_chineseUi.load() != 0)));
+        // The end of a good update must not read like a failure.
+        if (status == dsplink::UpgradeStatus::Done)
+            m_status->SetTextColor(kSuccessColour);
         return 0;
+    }
     case dsplink::WM_UPGRADE_PROGRESS_RANGE:
         m_progress->SetRange(0, static_cast<int>(wParam));
         return 0;

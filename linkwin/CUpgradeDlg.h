@@ -36,6 +36,7 @@
 #include "link/UpgradeSequence.h"
 #include "platform/QtMessageTarget.h"
 
+#include <QColor>
 #include <QPoint>
 #include <QString>
 
@@ -113,6 +114,8 @@ public:
 
     // For the view and tests.
     QString StatusText() const;
+    // Red while it reports progress or a failure, green for a finished update.
+    QColor StatusColour() const;
     QString FileField() const;
     void SetFileField(const QString& path);
     dsplink::UpgradeSequence& Sequence() { return *m_sequence; }

@@ -16,7 +16,8 @@ QString substituteFace(const QString& face)
         || f.compare(QLatin1String("MS Shell Dlg"), Qt::CaseInsensitive) == 0
         || f.compare(QLatin1String("MS Shell Dlg 2"), Qt::CaseInsensitive) == 0
         || f.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0
-        || f.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0 || f.isEmpty())
+        || f.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0
+        || f.compare(QLatin1String("System"), Qt::CaseInsensitive) == 0 || f.isEmpty())
         return QString::fromLatin1(kSansFace);
     if (f.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0)
         return QString::fromLatin1(kSerifFace);
@@ -33,7 +34,7 @@ void installFontSubstitutions()
     static std::once_flag once;
     std::call_once(once, [] {
         const QString chinese = QString::fromLatin1(kChineseFace);
-        for (const char* face : { "Arial", "MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "Tahoma" })
+        for (const char* face : { "Arial", "MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif", "Tahoma", "System" })
             QFont::insertSubstitutions(QString::fromLatin1(face), { QString::fromLatin1(kSansFace), chinese });
         QFont::insertSubstitutions(QStringLiteral("Times New Roman"), { QString::fromLatin1(kSerifFace), chinese });
         for (const QString& face : { QStringLiteral("宋体"), QStringLiteral("黑体"), QStringLiteral("微软雅黑"),

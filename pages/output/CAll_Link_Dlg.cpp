@@ -3,6 +3,7 @@
 #include "controls/ControlMessages.h"
 #include "controls/StaticTextStyle.h"
 #include "model/Globals.h"
+#include "res/SkinFonts.h"
 
 namespace {
 QString ui(const char* cn, const char* en)
@@ -20,6 +21,8 @@ CAll_Link_Dlg::CAll_Link_Dlg(QWidget* parent)
     , m_leftToRight(this)
     , m_rightToLeft(this)
 {
+    // The template's face for every control, not the desktop's default face.
+    setFont(res::templateFont(QStringLiteral("Arial"), 9));
     setFixedSize(m_units.size(183, 78));
     m_prompt.setGeometry(m_units.rect(8, 5, 170, 16));
     m_leftToRight.setGeometry(m_units.rect(58, 25, 91, 10));

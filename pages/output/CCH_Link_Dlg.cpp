@@ -1,6 +1,8 @@
 #include "pages/output/CCH_Link_Dlg.h"
 
+#include "controls/CaptionFit.h"
 #include "controls/ControlMessages.h"
+#include "res/SkinFonts.h"
 
 #include <array>
 
@@ -27,6 +29,8 @@ CCH_Link_Dlg::CCH_Link_Dlg(QWidget* parent)
     , m_ok(QStringLiteral("OK"), this)
     , m_cancel(QStringLiteral("Cancel"), this)
 {
+    // The template's face for every control, not the desktop's default face.
+    setFont(res::templateFont(QStringLiteral("Arial"), 9));
     setFixedSize(m_units.size(166, 96));
     setWindowTitle(QStringLiteral("Link"));
     m_label.setGeometry(m_units.rect(6, 11, 150, 10));
@@ -52,6 +56,7 @@ void CCH_Link_Dlg::OnInitDialog()
     m_first.setText(QString::fromLatin1(t.first));
     m_second.setText(QString::fromLatin1(t.second));
     setWindowTitle(QString::fromLatin1(t.caption));
+    captionfit::FitCaption(this);
 }
 
 int CCH_Link_Dlg::exec()

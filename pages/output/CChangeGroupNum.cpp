@@ -3,6 +3,7 @@
 #include "controls/ControlMessages.h"
 #include "controls/StaticTextStyle.h"
 #include "model/Globals.h"
+#include "res/SkinFonts.h"
 
 namespace {
 QString ui(const char* cn, const char* en)
@@ -25,6 +26,8 @@ CChangeGroupNum::CChangeGroupNum(QWidget* parent)
     , m_label(this, sstyle::SS_CENTER)
     , m_buttons { &m_one, &m_two, &m_three, &m_four }
 {
+    // The template's face for every control, not the desktop's default face.
+    setFont(res::templateFont(QStringLiteral("Arial"), 9));
     setFixedSize(m_units.size(160, 91));
     setWindowTitle(QStringLiteral("Dialog"));
     m_label.setGeometry(m_units.rect(25, 17, 101, 17));

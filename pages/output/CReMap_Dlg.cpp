@@ -2,6 +2,7 @@
 
 #include "controls/ControlMessages.h"
 #include "model/Globals.h"
+#include "res/SkinFonts.h"
 
 namespace {
 QString ui(const char* cn, const char* en)
@@ -18,6 +19,8 @@ CReMap_Dlg::CReMap_Dlg(QWidget* parent)
     , m_cancel(this)
     , m_default(this)
 {
+    // The template's face for every control, not the desktop's default face.
+    setFont(res::templateFont(QStringLiteral("Arial"), 9));
     setFixedSize(m_units.size(183, 78));
     m_ok.setGeometry(m_units.rect(9, 56, 50, 14));
     m_default.setGeometry(m_units.rect(67, 56, 50, 14));

@@ -118,6 +118,30 @@ TEST(GradientProgress, FilledPartEndsOnABandBoundary)
     EXPECT_GE(last.blue(), 253) << "a full bar ends near the end colour";
 }
 
+TEST(GradientProgress, PercentTextStaysReadableOnTheFillAndOffIt)
+{
+    // The text straddles the end of the fill: on the bands it is light, on the
+    // light background it keeps its own (black) colour.
+    CGradientProgressCtrl bar;
+    bar.resize(240, 20);
+    bar.SetBackgroundColor(QColor(230, 230, 230));
+    bar.SetShowPercent(true);
+    bar.SetPos(50);
+    const QImage img = render(bar);
+    const int fill = bar.FilledExtent();
+    int lightOnFill = 0, darkOffFill = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (x < fill - 2 && c.lightness() > 200)
+                ++lightOnFill;
+            if (x > fill + 2 && c.lightness() < 60)
+                ++darkOffFill;
+        }
+    EXPECT_GT(lightOnFill, 5) << "no light text on the fill";
+    EXPECT_GT(darkOffFill, 5) << "no dark text off the fill";
+}
+
 TEST(GradientProgress, SetPosFromAnotherThreadOnlyPosts)
 {
     auto bar = std::make_unique<CGradientProgressCtrl>();

@@ -117,6 +117,7 @@ TEST_F(UpgradeDlgTest, WholeUpdateRunsThroughTheDialog)
         ASSERT_TRUE(runUpdate(dlg, fresh->writeFile(file)));
 
         EXPECT_EQ(dlg.StatusText().toStdString(), kDone);
+        EXPECT_EQ(dlg.StatusColour(), QColor(0, 128, 0)) << "success is not said in the failure's red";
         EXPECT_TRUE(fresh->noticed(kDone)); // the view's box
         EXPECT_FALSE(fresh->noticed(kFailed));
         EXPECT_EQ(g_firmwareUpdateDone.load(), 1);
@@ -172,6 +173,7 @@ TEST_F(UpgradeDlgTest, RefusedOrSilentEndIsNeverASuccess)
         ASSERT_TRUE(runUpdate(dlg, rig->writeFile(fwtest::mcuOnlyFile(101))));
 
         EXPECT_EQ(dlg.StatusText().toStdString(), kFailed);
+        EXPECT_EQ(dlg.StatusColour(), QColor(255, 0, 0));
         EXPECT_FALSE(rig->noticed(kDone));
         EXPECT_TRUE(rig->noticed(kFailed));
         EXPECT_EQ(g_firmwareUpdateDone.load(), 0);
@@ -187,6 +189,7 @@ TEST_F(UpgradeDlgTest, RefusedOrSilentEndIsNeverASuccess)
             rig->clearNotices();
             ASSERT_TRUE(runUpdate(dlg, rig->writeFile(fwtest::mcuOnlyFile(101), "again.bin")));
             EXPECT_EQ(dlg.StatusText().toStdString(), kDone);
+            EXPECT_EQ(dlg.StatusColour(), QColor(0, 128, 0));
             EXPECT_TRUE(rig->noticed(kDone));
         }
         rig->closeDialog();

@@ -1,0 +1,27 @@
+#pragma once
+// Fixed-size dialogs were measured for a desktop whose title bar font is narrow;
+// this desktop's title bar (bold 8-point sans beside an icon and three buttons)
+// cuts a long caption in the middle. A dialog whose caption would not fit grows
+// to the caption's width and keeps its controls centred, so the words stay as
+// they are and nothing moves relative to anything else.
+
+#include <QFont>
+
+class QWidget;
+
+namespace captionfit {
+
+// Pixels of a title bar that are not the caption's.
+inline constexpr int kTitleBarReserve = 96;
+
+// The face the desktop draws captions in.
+QFont TitleBarFont();
+
+// The width the window needs for its caption (its current title).
+int CaptionWidth(const QWidget* window);
+
+// Widens a fixed-size window to CaptionWidth when it is narrower, moving its
+// controls right by half the growth. Call after the caption is set.
+void FitCaption(QWidget* window);
+
+} // namespace captionfit
