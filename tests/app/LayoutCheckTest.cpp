@@ -78,10 +78,6 @@ const std::set<std::string> kAwaitingLayoutMend = {
     "main-window-output-page_en", "main-window-output-page_cn", "main-window-input-page_en",
     "main-window-input-page_cn", "main-window-level-page_en", "main-window-level-page_cn",
     "main-window-mixer-page_en", "main-window-mixer-page_cn",
-    // The phase dialog's titles under its controls.
-    "phase-dialog_en", "phase-dialog_cn",
-    // The limiter dialog's values under their spins, its time labels cut.
-    "limiter-dialog_en", "limiter-dialog_cn",
     // The advanced settings' list header cut to "Channe"; its list in the
     // desktop's default face.
     "advanced-settings_en", "advanced-settings_cn",
