@@ -2,6 +2,7 @@
 
 #include "pages/input/InDialogHost.h"
 
+#include "controls/CaptionFit.h"
 #include "controls/ControlMessages.h"
 #include "controls/SkinFont.h"
 #include "model/Globals.h"
@@ -56,6 +57,7 @@ CInputNoise::~CInputNoise() = default;
 void CInputNoise::OnInitDialog()
 {
     setWindowTitle(QString::fromUtf8(UiText("噪声门限设置", "Input noise threshold set")));
+    captionfit::FitCaption(this);
 
     m_thresholdSpin.SetBuddy(&m_thresholdField);
     m_thresholdSpin.SetRange32(kThresholdMin, kThresholdMax);
@@ -139,8 +141,11 @@ void CInputNoise::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPixmap bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn);
-    if (!bg.isNull())
-        p.drawPixmap(0, 0, bg);
-    else
+    if (!bg.isNull()) {
+        // A window widened for its caption keeps the picture centred on its own edge colour.
+        if (bg.width() < width())
+            p.fillRect(rect(), bg.toImage().pixelColor(0, bg.height() / 2));
+        p.drawPixmap((width() - bg.width()) / 2, 0, bg);
+    } else
         p.fillRect(rect(), QColor(40, 44, 52));
 }

@@ -81,8 +81,6 @@ const std::set<std::string> kAwaitingLayoutMend = {
     // The advanced settings' list header cut to "Channe"; its list in the
     // desktop's default face.
     "advanced-settings_en", "advanced-settings_cn",
-    // The input noise dialog's caption wider than its title bar.
-    "input-noise_en",
     // The link-group editor's "Channel Name:" header; its list in the desktop's
     // default face.
     "link-group-editor_en", "link-group-editor_cn",
