@@ -37,7 +37,7 @@ const QSize kMasterFaderChannel(76, 112);
 const QSize kBandFaderChannel(22, 120);
 const QSize kBandThumb(18, 10);
 const QSize kInputBandChannel(36, 120);
-const QSize kMixerChannel(62, 14);
+const QSize kMixerChannel(46, 14); // between the field and the last row's button
 const QSize kMixerThumb(9, 12);
 const QSize kPhaseChannel(200, 130);
 const QSize kPhaseThumb(40, 60);
@@ -744,11 +744,25 @@ void registerMixer(Reg& r)
         [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, false, true, false, false); });
     r.add(1192, kMixerThumb, "mixer fader thumb, other column", S::Disabled, L::Any, QString(),
         [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, false, false, true, false); });
-    const QSize row = kArial7.size(14, 9);
-    r.six({ 996, 997, 998, 998, 999, 996 }, row, "mixer row", L::Chinese, QStringLiteral("开"), QStringLiteral("开"),
-        true);
-    r.six({ 1000, 1001, 1002, 1002, 1003, 1000 }, row, "mixer row", L::English, QStringLiteral("ON"),
-        QStringLiteral("ON"), true);
+    // The row button stands beside the last fader inside the 92-pixel column: a lamp
+    // alone (no words fit), lit while checked.
+    const QSize row(13, 11);
+    auto rowLamp = [](QPainter& p, const SkinEntry& e) {
+        const QRect face = full(e);
+        const bool lit = isChecked(e.state) || e.id == 998 || e.id == 1002;
+        sp::buttonFace(p, face, e.state == S::Hover || e.state == S::CheckedHover ? S::Hover : S::Normal);
+        const QRectF lamp = QRectF(face).adjusted(3.5, 2.5, -3.5, -2.5);
+        p.setPen(QPen(sp::edgeDark(), 1));
+        p.setBrush(lit ? sp::accent() : QColor(0x2a, 0x2d, 0x32));
+        p.drawEllipse(lamp);
+    };
+    const int rowIds[2][6] = { { 996, 997, 998, 998, 999, 996 }, { 1000, 1001, 1002, 1002, 1003, 1000 } };
+    const S rowStates[6] = { S::Normal, S::Hover, S::Pressed, S::Checked, S::CheckedHover, S::CheckedPressed };
+    for (int l = 0; l < 2; ++l)
+        for (int k = 0; k < 5; ++k)
+            if (k != 3)
+                r.add(rowIds[l][k], row, "mixer row", rowStates[k], l == 0 ? L::Chinese : L::English, QString(),
+                    rowLamp);
 }
 
 void registerLevelPage(Reg& r)
