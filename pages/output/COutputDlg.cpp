@@ -336,16 +336,22 @@ void COutputDlg::layoutControls()
         b.gainSpin->setGeometry(x0, top, 1, 1);
     }
 
-    // Position buttons close together in one row below the curve toggles, where
-    // the reset to the default map or a map file shows them.
+    // Position buttons close together in a grid under the curve toggles, where the
+    // reset to the default map or a map file shows them: three to a row in the order
+    // of their ids, all 24 inside the page and none over another.
     const QSize icon = res::Skin::instance().size(7100, res::ResKind::Png);
-    const QSize iconSize = icon.isValid() && !icon.isEmpty() ? icon : QSize(24, 24);
+    const QSize iconSize = icon.isValid() && !icon.isEmpty() ? icon : QSize(16, 16);
+    constexpr int kIconsPerRow = 3;
+    constexpr int kIconGap = 3;
+    const int gridWidth = kIconsPerRow * iconSize.width() + (kIconsPerRow - 1) * kIconGap;
+    const int gridLeft = std::min(CChangnal_Line::kPageX + (CChangnal_Line::kPageWidth - gridWidth) / 2,
+        kPageWidth - 2 - gridWidth);
+    const int gridTop = CChangnal_Line::kPageY + CChangnal_Line::kPageHeight + 6;
     for (int code = 1; code <= kPositions; ++code) {
         const int slot = kPositionButtons[code].id - kIdPosition;
-        m_positions[code - 1]->setGeometry(
-            QRect(QPoint(curve.right() + 8 + (slot % 2) * (iconSize.width() + 1),
-                      CChangnal_Line::kPageY + CChangnal_Line::kPageHeight + 4 + (slot / 2) * (iconSize.height() / 3)),
-                iconSize));
+        m_positions[code - 1]->setGeometry(QRect(QPoint(gridLeft + (slot % kIconsPerRow) * (iconSize.width() + kIconGap),
+                                                     gridTop + (slot / kIconsPerRow) * (iconSize.height() + kIconGap)),
+            iconSize));
     }
 
     // Hidden controls stay where the template had them.
