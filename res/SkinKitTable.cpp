@@ -41,7 +41,11 @@ const QSize kMixerChannel(46, 14); // between the field and the last row's butto
 const QSize kMixerThumb(9, 12);
 const QSize kPhaseChannel(200, 130);
 const QSize kPhaseThumb(40, 60);
-const QSize kLevelPageChannel(50, 105); // 40 x 84 DU at Arial 8
+// Level page faders: the thumb stands at the template's left margin (38 for the
+// inputs, 35 for the outputs), so each channel is wide enough to hold the whole
+// thumb there, with its slot under the thumb's middle.
+const QSize kLevelPageInputChannel(58, 105);
+const QSize kLevelPageOutputChannel(56, 105);
 const QSize kSpinSize(110, 22); // output page delay fields
 const QSize kLevelPageSpinSize(66, 15); // 44 x 10 DU at Arial 8
 
@@ -771,10 +775,10 @@ void registerLevelPage(Reg& r)
     // fader and button pictures are here so that any window can still show them.
     r.background(7030, QSize(1248, 652), "level and delay page", L::Chinese, QStringLiteral("电平与延时"));
     r.background(523, QSize(1248, 652), "level and delay page", L::English, QStringLiteral("LEVEL AND DELAY"));
-    r.add(388, kLevelPageChannel, "input level fader channel", S::Normal, L::Any, QString(),
-        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 44, 0, 2, false); });
-    r.add(539, kLevelPageChannel, "output level fader channel", S::Normal, L::Any, QString(),
-        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 42, 4, 4, false); });
+    r.add(388, kLevelPageInputChannel, "input level fader channel", S::Normal, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 38 + kBandThumb.width() / 2, 0, 2, false); });
+    r.add(539, kLevelPageOutputChannel, "output level fader channel", S::Normal, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 35 + kBandThumb.width() / 2, 4, 4, false); });
     r.add(387, kBandThumb, "input level thumb", S::Normal, L::Any, QString(),
         [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
     r.add(538, kBandThumb, "output level thumb", S::Normal, L::Any, QString(),

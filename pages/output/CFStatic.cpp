@@ -9,7 +9,6 @@
 #include "model/KTV_OutData.h"
 #include "model/MIC_InData.h"
 #include "model/Music_InData.h"
-#include "res/SkinFonts.h"
 
 #include <QFocusEvent>
 #include <QFont>
@@ -57,7 +56,9 @@ QRect toQRect(const curve::Rect& r) { return QRect(r.left, r.top, r.width(), r.h
 
 QFont labelFont()
 {
-    return res::skinFont(QStringLiteral("Arial"), kLabelFontPx);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(kLabelFontPx);
+    return f;
 }
 
 
@@ -643,16 +644,22 @@ void CFStatic::DrawBypassWatermark(QPainter& p, const char* text)
                 limit = std::min(limit, f->GetHandleRect().top + 2);
         }
     if (m_watermark.size() != m_client.size() || m_watermarkText != words || m_watermarkLimit != limit) {
-        QPainterPath path;
-        QRectF box;
-        for (int em = kWatermarkEm; em >= 12; em -= 2) {
-            QFont font(res::substituteFace(QStringLiteral("Arial")));
+        // The letters' height follows the size: one measure at the full size gives the
+        // size that fits.
+        const auto textPath = [&words](int em) {
+            QFont font(QStringLiteral("Arial"));
             font.setPixelSize(em);
-            path = QPainterPath();
+            QPainterPath path;
             path.addText(0, 0, font, words);
+            return path;
+        };
+        QPainterPath path = textPath(kWatermarkEm);
+        QRectF box = path.boundingRect();
+        const double room = limit - top - kWatermarkPens / 2.0;
+        if (box.height() > room && box.height() > 0) {
+            const int em = std::max(12, static_cast<int>(kWatermarkEm * room / box.height()));
+            path = textPath(em);
             box = path.boundingRect();
-            if (top + box.height() + kWatermarkPens / 2.0 <= limit)
-                break;
         }
         // Centred on half the plot width, its top a third of the plot height down.
         path.translate(m_plot.width() / 2 - box.center().x(), top - box.top());
