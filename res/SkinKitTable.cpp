@@ -547,7 +547,8 @@ void registerOutputPage(Reg& r)
     r.add(796, cap, "gain row caption", S::DisabledChecked, L::Chinese, QStringLiteral("增益"),
         [](QPainter& p, const SkinEntry& e) { sp::caption(p, full(e), e.text, e.lang, sp::textDim()); });
     const char* srcEn[7] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "LowLevel.Aux4" };
-    const char* srcCn[7] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "低电平. Aux4" };
+    // The Chinese pictures name the inputs as the Chinese input buttons do.
+    const char* srcCn[7] = { "数字", "高电平", "蓝牙", "AUX1", "AUX2", "AUX3", "低电平. Aux4" };
     const QSize src = kArial7.size(60, 12);
     auto green = [](QPainter& p, const SkinEntry& e) {
         sp::well(p, full(e));

@@ -101,6 +101,8 @@ TEST(ProgramPanelsTest, TheToggleLampsShowTheirStateInBothLanguages)
         EXPECT_EQ(mixer->GetCheck(), 1) << "after switch " << round;
         EXPECT_TRUE(rig.view().MixerPage()->isVisible()) << "after switch " << round;
         EXPECT_TRUE(lampLit(mixer)) << "after switch " << round << " " << lampColour(mixer).name().toStdString();
+        if (round == 0)
+            rig.screenshot(QStringLiteral("main-window-mixer-cn"));
     }
     link->SetCheck(1);
     EXPECT_TRUE(lampLit(link));
