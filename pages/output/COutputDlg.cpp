@@ -326,9 +326,13 @@ void COutputDlg::layoutControls()
         const int x1 = curve.left() + int(std::lround((i + 1) * step));
         const int w = x1 - x0 - 1;
         b.label->setGeometry(x0, top, w, kLabelHeight);
-        b.freq->setGeometry(x0, top + kLabelHeight, w, kFieldHeight);
-        b.q->setGeometry(x0, top + kLabelHeight + kRowStep, w, kFieldHeight);
-        b.gain->setGeometry(x0, top + kLabelHeight + 2 * kRowStep, w, kFieldHeight);
+        // The fields fill their column: "20000" needs all of its width. Their own
+        // side margins give way to the figures (they are centred anyway).
+        for (CNumEdit* field : { b.freq.get(), b.q.get(), b.gain.get() })
+            field->setTextMargins(-1, 0, -1, 0);
+        b.freq->setGeometry(x0, top + kLabelHeight, x1 - x0, kFieldHeight);
+        b.q->setGeometry(x0, top + kLabelHeight + kRowStep, x1 - x0, kFieldHeight);
+        b.gain->setGeometry(x0, top + kLabelHeight + 2 * kRowStep, x1 - x0, kFieldHeight);
         b.fader->setGeometry(x0 + (w - faderWidth) / 2, faderTop, faderWidth, faderHeight);
         b.bypass->setGeometry(x0 + (w - kBypassSize) / 2, bypassTop, kBypassSize, kBypassSize);
         b.freqSpin->setGeometry(x0, top, 1, 1);
@@ -344,7 +348,8 @@ void COutputDlg::layoutControls()
     constexpr int kIconsPerRow = 3;
     constexpr int kIconGap = 3;
     const int gridWidth = kIconsPerRow * iconSize.width() + (kIconsPerRow - 1) * kIconGap;
-    const int gridLeft = std::min(CChangnal_Line::kPageX + (CChangnal_Line::kPageWidth - gridWidth) / 2,
+    const int gridLeft = std::min(
+        std::max(CChangnal_Line::kPageX + (CChangnal_Line::kPageWidth - gridWidth) / 2, curve.right() + 3),
         kPageWidth - 2 - gridWidth);
     const int gridTop = CChangnal_Line::kPageY + CChangnal_Line::kPageHeight + 6;
     for (int code = 1; code <= kPositions; ++code) {
