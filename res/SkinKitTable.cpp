@@ -89,12 +89,13 @@ void paintButton(QPainter& p, const SkinEntry& e)
 QRect lampRect(const QRect& r)
 {
     const int d = std::max(4, r.height() / 3);
-    return QRect(r.left() + 4, r.center().y() - d / 2, d, d);
+    return QRect(r.left() + 3, r.center().y() - d / 2, d, d);
 }
 
+// The words take the rest of the face: the lamp is small, the words are what is read.
 QRect lampCaptionRect(const QRect& r)
 {
-    return r.adjusted(lampRect(r).right() + 2, 0, -2, 0);
+    return r.adjusted(lampRect(r).right() + 1, 0, -1, 0);
 }
 
 // `px` 0: the caption picks its own size.

@@ -64,7 +64,7 @@ TEST(ProgramPanelsTest, TheMixerButtonSwapsTheOutputPageForTheMixerPage)
 QColor lampColour(QWidget* button)
 {
     const QImage shot = button->grab().toImage();
-    return shot.pixelColor(4 + std::max(4, shot.height() / 3) / 2, shot.height() / 2);
+    return shot.pixelColor(3 + std::max(4, shot.height() / 3) / 2, shot.height() / 2);
 }
 
 bool lampLit(QWidget* button)
