@@ -9,12 +9,14 @@
 #include "controls/CComBoxBtn.h"
 #include "controls/ControlMessages.h"
 #include "link/DeviceFrame.h"
+#include "linkwin/CLockDataDlg.h"
 #include "model/Globals.h"
 #include "pages/input/CMixInPutCom.h"
 #include "pages/output/COutRoute_Dlg.h"
 #include "pages/output/COutputDlg.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -109,6 +111,11 @@ TEST(ProgramPanelsTest, TheToggleLampsShowTheirStateInBothLanguages)
     rig.view().ToggleLanguage(1);
     rig.run(20ms);
     EXPECT_TRUE(lampLit(link));
+    // The traffic monitor, made in English, follows the switches too.
+    ASSERT_EQ(g_chineseUi, 1);
+    auto* monitor = qobject_cast<CLockDataDlg*>(static_cast<QWidget*>(g_commLogDlg));
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->ClearButton()->text(), QString::fromUtf8("清除"));
     link->SetCheck(0);
     rig.stop();
 }
