@@ -41,8 +41,8 @@ struct Screens {
     Skin& skin;
 
     // `px`: the caption size (0: the face picks one that fits its own words).
-    void face(
-        int id, QSize size, const char* role, S state, L lang, const QString& text, bool arrow = false, int px = 0)
+    void face(int id, QSize size, const char* role, S state, L lang, const QString& text, bool arrow = false,
+        int px = 0, bool bold = true)
     {
         if (skin.contains(id))
             return;
@@ -53,14 +53,14 @@ struct Screens {
         e.state = state;
         e.lang = lang;
         e.text = text;
-        e.paint = [arrow, px](QPainter& p, const SkinEntry& en) {
+        e.paint = [arrow, px, bold](QPainter& p, const SkinEntry& en) {
             const QRect r = full(en);
             p.fillRect(r, sp::surface());
             sp::buttonFace(p, r, en.state);
             const QColor ink = en.state == S::Disabled || en.state == S::DisabledChecked ? sp::textDim()
                 : checkedState(en.state)                                                 ? QColor(Qt::white)
                                                                                          : sp::textNormal();
-            sp::caption(p, r.adjusted(3, 0, arrow ? -14 : -3, 0), en.text, en.lang, ink, px);
+            sp::caption(p, r.adjusted(3, 0, arrow ? -14 : -3, 0), en.text, en.lang, ink, px, bold);
             if (arrow) {
                 QPainterPath tri;
                 const QPointF c(r.right() - 8, r.center().y());
@@ -185,11 +185,12 @@ void registerLevelPageButtons(Screens& s)
         en << QString::fromLatin1(kSpeakerEn[t]);
         cn << QString::fromUtf8(kSpeakerCn[t]);
     }
-    const int enPx = sp::fittingCaptionSize(labelText, en, L::English);
-    const int cnPx = sp::fittingCaptionSize(labelText, cn, L::Chinese);
+    // Regular weight: the longest names keep a readable size.
+    const int enPx = sp::fittingCaptionSize(labelText, en, L::English, false);
+    const int cnPx = sp::fittingCaptionSize(labelText, cn, L::Chinese, false);
     for (int t = 0; t <= 24; ++t) {
-        s.face(4200 + t, label, "speaker type label", S::Disabled, L::English, en[t], false, enPx);
-        s.face(4230 + t, label, "speaker type label", S::Disabled, L::Chinese, cn[t], false, cnPx);
+        s.face(4200 + t, label, "speaker type label", S::Disabled, L::English, en[t], false, enPx, false);
+        s.face(4230 + t, label, "speaker type label", S::Disabled, L::Chinese, cn[t], false, cnPx, false);
     }
     s.face(710, kArial8.size(30, 12), "all outputs linked", S::Checked, L::Any, QStringLiteral("LINK"));
 }
