@@ -215,7 +215,8 @@ SkinPainter wideToggleFace(const QColor& tint)
         const QRect r(QPoint(0, 0), e.size);
         const QRect text = r.adjusted(4, 0, -4, 0);
         const QStringList words = e.lang == SkinLang::Chinese
-            ? QStringList { QStringLiteral("直通"), QStringLiteral("恢复"), QStringLiteral("PEQ"), QStringLiteral("GEQ") }
+            ? QStringList { QStringLiteral("直通"), QStringLiteral("恢复"), QStringLiteral("PEQ"),
+                  QStringLiteral("GEQ") }
             : QStringList { QStringLiteral("Bypass"), QStringLiteral("Restore"), QStringLiteral("PEQ"),
                   QStringLiteral("GEQ") };
         paint::buttonFace(p, r, e.state, tint);

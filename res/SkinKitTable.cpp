@@ -298,7 +298,8 @@ void paintChannelToggle(QPainter& p, const SkinEntry& e, int output)
     p.drawLine(QPointF(5, r.height() - 3), QPointF(r.width() - 5, r.height() - 3));
     const QRect text = r.adjusted(1, 0, -1, -3);
     const int px = sp::fittingCaptionSize(text, { QStringLiteral("CH12") }, L::Any, true, 10);
-    sp::caption(p, text, QStringLiteral("CH%1").arg(output + 1), L::Any, lit ? QColor(Qt::white) : sp::textNormal(), px);
+    sp::caption(
+        p, text, QStringLiteral("CH%1").arg(output + 1), L::Any, lit ? QColor(Qt::white) : sp::textNormal(), px);
 }
 
 // Backgrounds: one frame for strips, panels and pages.
@@ -767,8 +768,8 @@ void registerMixer(Reg& r)
     for (int l = 0; l < 2; ++l)
         for (int k = 0; k < 5; ++k)
             if (k != 3)
-                r.add(rowIds[l][k], row, "mixer row", rowStates[k], l == 0 ? L::Chinese : L::English, QString(),
-                    rowLamp);
+                r.add(
+                    rowIds[l][k], row, "mixer row", rowStates[k], l == 0 ? L::Chinese : L::English, QString(), rowLamp);
 }
 
 void registerLevelPage(Reg& r)

@@ -348,15 +348,16 @@ void COutputDlg::layoutControls()
     constexpr int kIconsPerRow = 3;
     constexpr int kIconGap = 3;
     const int gridWidth = kIconsPerRow * iconSize.width() + (kIconsPerRow - 1) * kIconGap;
-    const int gridLeft = std::min(
-        std::max(CChangnal_Line::kPageX + (CChangnal_Line::kPageWidth - gridWidth) / 2, curve.right() + 3),
-        kPageWidth - 2 - gridWidth);
+    const int gridLeft
+        = std::min(std::max(CChangnal_Line::kPageX + (CChangnal_Line::kPageWidth - gridWidth) / 2, curve.right() + 3),
+            kPageWidth - 2 - gridWidth);
     const int gridTop = CChangnal_Line::kPageY + CChangnal_Line::kPageHeight + 6;
     for (int code = 1; code <= kPositions; ++code) {
         const int slot = kPositionButtons[code].id - kIdPosition;
-        m_positions[code - 1]->setGeometry(QRect(QPoint(gridLeft + (slot % kIconsPerRow) * (iconSize.width() + kIconGap),
-                                                     gridTop + (slot / kIconsPerRow) * (iconSize.height() + kIconGap)),
-            iconSize));
+        m_positions[code - 1]->setGeometry(
+            QRect(QPoint(gridLeft + (slot % kIconsPerRow) * (iconSize.width() + kIconGap),
+                      gridTop + (slot / kIconsPerRow) * (iconSize.height() + kIconGap)),
+                iconSize));
     }
 
     // Hidden controls stay where the template had them.

@@ -155,8 +155,7 @@ TEST(LockDataDlg, CaptionsFollowTheLanguage)
         EXPECT_EQ(dlg.ClearButton()->text(), QString::fromUtf8(c.clear));
         for (QWidget* w : { static_cast<QWidget*>(dlg.WrittenLabel()), static_cast<QWidget*>(dlg.ReadLabel()),
                  static_cast<QWidget*>(dlg.ClearButton()) }) {
-            const QString text = w == dlg.ClearButton() ? dlg.ClearButton()->text()
-                                                        : static_cast<QLabel*>(w)->text();
+            const QString text = w == dlg.ClearButton() ? dlg.ClearButton()->text() : static_cast<QLabel*>(w)->text();
             EXPECT_LE(w->fontMetrics().horizontalAdvance(text), w->width() - 8) << text.toStdString();
         }
         if (c.picture != nullptr) {

@@ -449,16 +449,15 @@ TEST_F(MixerPageTest, EveryRowFitsItsColumn)
             for (QObject* o : c.children()) {
                 auto* w = qobject_cast<QWidget*>(o);
                 if (w != nullptr && !w->isHidden())
-                    shown.emplace_back(w->objectName() + QLatin1Char('#') + QString::number(ctl::controlId(w)),
-                        w->geometry());
+                    shown.emplace_back(
+                        w->objectName() + QLatin1Char('#') + QString::number(ctl::controlId(w)), w->geometry());
             }
             ASSERT_EQ(shown.size(), 33u) << "sixteen fields and faders and one button";
             for (std::size_t a = 0; a < shown.size(); ++a) {
                 EXPECT_TRUE(inner.contains(shown[a].second)) << "column " << i << " " << shown[a].first.toStdString();
                 for (std::size_t b = a + 1; b < shown.size(); ++b)
                     EXPECT_FALSE(shown[a].second.intersects(shown[b].second))
-                        << "column " << i << " " << shown[a].first.toStdString() << " "
-                        << shown[b].first.toStdString();
+                        << "column " << i << " " << shown[a].first.toStdString() << " " << shown[b].first.toStdString();
             }
             for (int n = 1; n <= CRouteMixCom::kRows; ++n) {
                 CNumEdit& f = c.Field(n);

@@ -306,8 +306,8 @@ TEST_F(CurveDisplay, ReadoutStaysInsideThePlotAndOffTheHandles)
     };
     out->GetLowPass()->SetFreq(20000, 1);
     out->GetHighPass()->SetFreq(20, 1);
-    const QRect plot(display.PlotRect().left, display.PlotRect().top, display.PlotRect().width(),
-        display.PlotRect().height());
+    const QRect plot(
+        display.PlotRect().left, display.PlotRect().top, display.PlotRect().width(), display.PlotRect().height());
     for (const Case& c : cases) {
         c.set();
         display.Redraw(c.selection);

@@ -3,10 +3,10 @@
 
 #include "OutputPageFixture.h"
 
+#include "controls/ControlMessages.h"
 #include "model/DataDefine.h"
 #include "pages/output/CAll_Link_Dlg.h"
 #include "pages/output/CReMap_Dlg.h"
-#include "controls/ControlMessages.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -129,8 +129,8 @@ TEST_F(OutputPageFixture, PositionButtonsStandApartInsideThePage)
             for (std::size_t b = a + 1; b < positions.size(); ++b)
                 EXPECT_FALSE(r.intersects(positions[b]->geometry())) << id << " " << ctl::controlId(positions[b]);
             for (QWidget* w : others)
-                EXPECT_FALSE(r.intersects(w->geometry())) << id << " over " << ctl::controlId(w) << " "
-                                                          << w->metaObject()->className();
+                EXPECT_FALSE(r.intersects(w->geometry()))
+                    << id << " over " << ctl::controlId(w) << " " << w->metaObject()->className();
         }
     }
     page->hide();
