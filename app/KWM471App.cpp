@@ -164,7 +164,7 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
     // Nothing stored is known yet: the view's first showing reads the language.
     g_languageName.clear();
     // 10-12.
-    res::installFontSubstitutions();
+    res::installApplicationFont();
     createSharedObjects();
     const int locale = m_localeId >= 0 ? m_localeId : SystemLocaleId();
     g_chineseUi = locale == kChineseLocaleId ? 1 : 0;

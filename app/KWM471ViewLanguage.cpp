@@ -7,6 +7,7 @@
 #include "controls/CComBoxBtn.h"
 #include "controls/CShow_Link.h"
 #include "controls/CXPButton.h"
+#include "linkwin/CLockDataDlg.h"
 #include "model/Globals.h"
 #include "pages/input/CGainDlg.h"
 #include "pages/input/CMixInPutCom.h"
@@ -95,4 +96,7 @@ void CKWM471View::applyPageLanguage()
     m_master->Field().UpdateOffText();
     m_master->UpdateMixerButtonBitmaps();
     m_master->update();
+    // The traffic monitor is made after the first switch; later switches reach it.
+    if (auto* monitor = qobject_cast<CLockDataDlg*>(m_commLog))
+        monitor->ApplyLanguage();
 }

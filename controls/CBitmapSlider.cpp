@@ -19,6 +19,8 @@
 #include <cmath>
 
 namespace {
+
+constexpr qreal kDisabledThumbOpacity = 0.45;
 constexpr int kModeGain = 10;
 constexpr int kModeDirect = 33;
 constexpr int kModePhase = 34;
@@ -568,10 +570,18 @@ void CBitmapSlider::paintEvent(QPaintEvent*)
         }
     }
     const QRect thumb = ThumbRect();
-    if (!m_thumb.isNull() && m_enabled) {
+    // Disabled by its own switch or as a window: both draw the disabled look.
+    const bool enabled = m_enabled && isEnabled();
+    if (!m_thumb.isNull() && enabled) {
         const bool lit = (m_dragging || m_focusLook) && !m_thumbActive.isNull();
         p->drawPixmap(thumb.topLeft(), lit ? m_thumbActive : m_thumb);
     } else if (!m_thumbDisabled.isNull()) {
         p->drawPixmap(thumb.topLeft(), m_thumbDisabled);
+    } else if (!m_thumb.isNull()) {
+        // No disabled picture: the thumb still shows where the value is, faded, so a
+        // disabled fader never loses its knob.
+        p->setOpacity(kDisabledThumbOpacity);
+        p->drawPixmap(thumb.topLeft(), m_thumb);
+        p->setOpacity(1.0);
     }
 }

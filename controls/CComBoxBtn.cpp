@@ -213,8 +213,10 @@ int CComBoxBtn::CurrentBitmap() const
 
 QString CComBoxBtn::Caption() const
 {
+    // A list with no choice to offer (a 6 dB/Oct filter's family) shows no caption
+    // while disabled: a "NULL" there read as a value the user had picked.
     if (!isEnabled() && m_showNull)
-        return uistate::chinese() ? QStringLiteral("     空") : QStringLiteral("     NULL");
+        return QString();
     return m_caption;
 }
 

@@ -177,9 +177,11 @@ void CSxGroupBox::paintEvent(QPaintEvent*)
         poly(penB, { { R - 3 * w, y + w }, { g.x2, y + w } });
     }
 
-    if (!m_caption.isEmpty() && !m_suppressed && isEnabled()) {
+    // A disabled box keeps its caption, greyed like its frame, so the group it names
+    // stays readable.
+    if (!m_caption.isEmpty() && !m_suppressed) {
         painter.setFont(m_font);
-        painter.setPen(m_captionColour);
+        painter.setPen(isEnabled() ? m_captionColour : m_sysShadow);
         const QRectF box(g.x1, y - m_offsetY, g.x2 - g.x1, m_offsetY);
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, m_caption);
     }

@@ -21,6 +21,14 @@ namespace fr = dsplink::frame;
 
 constexpr int kFontPoints = 9;
 
+// The window's words, Chinese and English.
+constexpr const char* kWrittenCn = "写数据";
+constexpr const char* kWrittenEn = "Write data";
+constexpr const char* kReadCn = "读数据";
+constexpr const char* kReadEn = "Read data";
+constexpr const char* kClearCn = "清除";
+constexpr const char* kClearEn = "Clear";
+
 // Bytes of the frame that carry the lock record's password: output 0's whole
 // block (payload 290..295) or its name item alone (item bytes 2..7).
 std::vector<bool> passwordBytes(std::span<const std::uint8_t> frame)
@@ -70,10 +78,10 @@ CLockDataDlg::CLockDataDlg(QWidget* parent, dsplink::TrafficMonitor& monitor)
         p->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         return p;
     };
-    m_writtenLabel = new QLabel(QString::fromUtf8("写数据"), this);
+    m_writtenLabel = new QLabel(this);
     m_writtenLabel->setGeometry(10, 6, 200, 18);
     m_written = pane(kIdWritten, 26, 140);
-    m_readLabel = new QLabel(QString::fromUtf8("读数据"), this);
+    m_readLabel = new QLabel(this);
     m_readLabel->setGeometry(10, 172, 200, 18);
     m_read = pane(kIdRead, 192, 130);
 
@@ -83,16 +91,26 @@ CLockDataDlg::CLockDataDlg(QWidget* parent, dsplink::TrafficMonitor& monitor)
     m_editB = new QLineEdit(this);
     m_editB->setObjectName(QString::number(kIdEditB));
     m_editB->setGeometry(90, 332, 70, 24);
-    m_clear = new QPushButton(QStringLiteral("Clear"), this);
+    m_clear = new QPushButton(this);
     m_clear->setObjectName(QString::number(kIdClear));
     m_clear->setGeometry(420, 331, 90, 26);
     m_clear->setAutoDefault(false);
     connect(m_clear, &QPushButton::clicked, this, [this] { OnClear(); });
+    ApplyLanguage();
+}
+
+void CLockDataDlg::ApplyLanguage()
+{
+    const bool chinese = g_chineseUi != 0;
+    m_writtenLabel->setText(QString::fromUtf8(chinese ? kWrittenCn : kWrittenEn));
+    m_readLabel->setText(QString::fromUtf8(chinese ? kReadCn : kReadEn));
+    m_clear->setText(QString::fromUtf8(chinese ? kClearCn : kClearEn));
 }
 
 void CLockDataDlg::ShowMonitor()
 {
     m_monitor.ShowMonitor();
+    ApplyLanguage();
     Refresh();
     show();
 }

@@ -49,6 +49,9 @@ public:
     void AppendReadFrame(std::span<const std::uint8_t> frame, bool withTime = true);
     // Clear (1222): both panes empty, the window stays as it is.
     void OnClear();
+    // The captions and the button in the language of g_chineseUi (also done at
+    // construction and by ShowMonitor), so one window never mixes two languages.
+    void ApplyLanguage();
 
     // The hex text of a frame with the lock password bytes (and the checksum)
     // shown as "**".
@@ -57,6 +60,8 @@ public:
     QPlainTextEdit* WrittenPane() const { return m_written; }
     QPlainTextEdit* ReadPane() const { return m_read; }
     QPushButton* ClearButton() const { return m_clear; }
+    QLabel* WrittenLabel() const { return m_writtenLabel; }
+    QLabel* ReadLabel() const { return m_readLabel; }
     QLineEdit* EditA() const { return m_editA; }
     QLineEdit* EditB() const { return m_editB; }
 

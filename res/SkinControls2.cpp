@@ -22,8 +22,10 @@ const QSize kUnitListSize(40, 20); // delay-unit list of the master strip
 const QSize kMenuButtonSize(58, 20); // preset and settings menu buttons
 const QSize kConnectSize(58, 20); // connect / disconnect
 const QSize kDotSize(14, 14); // band bypass dot
-const QSize kWideButtonSize(64, 20); // all-bypass, EQ mode, EQ reset
-const QSize kSpeakerIconSize(24, 24); // speaker-position icons (PNG)
+// All-bypass, EQ mode, EQ reset: the page sets them 41 dialog units apart, so each
+// face stays within that step and the next button never covers it.
+const QSize kWideButtonSize(49, 20);
+const QSize kSpeakerIconSize(16, 16); // speaker-position icons (PNG); they stand in a grid of 24
 
 SkinState stateOf(int k)
 {
@@ -205,6 +207,23 @@ SkinPainter captionedFace(const QColor& tint)
     };
 }
 
+// The face of a wide toggle: its words keep a margin from the face's edges and are
+// baked at one size for every word the three wide buttons of the language show.
+SkinPainter wideToggleFace(const QColor& tint)
+{
+    return [tint](QPainter& p, const SkinEntry& e) {
+        const QRect r(QPoint(0, 0), e.size);
+        const QRect text = r.adjusted(4, 0, -4, 0);
+        const QStringList words = e.lang == SkinLang::Chinese
+            ? QStringList { QStringLiteral("直通"), QStringLiteral("恢复"), QStringLiteral("PEQ"),
+                  QStringLiteral("GEQ") }
+            : QStringList { QStringLiteral("Bypass"), QStringLiteral("Restore"), QStringLiteral("PEQ"),
+                  QStringLiteral("GEQ") };
+        paint::buttonFace(p, r, e.state, tint);
+        paint::caption(p, text, e.text, e.lang, paint::textNormal(), paint::fittingCaptionSize(text, words, e.lang));
+    };
+}
+
 void registerDropLists(Skin& skin)
 {
     const QString source = QStringLiteral("source drop list");
@@ -261,41 +280,41 @@ void registerXpButtons(Skin& skin)
     const QString allBypass = QStringLiteral("all bypass button");
     const QColor warm = paint::accentWarm();
     addFace(skin, 7000, kWideButtonSize, allBypass, SkinState::Normal, SkinLang::Chinese, QStringLiteral("直通"),
-        captionedFace(warm));
+        wideToggleFace(warm));
     addFace(skin, 7005, kWideButtonSize, allBypass, SkinState::Hover, SkinLang::Chinese, QStringLiteral("直通"),
-        captionedFace(warm));
+        wideToggleFace(warm));
     addFace(skin, 7002, kWideButtonSize, allBypass, SkinState::Checked, SkinLang::Chinese, QStringLiteral("恢复"),
-        captionedFace(warm));
+        wideToggleFace(warm));
     addFace(skin, 7001, kWideButtonSize, allBypass, SkinState::CheckedHover, SkinLang::Chinese, QStringLiteral("恢复"),
-        captionedFace(warm));
+        wideToggleFace(warm));
     addFace(skin, 8820, kWideButtonSize, allBypass, SkinState::Normal, SkinLang::English, QStringLiteral("Bypass"),
-        captionedFace(warm));
+        wideToggleFace(warm));
     addFace(skin, 8821, kWideButtonSize, allBypass, SkinState::Hover, SkinLang::English, QStringLiteral("Bypass"),
-        captionedFace(warm));
+        wideToggleFace(warm));
     addFace(skin, 8822, kWideButtonSize, allBypass, SkinState::Checked, SkinLang::English, QStringLiteral("Restore"),
-        captionedFace(warm));
+        wideToggleFace(warm));
     addFace(skin, 8823, kWideButtonSize, allBypass, SkinState::CheckedHover, SkinLang::English,
-        QStringLiteral("Restore"), captionedFace(warm));
+        QStringLiteral("Restore"), wideToggleFace(warm));
 
     // EQ mode: PEQ and GEQ faces (the same words in both sets).
     const QString mode = QStringLiteral("eq mode button");
     const QColor cool = paint::accent();
     addFace(skin, 744, kWideButtonSize, mode, SkinState::Normal, SkinLang::Chinese, QStringLiteral("PEQ"),
-        captionedFace(cool));
+        wideToggleFace(cool));
     addFace(skin, 747, kWideButtonSize, mode, SkinState::Hover, SkinLang::Chinese, QStringLiteral("PEQ"),
-        captionedFace(cool));
+        wideToggleFace(cool));
     addFace(skin, 746, kWideButtonSize, mode, SkinState::Checked, SkinLang::Chinese, QStringLiteral("GEQ"),
-        captionedFace(cool));
+        wideToggleFace(cool));
     addFace(skin, 745, kWideButtonSize, mode, SkinState::CheckedHover, SkinLang::Chinese, QStringLiteral("GEQ"),
-        captionedFace(cool));
+        wideToggleFace(cool));
     addFace(skin, 740, kWideButtonSize, mode, SkinState::Normal, SkinLang::English, QStringLiteral("PEQ"),
-        captionedFace(cool));
+        wideToggleFace(cool));
     addFace(skin, 743, kWideButtonSize, mode, SkinState::Hover, SkinLang::English, QStringLiteral("PEQ"),
-        captionedFace(cool));
+        wideToggleFace(cool));
     addFace(skin, 742, kWideButtonSize, mode, SkinState::Checked, SkinLang::English, QStringLiteral("GEQ"),
-        captionedFace(cool));
+        wideToggleFace(cool));
     addFace(skin, 741, kWideButtonSize, mode, SkinState::CheckedHover, SkinLang::English, QStringLiteral("GEQ"),
-        captionedFace(cool));
+        wideToggleFace(cool));
 
     // EQ reset: a circular arrow.
     const QString reset = QStringLiteral("eq reset button");

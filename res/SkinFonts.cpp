@@ -1,5 +1,6 @@
 #include "res/SkinFonts.h"
 
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -59,6 +60,17 @@ QFont templateFont(const QString& face, int pointSize, int weight)
     // Points to pixels at 96 DPI, rounded as the dialog manager does (-MulDiv(pt, 96, 72)).
     const int px = static_cast<int>(std::lround(pointSize * 96.0 / 72.0));
     return skinFont(face, px, weight);
+}
+
+QFont applicationFont()
+{
+    return skinFont(QStringLiteral("Arial"), 12);
+}
+
+void installApplicationFont()
+{
+    installFontSubstitutions();
+    QGuiApplication::setFont(applicationFont());
 }
 
 } // namespace res

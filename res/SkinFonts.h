@@ -21,6 +21,12 @@ void installFontSubstitutions();
 // height), with the Chinese face as fallback for glyphs the face lacks.
 // `weight` is 100..900 as the templates give it (400 normal, 700 bold).
 QFont skinFont(const QString& face, int pixelHeight, int weight = 400, bool italic = false);
+// The program's one face for every window that sets no font of its own (stock
+// dialogs, plain labels and edits): the skin's Latin face at 9 points with the
+// Chinese face as fallback. Installed as the application font at start-up, after
+// the substitutions, so no window falls back to the platform's own face.
+QFont applicationFont();
+void installApplicationFont();
 // A template font given in points (dialog templates) at 96 DPI.
 QFont templateFont(const QString& face, int pointSize, int weight = 400);
 

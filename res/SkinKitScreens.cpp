@@ -81,7 +81,9 @@ struct Screens {
         skin.add(std::move(e));
     }
 
-    void face(int id, QSize size, const char* role, S state, L lang, const QString& text, bool arrow = false)
+    // `px`: the caption size (0: the face picks one that fits its own words).
+    void face(int id, QSize size, const char* role, S state, L lang, const QString& text, bool arrow = false,
+        int px = 0, bool bold = true)
     {
         if (skin.contains(id))
             return;
@@ -92,14 +94,14 @@ struct Screens {
         e.state = state;
         e.lang = lang;
         e.text = text;
-        e.paint = [arrow](QPainter& p, const SkinEntry& en) {
+        e.paint = [arrow, px, bold](QPainter& p, const SkinEntry& en) {
             const QRect r = full(en);
             p.fillRect(r, sp::surface());
             sp::buttonFace(p, r, en.state);
             const QColor ink = en.state == S::Disabled || en.state == S::DisabledChecked ? sp::textDim()
                 : checkedState(en.state)                                                 ? QColor(Qt::white)
                                                                                          : sp::textNormal();
-            sp::caption(p, r.adjusted(3, 0, arrow ? -14 : -3, 0), en.text, en.lang, ink);
+            sp::caption(p, r.adjusted(3, 0, arrow ? -14 : -3, 0), en.text, en.lang, ink, px, bold);
             if (arrow) {
                 QPainterPath tri;
                 const QPointF c(r.right() - 8, r.center().y());
@@ -142,6 +144,7 @@ const char* const kSpeakerCn[25] = { "空", "前置左高频", "前置左中频"
     "后置左低频", "后置左全频", "后置右高频", "后置右低频", "后置右全频", "中置高频", "中置低频", "中置全频",
     "左超低频", "右超低频", "超低频" };
 const char* const kInputs[6] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3" };
+const char* const kInputsCn[6] = { "数字", "高电平", "蓝牙", "AUX1", "AUX2", "AUX3" };
 const char* const kSourcesCn[7] = { "数字", "高电平", "蓝牙", "AUX1", "AUX2", "AUX3", "关闭" };
 const char* const kSourcesEn[7] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "OFF" };
 
@@ -192,29 +195,43 @@ void registerInputPage(Screens& s)
     const QSize input = kArial7.size(40, 12);
     for (int k = 0; k < 6; ++k) {
         const QString name = QString::fromLatin1(kInputs[k]);
+        const QString cn = QString::fromUtf8(kInputsCn[k]);
         s.triple({ 8100 + k, 8110 + k, 8120 + k }, input, "input", L::English, name);
-        s.triple({ 8130 + k, 8140 + k, 8150 + k }, input, "input", L::Chinese, name);
+        s.triple({ 8130 + k, 8140 + k, 8150 + k }, input, "input", L::Chinese, cn);
         s.face(8210 + k, input, "input, mixing", S::Pressed, L::English, name);
-        s.face(8200 + k, input, "input, mixing", S::Pressed, L::Chinese, name);
+        s.face(8200 + k, input, "input, mixing", S::Pressed, L::Chinese, cn);
     }
 }
 
 void registerLevelPageButtons(Screens& s)
 {
-    const QSize input = kArial8.size(42, 10);
-    for (int k = 0; k < 4; ++k) {
+    // All six input buttons have pictures (the last is wider, as its template is),
+    // so strips 5 and 6 look like the others.
+    for (int k = 0; k < 6; ++k) {
+        const QSize input = kArial8.size(k == 5 ? 63 : 42, 10);
         const QString name = QString::fromLatin1(kInputs[k]);
+        const QString cn = QString::fromUtf8(kInputsCn[k]);
         s.triple({ 4810 + k, 4820 + k, 4830 + k }, input, "level page input", L::English, name);
         s.face(4840 + k, input, "level page input, mixing", S::Pressed, L::English, name);
-        s.triple({ 4850 + k, 4860 + k, 4870 + k }, input, "level page input", L::Chinese, name);
-        s.face(4880 + k, input, "level page input, mixing", S::Pressed, L::Chinese, name);
+        s.triple({ 4850 + k, 4860 + k, 4870 + k }, input, "level page input", L::Chinese, cn);
+        s.face(4880 + k, input, "level page input, mixing", S::Pressed, L::Chinese, cn);
     }
     for (int id = 4896; id <= 4899; ++id)
         s.face(id, kArial8.size(19, 10), "master on", S::Normal, L::Any, QString());
+    // The eight type labels stand in one row: all names of a language at one size.
     const QSize label = kArial8.size(40, 14);
+    const QRect labelText = QRect(QPoint(0, 0), label).adjusted(3, 0, -3, 0);
+    QStringList en, cn;
     for (int t = 0; t <= 24; ++t) {
-        s.face(4200 + t, label, "speaker type label", S::Disabled, L::English, QString::fromLatin1(kSpeakerEn[t]));
-        s.face(4230 + t, label, "speaker type label", S::Disabled, L::Chinese, QString::fromUtf8(kSpeakerCn[t]));
+        en << QString::fromLatin1(kSpeakerEn[t]);
+        cn << QString::fromUtf8(kSpeakerCn[t]);
+    }
+    // Regular weight: the longest names keep a readable size.
+    const int enPx = sp::fittingCaptionSize(labelText, en, L::English, false);
+    const int cnPx = sp::fittingCaptionSize(labelText, cn, L::Chinese, false);
+    for (int t = 0; t <= 24; ++t) {
+        s.face(4200 + t, label, "speaker type label", S::Disabled, L::English, en[t], false, enPx, false);
+        s.face(4230 + t, label, "speaker type label", S::Disabled, L::Chinese, cn[t], false, cnPx, false);
     }
     s.face(710, kArial8.size(30, 12), "all outputs linked", S::Checked, L::Any, QStringLiteral("LINK"));
 }

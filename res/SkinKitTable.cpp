@@ -9,6 +9,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <vector>
 
 namespace res {
 
@@ -36,7 +37,7 @@ const QSize kMasterFaderChannel(76, 112);
 const QSize kBandFaderChannel(22, 120);
 const QSize kBandThumb(18, 10);
 const QSize kInputBandChannel(36, 120);
-const QSize kMixerChannel(62, 14);
+const QSize kMixerChannel(46, 14); // between the field and the last row's button
 const QSize kMixerThumb(9, 12);
 // The phase dialog's faders stand at fixed places; 190 pixels keep the third one,
 // with its frame, inside the dialog.
@@ -46,7 +47,11 @@ const QSize kPhaseThumb(40, 60);
 // a thumb drawn without transparency shows no box over the axis.
 const QColor kPhaseWell(0x1b, 0x1d, 0x21);
 constexpr int kPhaseThumbTop = 62; // the faders' top margin
-const QSize kLevelPageChannel(50, 105); // 40 x 84 DU at Arial 8
+// Level page faders: the thumb stands at the template's left margin (38 for the
+// inputs, 35 for the outputs), so each channel is wide enough to hold the whole
+// thumb there, with its slot under the thumb's middle.
+const QSize kLevelPageInputChannel(58, 105);
+const QSize kLevelPageOutputChannel(56, 105);
 const QSize kSpinSize(110, 22); // output page delay fields
 const QSize kLevelPageSpinSize(66, 15); // 44 x 10 DU at Arial 8
 
@@ -87,15 +92,27 @@ void paintButton(QPainter& p, const SkinEntry& e)
 
 // A status lamp at the left, the caption at the right: buttons whose state is a
 // setting (polarity, lock, link, mixer) rather than an action.
-void paintLampButton(QPainter& p, const SkinEntry& e)
+QRect lampRect(const QRect& r)
+{
+    const int d = std::max(4, r.height() / 3);
+    return QRect(r.left() + 3, r.center().y() - d / 2, d, d);
+}
+
+// The words take the rest of the face: the lamp is small, the words are what is read.
+QRect lampCaptionRect(const QRect& r)
+{
+    return r.adjusted(lampRect(r).right() + 1, 0, -1, 0);
+}
+
+// `px` 0: the caption picks its own size.
+void paintLamp(QPainter& p, const SkinEntry& e, bool lit, int px = 0)
 {
     const QRect r = full(e);
     sp::buttonFace(p, r, isChecked(e.state) ? S::Normal : e.state);
     if (e.state == S::CheckedHover)
         sp::buttonFace(p, r, S::Hover);
-    const int d = std::max(4, r.height() / 3);
-    const QRect lamp(r.left() + 4, r.center().y() - d / 2, d, d);
-    const bool lit = isChecked(e.state);
+    const QRect lamp = lampRect(r);
+    const int d = lamp.width();
     const QColor on = e.accent.isValid() ? e.accent : sp::accent();
     p.setPen(QPen(sp::edgeDark(), 1));
     p.setBrush(lit ? on : QColor(0x2a, 0x2d, 0x32));
@@ -105,7 +122,24 @@ void paintLampButton(QPainter& p, const SkinEntry& e)
         p.setPen(Qt::NoPen);
         p.drawEllipse(lamp.adjusted(1, 1, -d / 2, -d / 2));
     }
-    sp::caption(p, r.adjusted(lamp.right() + 2, 0, -2, 0), e.text, e.lang, captionColour(e.state));
+    sp::caption(p, lampCaptionRect(r), e.text, e.lang, lit ? QColor(Qt::white) : captionColour(e.state), px);
+}
+
+void paintLampButton(QPainter& p, const SkinEntry& e)
+{
+    paintLamp(p, e, isChecked(e.state));
+}
+
+// A pressed picture that the button also shows while checked (its checked id is the
+// pressed one): the lamp is lit, so a checked toggle never looks off.
+SkinPainter litPressedLamp(int px)
+{
+    return [px](QPainter& p, const SkinEntry& e) { paintLamp(p, e, true, px); };
+}
+
+SkinPainter lampPainter(int px)
+{
+    return [px](QPainter& p, const SkinEntry& e) { paintLamp(p, e, isChecked(e.state), px); };
 }
 
 void speakerIcon(QPainter& p, const QRect& r, const QColor& c, bool crossed)
@@ -271,10 +305,14 @@ void paintChannelToggle(QPainter& p, const SkinEntry& e, int output)
     const QRect r = full(e);
     const bool lit = e.state == S::Pressed;
     sp::buttonFace(p, r, lit ? S::Checked : e.state, groupColour(output).darker(140));
+    // The curve's colour underlines the whole name, which keeps the face's width for
+    // the words: all twelve names at one size, "CH12" as large as "CH1".
     p.setPen(QPen(groupColour(output), 2));
-    p.drawLine(QPointF(4, r.height() - 4), QPointF(10, r.height() - 4));
-    sp::caption(p, r.adjusted(10, 0, 0, 0), QStringLiteral("CH%1").arg(output + 1), L::Any,
-        lit ? QColor(Qt::white) : sp::textNormal(), 10);
+    p.drawLine(QPointF(5, r.height() - 3), QPointF(r.width() - 5, r.height() - 3));
+    const QRect text = r.adjusted(1, 0, -1, -3);
+    const int px = sp::fittingCaptionSize(text, { QStringLiteral("CH12") }, L::Any, true, 10);
+    sp::caption(
+        p, text, QStringLiteral("CH%1").arg(output + 1), L::Any, lit ? QColor(Qt::white) : sp::textNormal(), px);
 }
 
 // Backgrounds: one frame for strips, panels and pages.
@@ -351,16 +389,22 @@ struct Reg {
         add(id, size, role, state, lang, text, paintLampButton, accent);
     }
     // Six ids in the button order (normal, hover, pressed, checked normal/hover/pressed).
+    // `px` is the caption size of a lamp button (0: its own); a family of toggles
+    // passes one size so that its words match.
     void six(std::initializer_list<int> ids, QSize size, const char* role, L lang, const QString& off,
-        const QString& on, bool lampStyle = false)
+        const QString& on, bool lampStyle = false, int px = 0)
     {
         static const S states[6] = { S::Normal, S::Hover, S::Pressed, S::Checked, S::CheckedHover, S::CheckedPressed };
+        const std::vector<int> list(ids);
         int i = 0;
         for (int id : ids) {
             const S st = states[i];
             if (!skin.contains(id) || i < 3) {
-                if (lampStyle)
-                    lamp(id, size, role, st, lang, isChecked(st) ? on : off);
+                const bool alsoChecked = i == 2 && list.size() > 3 && list[3] == id;
+                if (lampStyle && alsoChecked)
+                    add(id, size, role, st, lang, on, litPressedLamp(px));
+                else if (lampStyle)
+                    add(id, size, role, st, lang, isChecked(st) ? on : off, lampPainter(px));
                 else
                     button(id, size, role, st, lang, isChecked(st) ? on : off);
             }
@@ -382,18 +426,26 @@ void registerView(Reg& r)
     r.background(284, kViewSize, "view background", L::English, QString());
     r.background(1208, kViewSize, "view background, locked", L::Chinese, QStringLiteral("预置已锁定"));
     r.background(1209, kViewSize, "view background, locked", L::English, QStringLiteral("Preset locked"));
+    // The view's toggles sit side by side: one caption size per language for all.
+    const QRect toggleText = lampCaptionRect(QRect(QPoint(0, 0), toggle));
+    const int cnPx = sp::fittingCaptionSize(toggleText,
+        { QStringLiteral("混音"), QStringLiteral("左右联调"), QStringLiteral("锁定"), QStringLiteral("已锁定") },
+        L::Chinese);
+    const int enPx = sp::fittingCaptionSize(toggleText,
+        { QStringLiteral("MIXER"), QStringLiteral("L/R LINK"), QStringLiteral("LOCK"), QStringLiteral("LOCKED") },
+        L::English);
     r.six({ 1011, 1010, 1012, 1012, 1016, 1011 }, toggle, "mixer page toggle", L::Chinese, QStringLiteral("混音"),
-        QStringLiteral("混音"), true);
+        QStringLiteral("混音"), true, cnPx);
     r.six({ 1013, 1014, 1015, 1015, 1017, 1013 }, toggle, "mixer page toggle", L::English, QStringLiteral("MIXER"),
-        QStringLiteral("MIXER"), true);
+        QStringLiteral("MIXER"), true, enPx);
     r.six({ 1138, 1139, 1140, 1140, 1141, 1138 }, toggle, "left/right link toggle", L::Chinese,
-        QStringLiteral("左右联调"), QStringLiteral("左右联调"), true);
+        QStringLiteral("左右联调"), QStringLiteral("左右联调"), true, cnPx);
     r.six({ 1142, 1143, 1144, 1144, 1145, 1142 }, toggle, "left/right link toggle", L::English,
-        QStringLiteral("L/R LINK"), QStringLiteral("L/R LINK"), true);
+        QStringLiteral("L/R LINK"), QStringLiteral("L/R LINK"), true, enPx);
     r.six({ 1125, 1126, 1126, 1127, 1128, 1128 }, toggle, "preset lock", L::Chinese, QStringLiteral("锁定"),
-        QStringLiteral("已锁定"), true);
+        QStringLiteral("已锁定"), true, cnPx);
     r.six({ 1129, 1130, 1130, 1131, 1210, 1210 }, toggle, "preset lock", L::English, QStringLiteral("LOCK"),
-        QStringLiteral("LOCKED"), true);
+        QStringLiteral("LOCKED"), true, enPx);
     const QSize small = kViewUnits.size(13, 10);
     r.add(4946, small, "minimise", S::Normal, L::Any, QString(), [](QPainter& p, const SkinEntry& e) {
         sp::buttonFace(p, full(e), e.state);
@@ -511,7 +563,8 @@ void registerOutputPage(Reg& r)
     r.add(796, cap, "gain row caption", S::DisabledChecked, L::Chinese, QStringLiteral("增益"),
         [](QPainter& p, const SkinEntry& e) { sp::caption(p, full(e), e.text, e.lang, sp::textDim()); });
     const char* srcEn[7] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "LowLevel.Aux4" };
-    const char* srcCn[7] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "低电平. Aux4" };
+    // The Chinese pictures name the inputs as the Chinese input buttons do.
+    const char* srcCn[7] = { "数字", "高电平", "蓝牙", "AUX1", "AUX2", "AUX3", "低电平. Aux4" };
     const QSize src = kArial7.size(60, 12);
     auto green = [](QPainter& p, const SkinEntry& e) {
         sp::well(p, full(e));
@@ -710,11 +763,25 @@ void registerMixer(Reg& r)
         [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, false, true, false, false); });
     r.add(1192, kMixerThumb, "mixer fader thumb, other column", S::Disabled, L::Any, QString(),
         [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, false, false, true, false); });
-    const QSize row = kArial7.size(14, 9);
-    r.six({ 996, 997, 998, 998, 999, 996 }, row, "mixer row", L::Chinese, QStringLiteral("开"), QStringLiteral("开"),
-        true);
-    r.six({ 1000, 1001, 1002, 1002, 1003, 1000 }, row, "mixer row", L::English, QStringLiteral("ON"),
-        QStringLiteral("ON"), true);
+    // The row button stands beside the last fader inside the 92-pixel column: a lamp
+    // alone (no words fit), lit while checked.
+    const QSize row(13, 11);
+    auto rowLamp = [](QPainter& p, const SkinEntry& e) {
+        const QRect face = full(e);
+        const bool lit = isChecked(e.state) || e.id == 998 || e.id == 1002;
+        sp::buttonFace(p, face, e.state == S::Hover || e.state == S::CheckedHover ? S::Hover : S::Normal);
+        const QRectF lamp = QRectF(face).adjusted(3.5, 2.5, -3.5, -2.5);
+        p.setPen(QPen(sp::edgeDark(), 1));
+        p.setBrush(lit ? sp::accent() : QColor(0x2a, 0x2d, 0x32));
+        p.drawEllipse(lamp);
+    };
+    const int rowIds[2][6] = { { 996, 997, 998, 998, 999, 996 }, { 1000, 1001, 1002, 1002, 1003, 1000 } };
+    const S rowStates[6] = { S::Normal, S::Hover, S::Pressed, S::Checked, S::CheckedHover, S::CheckedPressed };
+    for (int l = 0; l < 2; ++l)
+        for (int k = 0; k < 5; ++k)
+            if (k != 3)
+                r.add(
+                    rowIds[l][k], row, "mixer row", rowStates[k], l == 0 ? L::Chinese : L::English, QString(), rowLamp);
 }
 
 void registerLevelPage(Reg& r)
@@ -723,10 +790,10 @@ void registerLevelPage(Reg& r)
     // fader and button pictures are here so that any window can still show them.
     r.background(7030, QSize(1248, 652), "level and delay page", L::Chinese, QStringLiteral("电平与延时"));
     r.background(523, QSize(1248, 652), "level and delay page", L::English, QStringLiteral("LEVEL AND DELAY"));
-    r.add(388, kLevelPageChannel, "input level fader channel", S::Normal, L::Any, QString(),
-        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 44, 0, 2, false); });
-    r.add(539, kLevelPageChannel, "output level fader channel", S::Normal, L::Any, QString(),
-        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 42, 4, 4, false); });
+    r.add(388, kLevelPageInputChannel, "input level fader channel", S::Normal, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 38 + kBandThumb.width() / 2, 0, 2, false); });
+    r.add(539, kLevelPageOutputChannel, "output level fader channel", S::Normal, L::Any, QString(),
+        [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 35 + kBandThumb.width() / 2, 4, 4, false); });
     r.add(387, kBandThumb, "input level thumb", S::Normal, L::Any, QString(),
         [](QPainter& p, const SkinEntry& e) { paintThumb(p, e, true, false, false, true); });
     r.add(538, kBandThumb, "output level thumb", S::Normal, L::Any, QString(),

@@ -241,6 +241,21 @@ void caption(
     p.restore();
 }
 
+int fittingCaptionSize(const QRect& r, const QStringList& texts, SkinLang lang, bool bold, int pixelSize)
+{
+    int px = pixelSize > 0 ? pixelSize : std::clamp(r.height() * 11 / 20, 8, 18);
+    auto fits = [&](int size) {
+        const QFont f = captionFont(lang, size, bold);
+        for (const QString& t : texts)
+            if (captionAdvance(f, t, lang, size, bold) > r.width() - 4)
+                return false;
+        return true;
+    };
+    while (px > 7 && !fits(px))
+        --px;
+    return px;
+}
+
 void well(QPainter& p, const QRect& r)
 {
     p.save();

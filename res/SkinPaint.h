@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -35,6 +36,10 @@ void buttonFace(QPainter& p, const QRect& r, SkinState state, const QColor& tint
 // Centred caption baked into a picture. `pixelSize` 0 picks one from the height.
 void caption(QPainter& p, const QRect& r, const QString& text, SkinLang lang, const QColor& colour, int pixelSize = 0,
     bool bold = true);
+// The caption size (as caption() picks it from r's height when `pixelSize` is 0) that
+// lets every text of `texts` fit r, so a family of buttons bakes its words alike
+// instead of each shrinking on its own.
+int fittingCaptionSize(const QRect& r, const QStringList& texts, SkinLang lang, bool bold = true, int pixelSize = 0);
 // A recessed slot (fader channel, field well).
 void well(QPainter& p, const QRect& r);
 // Tick marks beside a vertical slot.

@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kTemplateWidth = 855;
 constexpr int kTemplateHeight = 382;
+constexpr int kBackgroundWidth = 1248;
 constexpr int kLevelMax = 600;
 constexpr int kMasterMax = 66;
 constexpr int kLevelChars = 6;
@@ -84,7 +85,10 @@ CLevel_Delay_Dlg::CLevel_Delay_Dlg(InDialogHost* host, CKTV_Data* data, QWidget*
     , m_host(host)
     , m_data(data)
 {
-    resize(units().size(kTemplateWidth, kTemplateHeight));
+    // The backgrounds are 1248 pixels wide, a little less than the template's width
+    // in these units: the page is as wide as its picture, so no strip of it stays
+    // unpainted (every control lies well inside).
+    resize(units().size(kTemplateWidth, kTemplateHeight).boundedTo(QSize(kBackgroundWidth, 10000)));
     m_binding.fill(-1);
     for (int i = 0; i < kFamilyButtons; ++i) {
         m_family[i] = new CBtnPng(this);
@@ -199,7 +203,6 @@ void CLevel_Delay_Dlg::setUpSkin()
         if (k >= kMusicInputs) {
             m_inField[k]->EnableWindow(false);
             m_inFader[k]->Enable(false);
-            m_inButton[k]->setText(QStringLiteral("AUX%1").arg(k - 2));
         }
         m_inButton[k]->SetHoverNotify(true);
         m_stripPlaces[k] = { m_inFader[k]->geometry(), m_inField[k]->geometry(), m_inButton[k]->geometry() };

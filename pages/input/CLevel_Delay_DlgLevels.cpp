@@ -233,7 +233,8 @@ void CLevel_Delay_Dlg::RefreshInputButtonBitmaps()
 {
     const bool cn = g_chineseUi != 0;
     const bool mixing = g_systemData[kMixingByte] != 0;
-    for (int k = 0; k < kMusicInputs; ++k) {
+    // Strips 5 and 6 edit nothing but show their names in the same look.
+    for (int k = 0; k < kInputStrips; ++k) {
         const int normal = (cn ? 4850 : 4810) + k;
         const int hover = (cn ? 4860 : 4820) + k;
         const int pressed = (cn ? 4870 : 4830) + k;

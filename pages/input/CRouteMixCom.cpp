@@ -51,10 +51,14 @@ int py(int dluY)
 {
     return dluY * 37 / 25 + 4;
 }
-constexpr int kFieldWidth = 23;
-constexpr int kFaderShift = 2; // leaves the field room for "100"
+// The field holds "100" with room on both sides, so the figures keep clear of the
+// column's frame; the fader starts after it and ends before the last row's button,
+// which stands at its template place wholly inside the column.
+constexpr int kFieldWidth = 26;
+constexpr int kFaderShift = 8;
 constexpr int kFieldHeight = 14;
-constexpr int kButtonWidth = 7;
+constexpr int kButtonX = 94; // dialog units
+constexpr int kButtonWidth = 13;
 constexpr int kButtonHeight = 11;
 
 // Fader skins: current column, other columns.
@@ -137,13 +141,13 @@ CRouteMixCom::CRouteMixCom(QWidget* parent)
         r.spin = std::make_unique<CNumSpin>(this, kSpinIds[i]);
         r.button = std::make_unique<CBitButton>(this, kButtonIds[i]);
         const RowPlace& p = kPlaces[i];
-        r.field->setGeometry(px(p.fieldX) - 1, py(p.fieldY), kFieldWidth, kFieldHeight);
+        r.field->setGeometry(px(p.fieldX) + 1, py(p.fieldY), kFieldWidth, kFieldHeight);
         r.field->setAlignment(Qt::AlignCenter);
         r.fader->move(px(p.faderX) + kFaderShift, py(p.faderY));
         r.fader->SetNotify(true);
         r.spin->hide();
-        // Only the last row's button is left visible, at the right edge.
-        r.button->setGeometry(kWidth - kButtonWidth, py(p.fieldY) + 1, kButtonWidth, kButtonHeight);
+        // Only the last row's button is left visible, right of its fader.
+        r.button->setGeometry(px(kButtonX), py(p.fieldY) + 1, kButtonWidth, kButtonHeight);
         if (kButtonIds[i] != kVisibleButtonId)
             r.button->hide();
         watch(r.field.get());

@@ -480,14 +480,52 @@ void CFStatic::drawBandwidthHandles(QPainter& p, const CFilter* f, const QColor&
     p.setBrush(Qt::NoBrush);
 }
 
-void CFStatic::drawInfoLabel(QPainter& p, CFilter* f, const QColor& colour)
+QRect CFStatic::InfoLabelBox(CFilter* f) const
+{
+    const QString text = QString::fromStdString(f->GetLabelText());
+    const QFontMetrics fm(labelFont());
+    const QRect labelRect = toQRect(f->GetLabelRect());
+    QRect box(QPoint(0, 0), QSize(fm.horizontalAdvance(text) + 4, fm.height()));
+    box.moveCenter(labelRect.center());
+    const QRect plot = toQRect(m_plot).adjusted(1, 1, -1, -1);
+    // Off the bandwidth handles: below them, or above where the plot ends first.
+    const QRect handles = toQRect(f->GetLeftBandwidthRect()).united(toQRect(f->GetRightBandwidthRect()));
+    const bool handlesShown = f->GetType() == CFilter::kTypePeq && !handles.isEmpty();
+    if (handlesShown
+        && (box.intersects(toQRect(f->GetLeftBandwidthRect()))
+            || box.intersects(toQRect(f->GetRightBandwidthRect())))) {
+        if (handles.bottom() + 2 + box.height() <= plot.bottom())
+            box.moveTop(handles.bottom() + 2);
+        else
+            box.moveBottom(handles.top() - 2);
+    }
+    // Inside the plot: a readout near an edge (20 Hz, 20 kHz, the bottom) is moved in.
+    box.moveLeft(std::clamp(box.left(), plot.left(), std::max(plot.left(), plot.right() - box.width() + 1)));
+    box.moveTop(std::clamp(box.top(), plot.top(), std::max(plot.top(), plot.bottom() - box.height() + 1)));
+    return box;
+}
+
+void CFStatic::drawInfoLabel(QPainter& p, CFilter* f, const QColor& colour, const QColor& plate)
 {
     if (!f)
         return;
+    const QString text = QString::fromStdString(f->GetLabelText());
+    if (text.isEmpty())
+        return;
+    const QRect box = InfoLabelBox(f);
+    // A thin edge of the plot's own colour round each figure: the handles and lines
+    // it crosses never run through the figures, the curve still shows around them.
+    QPainterPath path;
+    const QFontMetrics fm(labelFont());
+    path.addText(box.left() + (box.width() - fm.horizontalAdvance(text)) / 2.0,
+        box.top() + (box.height() - fm.height()) / 2.0 + fm.ascent(), labelFont(), text);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.strokePath(path, QPen(plate, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.restore();
     p.setPen(colour);
     p.setFont(labelFont());
-    p.drawText(toQRect(f->GetLabelRect()), Qt::AlignCenter | Qt::TextDontClip,
-        QString::fromStdString(f->GetLabelText()));
+    p.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
 }
 
 void CFStatic::DrawOutputView()
@@ -513,7 +551,7 @@ void CFStatic::DrawOutputView()
     drawHandleLabels(p, m_selection, true);
     if (m_picked && m_picked->GetType() == CFilter::kTypePeq && m_picked->GetGeqMode() == 0)
         drawBandwidthHandles(p, m_picked, kRed);
-    drawInfoLabel(p, m_selection >= 0 ? m_eq->GetAt(m_selection) : m_picked, kRed);
+    drawInfoLabel(p, m_selection >= 0 ? m_eq->GetAt(m_selection) : m_picked, kRed, kOutputPlot);
 }
 
 // Whether the underlay still shows the grid and the overlays as the model has them now.
@@ -593,14 +631,39 @@ void CFStatic::DrawOverlayCurves(QPainter& p)
 void CFStatic::DrawBypassWatermark(QPainter& p, const char* text)
 {
     const QString words = QString::fromUtf8(text);
-    if (m_watermark.size() != m_client.size() || m_watermarkText != words) {
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(kWatermarkEm);
-        QPainterPath path;
-        path.addText(0, 0, font, words);
-        const QRectF box = path.boundingRect();
+    // The band labels of a flat curve stand in one row on the 0 dB line: the words
+    // keep their place (centred, their top a third of the plot down) and take the
+    // largest size up to the full one whose letters end above that row.
+    const int top = m_plot.height() / 3;
+    int limit = m_plot.bottom;
+    if (m_eq != nullptr)
+        for (int i = 0; i < m_eq->GetSize(); ++i) {
+            const CFilter* f = m_eq->GetAt(i);
+            if (f->GetType() != CFilter::kTypeHighPass && f->GetType() != CFilter::kTypeLowPass
+                && f->GetHandleRect().top > top)
+                limit = std::min(limit, f->GetHandleRect().top + 2);
+        }
+    if (m_watermark.size() != m_client.size() || m_watermarkText != words || m_watermarkLimit != limit) {
+        // The letters' height follows the size: one measure at the full size gives the
+        // size that fits.
+        const auto textPath = [&words](int em) {
+            QFont font(QStringLiteral("Arial"));
+            font.setPixelSize(em);
+            QPainterPath path;
+            path.addText(0, 0, font, words);
+            return path;
+        };
+        QPainterPath path = textPath(kWatermarkEm);
+        QRectF box = path.boundingRect();
+        const double room = limit - top - kWatermarkPens / 2.0;
+        if (box.height() > room && box.height() > 0) {
+            const int em = std::max(12, static_cast<int>(kWatermarkEm * room / box.height()));
+            path = textPath(em);
+            box = path.boundingRect();
+        }
         // Centred on half the plot width, its top a third of the plot height down.
-        path.translate(m_plot.width() / 2 - box.center().x(), m_plot.height() / 3 - box.top());
+        path.translate(m_plot.width() / 2 - box.center().x(), top - box.top());
+        m_watermarkBox = path.boundingRect().toAlignedRect();
         QImage layer = watermarkHalo(path, m_client.size(), kWatermarkOutline, kWatermarkPens);
         {
             QPainter wp(&layer);
@@ -609,6 +672,7 @@ void CFStatic::DrawBypassWatermark(QPainter& p, const char* text)
         }
         m_watermark = QPixmap::fromImage(std::move(layer));
         m_watermarkText = words;
+        m_watermarkLimit = limit;
     }
     p.drawPixmap(0, 0, m_watermark);
     m_watermarkShown = true;

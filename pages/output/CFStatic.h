@@ -129,6 +129,10 @@ public:
     const QPixmap& ViewImage() const { return m_view; }
     // Whether the last output/music redraw put the bypass watermark on.
     bool WatermarkShown() const { return m_watermarkShown; }
+    // Where the readout of `f` is drawn (client coordinates).
+    QRect InfoLabelBox(CFilter* f) const;
+    // The letters of the last watermark drawn (client coordinates).
+    QRect WatermarkBox() const { return m_watermarkBox; }
     // Label alignment of a filter's handle text (Qt alignment flags).
     static int HandleLabelAlignment(const curve::Rect& handle, int plotRight, int freqHz);
 
@@ -181,7 +185,9 @@ private:
     // Bands from `bandLimit` on (-1: none) carry no label; the crossovers always do.
     void drawHandleLabels(QPainter& p, int selected, bool redSelected, int bandLimit = -1);
     void drawBandwidthHandles(QPainter& p, const CFilter* f, const QColor& outline);
-    void drawInfoLabel(QPainter& p, CFilter* f, const QColor& colour);
+    // `plate` is the plot's fill, edging the readout's figures; the readout stands
+    // inside the plot and clear of the bandwidth handles.
+    void drawInfoLabel(QPainter& p, CFilter* f, const QColor& colour, const QColor& plate = QColor(0, 0, 0));
     void drawBezier(QPainter& p, const std::array<curve::PointF, kCurvePoints>& pts, const QColor& c);
     void compose();
     void setCursorShape();
@@ -229,6 +235,8 @@ private:
     // The bypass watermark, drawn once per text and size.
     QPixmap m_watermark;
     QString m_watermarkText;
+    int m_watermarkLimit = -1; // the lowest y its letters may reach when it was drawn
+    QRect m_watermarkBox;
     QPainterPath m_currentPath;
     bool m_viewFresh = false;
     bool m_watermarkShown = false;

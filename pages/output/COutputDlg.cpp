@@ -326,9 +326,13 @@ void COutputDlg::layoutControls()
         const int x1 = curve.left() + int(std::lround((i + 1) * step));
         const int w = x1 - x0 - 1;
         b.label->setGeometry(x0, top, w, kLabelHeight);
-        b.freq->setGeometry(x0, top + kLabelHeight, w, kFieldHeight);
-        b.q->setGeometry(x0, top + kLabelHeight + kRowStep, w, kFieldHeight);
-        b.gain->setGeometry(x0, top + kLabelHeight + 2 * kRowStep, w, kFieldHeight);
+        // The fields fill their column: "20000" needs all of its width. Their own
+        // side margins give way to the figures (they are centred anyway).
+        for (CNumEdit* field : { b.freq.get(), b.q.get(), b.gain.get() })
+            field->setTextMargins(-1, 0, -1, 0);
+        b.freq->setGeometry(x0, top + kLabelHeight, x1 - x0, kFieldHeight);
+        b.q->setGeometry(x0, top + kLabelHeight + kRowStep, x1 - x0, kFieldHeight);
+        b.gain->setGeometry(x0, top + kLabelHeight + 2 * kRowStep, x1 - x0, kFieldHeight);
         b.fader->setGeometry(x0 + (w - faderWidth) / 2, faderTop, faderWidth, faderHeight);
         b.bypass->setGeometry(x0 + (w - kBypassSize) / 2, bypassTop, kBypassSize, kBypassSize);
         b.freqSpin->setGeometry(x0, top, 1, 1);
@@ -336,15 +340,23 @@ void COutputDlg::layoutControls()
         b.gainSpin->setGeometry(x0, top, 1, 1);
     }
 
-    // Position buttons close together in one row below the curve toggles, where
-    // the reset to the default map or a map file shows them.
+    // Position buttons close together in a grid under the curve toggles, where the
+    // reset to the default map or a map file shows them: three to a row in the order
+    // of their ids, all 24 inside the page and none over another.
     const QSize icon = res::Skin::instance().size(7100, res::ResKind::Png);
-    const QSize iconSize = icon.isValid() && !icon.isEmpty() ? icon : QSize(24, 24);
+    const QSize iconSize = icon.isValid() && !icon.isEmpty() ? icon : QSize(16, 16);
+    constexpr int kIconsPerRow = 3;
+    constexpr int kIconGap = 3;
+    const int gridWidth = kIconsPerRow * iconSize.width() + (kIconsPerRow - 1) * kIconGap;
+    const int gridLeft
+        = std::min(std::max(CChangnal_Line::kPageX + (CChangnal_Line::kPageWidth - gridWidth) / 2, curve.right() + 3),
+            kPageWidth - 2 - gridWidth);
+    const int gridTop = CChangnal_Line::kPageY + CChangnal_Line::kPageHeight + 6;
     for (int code = 1; code <= kPositions; ++code) {
         const int slot = kPositionButtons[code].id - kIdPosition;
         m_positions[code - 1]->setGeometry(
-            QRect(QPoint(curve.right() + 8 + (slot % 2) * (iconSize.width() + 1),
-                      CChangnal_Line::kPageY + CChangnal_Line::kPageHeight + 4 + (slot / 2) * (iconSize.height() / 3)),
+            QRect(QPoint(gridLeft + (slot % kIconsPerRow) * (iconSize.width() + kIconGap),
+                      gridTop + (slot / kIconsPerRow) * (iconSize.height() + kIconGap)),
                 iconSize));
     }
 

@@ -10,6 +10,7 @@
 #include "controls/CComBoxBtn.h"
 #include "controls/ControlMessages.h"
 #include "link/DeviceFrame.h"
+#include "linkwin/CLockDataDlg.h"
 #include "model/Globals.h"
 #include "model/SpeakerRules.h"
 #include "pages/input/CMixInPutCom.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -61,6 +63,64 @@ TEST(ProgramPanelsTest, TheMixerButtonSwapsTheOutputPageForTheMixerPage)
     rig.run(20ms);
     EXPECT_EQ(mixer->GetCheck(), 0);
     EXPECT_TRUE(rig.view().OutputPage()->isVisible());
+    rig.stop();
+}
+
+// The lamp of a lamp toggle: the middle of its left end, where the picture puts it.
+QColor lampColour(QWidget* button)
+{
+    const QImage shot = button->grab().toImage();
+    return shot.pixelColor(3 + std::max(4, shot.height() / 3) / 2, shot.height() / 2);
+}
+
+bool lampLit(QWidget* button)
+{
+    const QColor c = lampColour(button);
+    return c.blue() > 150 && c.blue() > c.red() + 60;
+}
+
+// The mixer toggle shows its lamp lit while the mixer page is up, in both languages
+// and across a switch of language; the left/right link toggle's checked picture too.
+TEST(ProgramPanelsTest, TheToggleLampsShowTheirStateInBothLanguages)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    rig.run(30ms);
+    CBitButton* mixer = rig.view().Button(CKWM471View::kIdMixerButton);
+    CBitButton* link = rig.view().Button(CKWM471View::kIdLinkLRButton);
+    ASSERT_NE(mixer, nullptr);
+    ASSERT_NE(link, nullptr);
+    EXPECT_FALSE(lampLit(mixer));
+    EXPECT_FALSE(lampLit(link));
+    QTest::mouseClick(mixer, Qt::LeftButton);
+    rig.run(20ms);
+    // The pointer left the button: the checked picture, not the hover one.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(mixer, &leave);
+    ASSERT_EQ(mixer->GetCheck(), 1);
+    EXPECT_TRUE(lampLit(mixer)) << lampColour(mixer).name().toStdString();
+    for (int round = 0; round < 2; ++round) {
+        rig.view().ToggleLanguage(1);
+        rig.run(20ms);
+        EXPECT_EQ(mixer->GetCheck(), 1) << "after switch " << round;
+        EXPECT_TRUE(rig.view().MixerPage()->isVisible()) << "after switch " << round;
+        EXPECT_TRUE(lampLit(mixer)) << "after switch " << round << " " << lampColour(mixer).name().toStdString();
+        if (round == 0)
+            rig.screenshot(QStringLiteral("main-window-mixer-cn"));
+    }
+    link->SetCheck(1);
+    EXPECT_TRUE(lampLit(link));
+    rig.view().ToggleLanguage(1);
+    rig.run(20ms);
+    EXPECT_TRUE(lampLit(link));
+    // The traffic monitor, made in English, follows the switches too.
+    ASSERT_EQ(g_chineseUi, 1);
+    auto* monitor = qobject_cast<CLockDataDlg*>(static_cast<QWidget*>(g_commLogDlg));
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->ClearButton()->text(), QString::fromUtf8("清除"));
+    link->SetCheck(0);
     rig.stop();
 }
 

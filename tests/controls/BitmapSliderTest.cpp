@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Pictures of test sizes, registered the way any skin file adds its ids.
@@ -272,4 +274,39 @@ TEST_F(SliderFixture, ADisabledFaderShowsTheMaskPictureInTheThumbsPlace)
     const QImage img = fader->grab().toImage();
     EXPECT_EQ(QColor(img.pixel(15, 10)), QColor(Qt::red));
     EXPECT_NE(QColor(img.pixel(2, 2)), QColor(Qt::green)); // the key colour is see-through
+}
+
+// Without a mask picture a disabled fader still shows its knob where the value is,
+// faded against the channel: disabled by its own switch or as a window.
+TEST_F(SliderFixture, ADisabledFaderWithoutAMaskKeepsAFadedKnob)
+{
+    constexpr int kLightThumb = 990005;
+    res::SkinEntry e;
+    e.id = kLightThumb;
+    e.size = QSize(30, 20);
+    e.role = QStringLiteral("test light thumb");
+    e.paint = [](QPainter& p, const res::SkinEntry&) { p.fillRect(0, 0, 30, 20, Qt::white); };
+    res::Skin::instance().add(e);
+    ASSERT_TRUE(fader->SetBitmapThumb(kLightThumb));
+    fader->SetPos(100); // thumb at the bottom, y 200..219
+    const int enabledInk = qGray(fader->grab().toImage().pixel(15, 210));
+    const int channelInk = qGray(fader->grab().toImage().pixel(15, 20));
+    ASSERT_GT(enabledInk, channelInk + 60);
+    struct Case {
+        const char* how;
+        std::function<void(bool)> disable;
+    };
+    const Case cases[] = {
+        { "Enable(false)", [this](bool off) { fader->Enable(!off); } },
+        { "setEnabled(false)", [this](bool off) { fader->setEnabled(!off); } },
+    };
+    for (const Case& c : cases) {
+        c.disable(true);
+        const QImage img = fader->grab().toImage();
+        const int knob = qGray(img.pixel(15, 210));
+        EXPECT_GT(knob, channelInk + 20) << c.how << ": the knob shows";
+        EXPECT_LT(knob, enabledInk - 20) << c.how << ": faded";
+        EXPECT_EQ(qGray(img.pixel(15, 20)), channelInk) << c.how << ": the channel unchanged";
+        c.disable(false);
+    }
 }

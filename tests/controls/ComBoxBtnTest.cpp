@@ -182,10 +182,11 @@ TEST_F(ComboFixture, DisabledCaptionAndAlertColour)
     combo->SetCurSel(1);
     combo->SetShowNullWhenDisabled(true);
     combo->EnableWindow(false);
-    uistate::setChineseOverride(0);
-    EXPECT_EQ(combo->Caption(), QStringLiteral("     NULL"));
-    uistate::setChineseOverride(1);
-    EXPECT_EQ(combo->Caption(), QString::fromUtf8("     空"));
+    // No caption while disabled, in either language.
+    for (int chinese : { 0, 1 }) {
+        uistate::setChineseOverride(chinese);
+        EXPECT_TRUE(combo->Caption().isEmpty()) << chinese;
+    }
     EXPECT_EQ(combo->CurrentBitmap(), 0) << "no disabled picture set";
     EXPECT_EQ(combo->CaptionColour(), QColor(155, 155, 155));
     combo->EnableWindow(true);

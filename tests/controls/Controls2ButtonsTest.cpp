@@ -190,7 +190,7 @@ TEST(BtnPng, StatesWithoutImagesShowTheOneRenderedBefore)
     uistate::setChineseOverride(0);
     CBtnPng b;
     b.LoadImages(7100, 7101, 7102);
-    EXPECT_EQ(b.size(), QSize(24, 24)) << "sized to the first image";
+    EXPECT_EQ(b.size(), res::Skin::instance().size(7100, res::ResKind::Png)) << "sized to the first image";
     using S = CBtnPng::Slot;
     struct Case {
         int check;

@@ -231,6 +231,17 @@ TEST(SxGroupBox, CaptionGapAndDisabledLook)
     EXPECT_EQ(enabled.pixelColor(0, 40), QColor(0, 0, 255)) << "left line in line colour 1";
     box.setEnabled(false);
     const QImage disabled = render(box);
-    EXPECT_EQ(reddish(disabled, captionArea), 0) << "a disabled box shows no caption";
+    EXPECT_EQ(reddish(disabled, captionArea), 0) << "a disabled box shows its caption grey, not in its colour";
+    auto greyInk = [](const QImage& img, const QRect& r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                if (c.alpha() > 0 && std::abs(c.red() - 160) < 40 && std::abs(c.red() - c.blue()) < 10)
+                    ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(greyInk(disabled, captionArea.adjusted(2, 0, -2, 0)), 0) << "the caption stays readable";
     EXPECT_EQ(disabled.pixelColor(0, 40), QColor(160, 160, 160)) << "and the system shadow colour";
 }

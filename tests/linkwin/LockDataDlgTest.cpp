@@ -4,9 +4,11 @@
 
 #include "link/DeviceFrame.h"
 #include "linkwin/CLockDataDlg.h"
+#include "model/Globals.h"
 #include "model/ParamImage.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -115,13 +117,54 @@ TEST(LockDataDlg, LinesClearAndScreenshot)
     // The last line read is in sight.
     EXPECT_EQ(dlg.ReadPane()->verticalScrollBar()->value(), dlg.ReadPane()->verticalScrollBar()->maximum());
     QDir().mkpath(QStringLiteral("test-output/linkwin"));
-    dlg.grab().save(QStringLiteral("test-output/linkwin/monitor.png"));
+    dlg.grab().save(QStringLiteral("test-output/linkwin/monitor-en.png"));
 
     QTest::mouseClick(dlg.ClearButton(), Qt::LeftButton);
     EXPECT_TRUE(paneText(dlg.WrittenPane()).isEmpty());
     EXPECT_TRUE(paneText(dlg.ReadPane()).isEmpty());
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_TRUE(monitor.IsShown());
+}
+
+// Each language names the panes and the button in its own words only; the window
+// takes the language when it is shown.
+TEST(LockDataDlg, CaptionsFollowTheLanguage)
+{
+    struct Case {
+        int chinese;
+        const char* written;
+        const char* read;
+        const char* clear;
+        const char* picture;
+    };
+    const Case cases[] = {
+        { 1, "写数据", "读数据", "清除", "monitor-cn.png" },
+        { 0, "Write data", "Read data", "Clear", nullptr }, // pictured with its lines above
+    };
+    const int saved = g_chineseUi;
+    dsplink::TrafficMonitor monitor;
+    CLockDataDlg dlg(nullptr, monitor);
+    ASSERT_EQ(g_chineseUi, 0);
+    for (const Case& c : cases) {
+        g_chineseUi = c.chinese;
+        dlg.ShowMonitor();
+        dlg.AppendWritten("A1 01 00 09", false, true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dlg.WrittenLabel()->text(), QString::fromUtf8(c.written));
+        EXPECT_EQ(dlg.ReadLabel()->text(), QString::fromUtf8(c.read));
+        EXPECT_EQ(dlg.ClearButton()->text(), QString::fromUtf8(c.clear));
+        for (QWidget* w : { static_cast<QWidget*>(dlg.WrittenLabel()), static_cast<QWidget*>(dlg.ReadLabel()),
+                 static_cast<QWidget*>(dlg.ClearButton()) }) {
+            const QString text = w == dlg.ClearButton() ? dlg.ClearButton()->text() : static_cast<QLabel*>(w)->text();
+            EXPECT_LE(w->fontMetrics().horizontalAdvance(text), w->width() - 8) << text.toStdString();
+        }
+        if (c.picture != nullptr) {
+            QDir().mkpath(QStringLiteral("test-output/linkwin"));
+            dlg.grab().save(QStringLiteral("test-output/linkwin/") + QString::fromLatin1(c.picture));
+        }
+    }
+    dlg.hide();
+    g_chineseUi = saved;
 }
 
 } // namespace

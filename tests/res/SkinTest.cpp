@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using res::ResKind;
 using res::Skin;
 
@@ -134,4 +136,50 @@ TEST(SkinFonts, TemplateFacesResolveToTheInstalledStandIns)
     EXPECT_EQ(QFontInfo(f).family(), QStringLiteral("Liberation Sans"));
     res::installFontSubstitutions();
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("Arial"))).family(), QStringLiteral("Liberation Sans"));
+}
+
+namespace {
+
+// The height of the words baked into a picture: from the topmost to the lowest row
+// with light ink, above `bottomSkip` rows at the foot (an underline, a frame).
+int inkHeight(int id, int bottomSkip)
+{
+    const QImage img = res::Skin::instance().image(id);
+    int top = -1, bottom = -1;
+    for (int y = 2; y < img.height() - bottomSkip; ++y)
+        for (int x = 2; x < img.width() - 2; ++x)
+            if (qGray(img.pixel(x, y)) > 150 && qAlpha(img.pixel(x, y)) > 200) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
+            }
+    return top < 0 ? -1 : bottom - top + 1;
+}
+
+} // namespace
+
+// Buttons that stand together bake their words at one size: the twelve curve
+// toggles, the view's toggles of one language.
+// Words of the same shape (capitals and figures, or the same script) then have the
+// same ink height.
+TEST(Skin, NeighbouringButtonsBakeTheirWordsAtOneSize)
+{
+    struct Family {
+        const char* what;
+        std::vector<int> ids;
+        int bottomSkip;
+        int tolerance; // Chinese glyphs differ by a pixel at one size
+    };
+    const Family families[] = {
+        { "curve toggles", { 969, 972, 975, 978, 981, 984, 988, 990, 1193, 1196, 1199, 1202 }, 5, 0 },
+        { "view toggles, Chinese", { 1011, 1138 }, 2, 1 },
+        { "view toggles, English", { 1013, 1142 }, 2, 0 },
+    };
+    for (const Family& f : families) {
+        const int first = inkHeight(f.ids.front(), f.bottomSkip);
+        ASSERT_GT(first, 4) << f.what;
+        for (int id : f.ids)
+            EXPECT_NEAR(inkHeight(id, f.bottomSkip), first, f.tolerance) << f.what << " " << id;
+    }
 }

@@ -15,6 +15,7 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/SpeakerRules.h"
+#include "res/Skin.h"
 
 #include <QApplication>
 #include <QTest>
@@ -267,6 +268,41 @@ TEST_F(LevelDelayPageTest, PublishesItselfUntilDestroyed)
     EXPECT_EQ(g_levelDelayPage, page.get());
     page.reset();
     EXPECT_EQ(g_levelDelayPage, nullptr);
+}
+
+// In both languages the background covers the whole page, every input strip (also
+// the two with no input behind them) has its button picture and a knob on its
+// fader, and every knob lies wholly inside its fader.
+TEST_F(LevelDelayPageTest, EveryStripIsDrawnWhole)
+{
+    for (int cn : { 0, 1 }) {
+        g_chineseUi = cn;
+        page->ApplyLanguage();
+        page->RefreshFromModel();
+        (void)page->grab(); // buttons and faders take their pictures' sizes
+        const QPixmap bg = res::skinPixmap(cn ? L::kBackgroundCn : L::kBackgroundEn);
+        EXPECT_LE(page->width(), bg.width()) << cn;
+        EXPECT_LE(page->height(), bg.height()) << cn;
+        std::vector<CBitmapSlider*> faders { &page->MasterFader() };
+        for (int k = 0; k < L::kInputStrips; ++k) {
+            if (page->InputButton(k).isHidden())
+                continue;
+            EXPECT_NE(page->InputButton(k).CurrentBitmapId(), 0) << "input button " << k << " language " << cn;
+            faders.push_back(&page->InputFader(k));
+        }
+        for (int k = 0; k < L::kOutputColumns; ++k)
+            if (!page->OutputFader(k).isHidden())
+                faders.push_back(&page->OutputFader(k));
+        for (CBitmapSlider* f : faders) {
+            EXPECT_TRUE(f->rect().contains(f->ThumbRect())) << ctl::controlId(f);
+            EXPECT_TRUE(page->rect().contains(f->geometry())) << ctl::controlId(f);
+        }
+        // The strips with no input behind them still show where their value is.
+        const QImage aux = page->InputFader(4).grab().toImage();
+        const QRect knob = page->InputFader(4).ThumbRect();
+        EXPECT_NE(aux.pixel(knob.center()), aux.pixel(knob.center().x(), knob.bottom() + 20)) << cn;
+    }
+    g_chineseUi = 0;
 }
 
 TEST_F(LevelDelayPageTest, Renders)

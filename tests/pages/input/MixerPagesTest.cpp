@@ -15,6 +15,7 @@
 #include "platform/RecordingTarget.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -425,6 +426,47 @@ TEST_F(MixerPageTest, RefreshReloadsEveryColumnAndLabelsFollowTheLanguage)
     g_chineseUi = 0;
     EXPECT_EQ(CMixInPutCom::RowLabel(16).toStdString(), "Player-R");
     EXPECT_TRUE(CMixInPutCom::RowLabel(17).isEmpty());
+}
+
+// Every row's controls stand inside their column, clear of its frame and of each
+// other, and the widest figure "100" fits its field with room on both sides: in the
+// current column and the others, in both languages (the row button's picture
+// changes with the language and sizes the button).
+TEST_F(MixerPageTest, EveryRowFitsItsColumn)
+{
+    g_curOutput = 2;
+    for (int chinese : { 0, 1 }) {
+        g_chineseUi = chinese;
+        mixer->UpdateLanguage();
+        for (int i = 0; i < CMixInPutCom::kColumns; ++i)
+            mixer->Column(i).UpdateSelectionSkin();
+        mixer->resize(1280, 466);
+        (void)mixer->grab(); // buttons and faders take their pictures' sizes
+        for (int i : { 0, 2, 11 }) {
+            CRouteMixCom& c = mixer->Column(i);
+            const QRect inner = c.rect().adjusted(2, 2, -2, -2);
+            std::vector<std::pair<QString, QRect>> shown;
+            for (QObject* o : c.children()) {
+                auto* w = qobject_cast<QWidget*>(o);
+                if (w != nullptr && !w->isHidden())
+                    shown.emplace_back(
+                        w->objectName() + QLatin1Char('#') + QString::number(ctl::controlId(w)), w->geometry());
+            }
+            ASSERT_EQ(shown.size(), 33u) << "sixteen fields and faders and one button";
+            for (std::size_t a = 0; a < shown.size(); ++a) {
+                EXPECT_TRUE(inner.contains(shown[a].second)) << "column " << i << " " << shown[a].first.toStdString();
+                for (std::size_t b = a + 1; b < shown.size(); ++b)
+                    EXPECT_FALSE(shown[a].second.intersects(shown[b].second))
+                        << "column " << i << " " << shown[a].first.toStdString() << " " << shown[b].first.toStdString();
+            }
+            for (int n = 1; n <= CRouteMixCom::kRows; ++n) {
+                CNumEdit& f = c.Field(n);
+                const int advance = QFontMetrics(f.font()).horizontalAdvance(QStringLiteral("100"));
+                EXPECT_LE(advance + 6, f.width()) << "row " << n;
+            }
+        }
+    }
+    g_chineseUi = 0;
 }
 
 TEST_F(MixerPageTest, RenderStripAndPage)

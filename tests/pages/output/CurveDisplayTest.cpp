@@ -245,9 +245,10 @@ TEST_F(CurveDisplay, PeakSitsOnItsGridLine)
     const int x1k = display.GridXs()[17] + 1; // beside the handle label
     const int expected = GainToGraphY(6.0, 190) + 10;
     EXPECT_NEAR(greenTop(img, x1k), expected, 2);
-    // The curve is at its highest over the 1 kHz line.
-    for (int x : { display.GridXs()[9], display.GridXs()[26] })
-        EXPECT_GT(greenTop(img, x), greenTop(img, x1k) + 10);
+    // The curve is at its highest over the 1 kHz line (looked at beside the band
+    // labels that stand on the flat parts of the curve).
+    for (int x : { display.GridXs()[9] + 6, display.GridXs()[26] - 6 })
+        EXPECT_GT(greenTop(img, x), greenTop(img, x1k) + 10) << x;
     EXPECT_FALSE(display.WatermarkShown());
 }
 
@@ -262,6 +263,68 @@ TEST_F(CurveDisplay, FlatOutputShowsBypassWatermark)
     display.Redraw(-1);
     EXPECT_TRUE(display.WatermarkShown());
     save(QStringLiteral("curve-bypass-cn"));
+}
+
+// The watermark keeps its place (its top a third of the plot down) and ends above
+// the row of band labels on the 0 dB line, in both languages.
+TEST_F(CurveDisplay, WatermarkStaysAboveTheBandLabels)
+{
+    for (int cn : { 0, 1 }) {
+        g_chineseUi = cn;
+        display.Redraw(-1);
+        ASSERT_TRUE(display.WatermarkShown());
+        const QRect box = display.WatermarkBox();
+        EXPECT_NEAR(box.top(), display.PlotRect().height() / 3, 1) << cn;
+        EXPECT_GT(box.height(), 16) << cn;
+        CKTVEQ* eq = display.ShownEq();
+        for (int i = 0; i < eq->GetSize(); ++i) {
+            const CFilter* f = eq->GetAt(i);
+            if (f->GetType() == CFilter::kTypeHighPass || f->GetType() == CFilter::kTypeLowPass)
+                continue;
+            EXPECT_LE(box.bottom(), f->GetHandleRect().top + 2) << "band " << i + 1 << " language " << cn;
+        }
+    }
+}
+
+// The readout of the picked filter stands wholly inside the plot wherever the filter
+// is (at either end, at the top or bottom, a crossover at its limit) and never on
+// the bandwidth handles.
+TEST_F(CurveDisplay, ReadoutStaysInsideThePlotAndOffTheHandles)
+{
+    CKTV_OutData* out = data.GetOutData(0);
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        int selection;
+    };
+    const Case cases[] = {
+        { "low-pass at 20 kHz", [] {}, 32 },
+        { "high-pass at 20 Hz", [] {}, 31 },
+        { "band at 20 Hz, -12 dB", [&] { peak(0, 20, -12.0); }, 0 },
+        { "band at 20 kHz, +12 dB", [&] { peak(30, 20000, 12.0); }, 30 },
+        { "band at 1 kHz, +12 dB", [&] { peak(17, 1000, 12.0); }, 17 },
+        { "band at 1 kHz, 0 dB", [&] { peak(17, 1000, 0.0); }, 17 },
+    };
+    out->GetLowPass()->SetFreq(20000, 1);
+    out->GetHighPass()->SetFreq(20, 1);
+    const QRect plot(
+        display.PlotRect().left, display.PlotRect().top, display.PlotRect().width(), display.PlotRect().height());
+    for (const Case& c : cases) {
+        c.set();
+        display.Redraw(c.selection);
+        CFilter* f = display.ShownEq()->GetAt(c.selection);
+        const QRect box = display.InfoLabelBox(f);
+        EXPECT_TRUE(plot.contains(box)) << c.what;
+        if (f->GetType() == CFilter::kTypePeq) {
+            EXPECT_FALSE(box.intersects(QRect(f->GetLeftBandwidthRect().left, f->GetLeftBandwidthRect().top,
+                f->GetLeftBandwidthRect().width(), f->GetLeftBandwidthRect().height())))
+                << c.what;
+            EXPECT_FALSE(box.intersects(QRect(f->GetRightBandwidthRect().left, f->GetRightBandwidthRect().top,
+                f->GetRightBandwidthRect().width(), f->GetRightBandwidthRect().height())))
+                << c.what;
+        }
+    }
+    save(QStringLiteral("curve-readout-edge"));
 }
 
 TEST_F(CurveDisplay, ShelvesAndCrossovers)

@@ -3,6 +3,7 @@
 
 #include "OutputPageFixture.h"
 
+#include "controls/ControlMessages.h"
 #include "model/DataDefine.h"
 #include "model/ParamImage.h"
 #include "pages/output/CAll_Link_Dlg.h"
@@ -98,6 +99,47 @@ TEST_F(OutputPageFixture, ResetToDefaultShowsTheMapAndUnlocks)
         EXPECT_TRUE(page->PositionButton(code).isHidden()) << code;
     for (int i = 0; i < kOutputs; ++i)
         EXPECT_EQ(g_outputSpeakerType[i], 0);
+}
+
+// The position buttons a default map shows, and all 24 at once (a map file may
+// hold every position), stand inside the page, clear of each other and of every
+// other control the page shows.
+TEST_F(OutputPageFixture, PositionButtonsStandApartInsideThePage)
+{
+    host.dialogAnswers.push_back([](QDialog& d) {
+        static_cast<CReMap_Dlg&>(d).m_result = CReMap_Dlg::kResultDefault;
+        return 1;
+    });
+    page->ResetOutputMap();
+    page->show();
+    QCoreApplication::processEvents();
+    for (bool all : { false, true }) {
+        if (all)
+            for (int code = 1; code <= COutputDlg::kPositions; ++code)
+                page->ShowPositionButton(code, 0, 0);
+        (void)page->grab(); // image buttons take their pictures' sizes
+        std::vector<QWidget*> positions;
+        std::vector<QWidget*> others;
+        for (QObject* o : page->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w == nullptr || w->isHidden())
+                continue;
+            const int id = ctl::controlId(w);
+            (id >= 4600 && id <= 4623 ? positions : others).push_back(w);
+        }
+        EXPECT_EQ(positions.size(), all ? 24u : 12u);
+        for (std::size_t a = 0; a < positions.size(); ++a) {
+            const QRect r = positions[a]->geometry();
+            const int id = ctl::controlId(positions[a]);
+            EXPECT_TRUE(page->rect().adjusted(1, 1, -1, -1).contains(r)) << id;
+            for (std::size_t b = a + 1; b < positions.size(); ++b)
+                EXPECT_FALSE(r.intersects(positions[b]->geometry())) << id << " " << ctl::controlId(positions[b]);
+            for (QWidget* w : others)
+                EXPECT_FALSE(r.intersects(w->geometry()))
+                    << id << " over " << ctl::controlId(w) << " " << w->metaObject()->className();
+        }
+    }
+    page->hide();
 }
 
 TEST_F(OutputPageFixture, CancelledResetChangesNothing)

@@ -3,6 +3,7 @@
 
 #include "OutputPageFixture.h"
 
+#include <QFontMetrics>
 #include <QImage>
 
 namespace {
@@ -37,6 +38,27 @@ TEST_F(OutputPageFixture, RendersInBothLanguages)
         page->hide();
     }
     g_showCurve.fill(0);
+}
+
+// Every band field holds its widest figure within its text area (the line edit's own
+// two-pixel margins and the cursor's pixel included): five-digit frequencies, the
+// Q with three decimals, a negative gain.
+TEST_F(OutputPageFixture, BandFieldsHoldTheirWidestFigures)
+{
+    for (int i = 0; i < COutputDlg::kBands; ++i) {
+        struct Field {
+            CNumEdit* edit;
+            const char* widest;
+        };
+        const Field fields[] = { { &page->BandFreqEdit(i), "20000" }, { &page->BandQEdit(i), "1.200" },
+            { &page->BandGainEdit(i), "-12.0" } };
+        for (const Field& f : fields) {
+            const QMargins m = f.edit->textMargins();
+            const int room = f.edit->width() - 5 - m.left() - m.right() - (f.edit->hasFrame() ? 4 : 0);
+            EXPECT_LE(QFontMetrics(f.edit->font()).horizontalAdvance(QString::fromLatin1(f.widest)), room)
+                << "band " << i + 1 << " " << f.widest;
+        }
+    }
 }
 
 } // namespace
