@@ -183,7 +183,11 @@ void DeviceLink::DeviceIoThreadProc()
                 else
                     Pause(kLinkDownPause);
             }
-            Pause(kTransactionPause);
+            // A plain sleep: the pause between transactions runs ~170 times a
+            // second, and waking from the events' condition variable costs a
+            // second system call each time; a stop waits at most these 5 ms.
+            if (!StopRequested())
+                std::this_thread::sleep_for(kTransactionPause);
             break;
         default:
             break; // the 5 s wait ran out
