@@ -4,7 +4,7 @@
 // its main window. The time runs from the start of the process to that first paint
 // (the child reports the moment on the shared monotonic clock); the memory is the
 // process's peak resident size. Prints the medians of both and their ratios (targets:
-// at most 5x the time and 3x the memory).
+// at most 3x the time and 2x the memory).
 //
 //   bench_startup [rounds]      default 5 rounds of each
 //
@@ -174,7 +174,7 @@ int main(int argc, char** argv)
                 "%.1f MiB peak\n",
         rounds, pt, pm, mt, mm);
     const double timeRatio = mt > 0 ? pt / mt : 0, memRatio = mm > 0 ? pm / mm : 0;
-    std::printf("ratios: time %.2fx (target <= 5x), memory %.2fx (target <= 3x): %s\n", timeRatio, memRatio,
-        timeRatio <= 5.0 && memRatio <= 3.0 ? "within targets" : "OUTSIDE TARGETS");
+    std::printf("ratios: time %.2fx (target <= 3x), memory %.2fx (target <= 2x): %s\n", timeRatio, memRatio,
+        timeRatio <= 3.0 && memRatio <= 2.0 ? "within targets" : "OUTSIDE TARGETS");
     return 0;
 }
