@@ -6,6 +6,7 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
+#include <sys/prctl.h>
 #include <vector>
 
 namespace dsplink {
@@ -126,6 +127,9 @@ void DeviceLink::StopIoThread(int full)
 
 void DeviceLink::workerMain()
 {
+    // The 5 ms pause between transactions is the protocol's pacing: the kernel's
+    // default timer slack (50 us) would add to every one of them.
+    ::prctl(PR_SET_TIMERSLACK, 1UL);
     {
         std::unique_lock lock(m_resumeMutex);
         m_resumeCv.wait(lock, [this] { return m_resumeRequested || m_events.isSet(kIoEventExit); });
