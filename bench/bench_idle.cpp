@@ -278,7 +278,8 @@ int main(int argc, char** argv)
             return 1;
         const double rtt = roundTripMs(server.port());
         device.clearRecords();
-        std::filesystem::remove_all(std::string(dir) + "/dsp-tuner");
+        // The settings stay from round to round (a start like any but the first);
+        // only the fake device's port changes.
         writeSettings(dir, server.port());
         const long long start = nowNs();
         Child c = spawn(argv[0], { "--program", "watch" });
@@ -321,7 +322,6 @@ int main(int argc, char** argv)
         dsptest::FakeTcpServer server(device);
         if (!server.start(0))
             return 1;
-        std::filesystem::remove_all(std::string(dir) + "/dsp-tuner");
         writeSettings(dir, server.port());
         Child c = spawn(argv[0], { "--program" });
         const auto deadline = Clock::now() + 20s;
