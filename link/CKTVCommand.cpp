@@ -493,6 +493,8 @@ bool CKTVCommand::OnSystemReply()
         if (!fits(fr::kSystemBlockBytes))
             return false;
         std::memcpy(g_pcSourceSet, data, m);
+        // What the view compares the status with has changed under it.
+        m_retellStatus.store(true);
         return true;
     case fr::kSysStatus:
         return OnDeviceStatusReply();

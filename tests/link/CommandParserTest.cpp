@@ -326,6 +326,13 @@ TEST_F(CommandParser, StatusIsToldWhenItIsNews)
         { "the same, but the view asked", { 1, 9 }, [&] { cmd.RetellStatus(); }, true },
         { "the same after that", { 1, 9 }, nullptr, false },
         { "the same on a new link", { 1, 9 }, [&] { cmd.RemoveAllCommands(); }, true },
+        { "the same after a source-set reply",
+            { 1, 9 },
+            [&] {
+                CSendData* read = queueSent(BuildSystemReadRequest(fr::kSysSourceSet, 0));
+                EXPECT_EQ(feed(dataFor(*read, pattern(fr::kSystemBlockBytes, 4))), 1);
+            },
+            true },
         { "the same after the refresh interval",
             { 1, 9 },
             [] { std::this_thread::sleep_for(CKTVCommand::kStatusRetell + std::chrono::milliseconds(20)); },
