@@ -270,7 +270,7 @@ int main(int argc, char** argv)
         return 1;
 
     // ---- launch ----
-    std::vector<double> firstRequest, firstPaint, presetLoaded, presetBudget;
+    std::vector<double> firstRequest, firstPaint, presetLoaded, presetBudget, readMs, readFloor;
     for (int i = 0; i < rounds; ++i) {
         dsptest::FakeDevice device;
         dsptest::FakeTcpServer server(device);
@@ -308,12 +308,19 @@ int main(int argc, char** argv)
         firstPaint.push_back(static_cast<double>(paint - start) / 1e6);
         presetLoaded.push_back(static_cast<double>(loaded - start) / 1e6);
         presetBudget.push_back(static_cast<double>(paint - start) / 1e6 + floorMs + 100.0);
+        readMs.push_back(static_cast<double>(loaded - first) / 1e6);
+        readFloor.push_back(floorMs);
     }
     const double fq = median(firstRequest), fp = median(firstPaint), pl = median(presetLoaded),
                  pb = median(presetBudget);
     std::printf("launch (median of %d): first request %.0f ms (target <= 350 ms), first paint %.0f ms, "
                 "live preset in the model %.0f ms (target <= %.0f ms: first paint + read floor + 100 ms): %s\n",
         rounds, fq, fp, pl, pb, fq <= 350.0 && pl <= pb ? "within targets" : "OUTSIDE TARGETS");
+    // What the link itself takes: a first request that waits on the network watch
+    // shows here as time before the first request, not in the read.
+    std::printf("  first request to live preset in the model %.0f ms (read floor %.0f ms); first paint to first "
+                "request %.0f ms\n",
+        median(readMs), median(readFloor), fq - fp);
 
     // ---- connected and idle ----
     double programCpu = 0, pollRate = 0, bareCpu = 0, bareRate = 0;
