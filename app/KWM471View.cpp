@@ -270,6 +270,10 @@ void CKWM471View::OnInitialUpdate()
     m_helpFileEn = HelpFile::FindHelp(helpFolders, false).toStdString();
     // 7: the stored language overrides the locale's.
     m_language->ChooseStoredLanguage();
+    // The two window-wide pictures of the first paint, which nothing asks for
+    // before it: drawn on another thread while the panels are made.
+    res::Skin::instance().prebuild(
+        { backgroundId(), g_chineseUi != 0 ? COutputDlg::kBackgroundCn : COutputDlg::kBackgroundEn });
     // 8-12.
     CreatePanels();
     ToggleLanguage(0);
@@ -488,6 +492,8 @@ void CKWM471View::ShowPage(int page, int switchPage)
 
 void CKWM471View::RefreshAllPanels()
 {
+    // A preset or a file has just set what the device status is compared with.
+    m_command.RetellStatus();
     g_speakerFamilyGroups.Rebuild();
     pageRefreshAll();
     if (m_mixer != nullptr)
@@ -516,14 +522,17 @@ void CKWM471View::RefreshPanels()
 
 // ---- paint, mouse, keys ----------------------------------------------------------------
 
-void CKWM471View::paintEvent(QPaintEvent*)
+int CKWM471View::backgroundId()
 {
     const bool chinese = g_chineseUi != 0;
     const bool locked = g_presetLocked != 0;
-    const int id = chinese ? (locked ? kBackgroundLockedCn : kBackgroundCn)
-                           : (locked ? kBackgroundLockedEn : kBackgroundEn);
+    return chinese ? (locked ? kBackgroundLockedCn : kBackgroundCn) : (locked ? kBackgroundLockedEn : kBackgroundEn);
+}
+
+void CKWM471View::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
-    p.drawPixmap(0, 0, res::Skin::instance().pixmap(id));
+    p.drawPixmap(0, 0, res::Skin::instance().pixmap(backgroundId()));
 }
 
 void CKWM471View::mousePressEvent(QMouseEvent* e)

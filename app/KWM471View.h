@@ -142,6 +142,8 @@ public:
     static constexpr int kBackgroundEn = 284;
     static constexpr int kBackgroundLockedCn = 1208;
     static constexpr int kBackgroundLockedEn = 1209;
+    // The background OnPaint shows: by language and lock.
+    static int backgroundId();
 
     // ---- messages ----
     static constexpr unsigned kMsgEffectDataReceived = plat::WM_USER + 119;

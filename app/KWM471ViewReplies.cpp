@@ -202,8 +202,11 @@ void CKWM471View::ApplySpeakerTypesToOutputs()
 
 void CKWM471View::OnDeviceStatus()
 {
-    if (Connected() == 0 || m_masterGuard.IsRunning())
+    if (Connected() == 0 || m_masterGuard.IsRunning()) {
+        // Not taken: the parser tells the next status even when it is the same.
+        m_command.RetellStatus();
         return;
+    }
     // The device's codes are held to the lists' tables like a file's.
     std::uint8_t status[kPcSourceSetSize] = {};
     status[0] = static_cast<std::uint8_t>(g_deviceStatus[0].load());

@@ -4,7 +4,11 @@
 // its main window. The time runs from the start of the process to that first paint
 // (the child reports the moment on the shared monotonic clock); the memory is the
 // process's peak resident size. Prints the medians of both and their ratios (targets:
-// at most 5x the time and 3x the memory).
+// at most 3x the time and 2x the memory).
+//
+// It also times the first switch to the mixer page, whose picture is made on first
+// use (about 2 ms of it; the page's widgets' first showing is the rest), from the
+// button's handler to the page painted; one frame is 16 ms.
 //
 //   bench_startup [rounds]      default 5 rounds of each
 //
@@ -12,6 +16,8 @@
 
 #include "app/CMainFrame.h"
 #include "app/KWM471App.h"
+#include "app/KWM471View.h"
+#include "pages/input/CMixInPutCom.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -84,6 +90,32 @@ int runProgram(int argc, char** argv)
     return code;
 }
 
+// The first switch to the mixer page after start-up: from the click's handler to
+// the page's own paint done, in ms.
+int runMixerSwitch(int argc, char** argv)
+{
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    qputenv("QT_FONT_DPI", "96");
+    QApplication app(argc, argv);
+    CKWM471App program;
+    if (program.InitInstance({ QStringLiteral("dsp-tuner") }) != CKWM471App::Start::Run)
+        return 1;
+    CKWM471View* view = program.View();
+    QTimer::singleShot(300, qApp, [view] {
+        CMixInPutCom* page = view->MixerPage();
+        const auto t0 = std::chrono::steady_clock::now();
+        view->OnMixerButton();
+        page->repaint();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::printf("mixer-switch %.3f %d\n", ms, page->isVisible() ? 1 : 0);
+        std::fflush(stdout);
+        QApplication::exit(0);
+    });
+    const int code = QApplication::exec();
+    program.ExitInstance();
+    return code;
+}
+
 struct Sample {
     double ms = 0;
     double mib = 0;
@@ -140,6 +172,8 @@ int main(int argc, char** argv)
         return runMinimal(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--program") == 0)
         return runProgram(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--mixer-switch") == 0)
+        return runMixerSwitch(argc, argv);
 
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     char tmpl[] = "/tmp/bench-startup-XXXXXX";
@@ -167,6 +201,36 @@ int main(int argc, char** argv)
             mib.push_back(s.mib);
         }
     }
+    std::vector<double> switchMs;
+    for (int i = 0; i < rounds; ++i) {
+        int out[2];
+        if (::pipe(out) != 0)
+            return 1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execl(argv[0], argv[0], "--mixer-switch", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string text;
+        char buf[256];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+            text.append(buf, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        ::waitpid(child, nullptr, 0);
+        const auto at = text.find("mixer-switch ");
+        if (at == std::string::npos || text.find(" 1", at + 13) == std::string::npos) {
+            std::fprintf(stderr, "mixer switch run failed\n");
+            return 1;
+        }
+        switchMs.push_back(std::atof(text.c_str() + at + 13));
+    }
+    const double worstSwitch = *std::max_element(switchMs.begin(), switchMs.end());
+    std::printf("first switch to the mixer page (worst of %d): %.1f ms (target <= 16 ms): %s\n", rounds,
+        worstSwitch, worstSwitch <= 16.0 ? "within target" : "OUTSIDE TARGET");
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     const double pt = median(programMs), pm = median(programMib), mt = median(minimalMs), mm = median(minimalMib);
@@ -174,7 +238,7 @@ int main(int argc, char** argv)
                 "%.1f MiB peak\n",
         rounds, pt, pm, mt, mm);
     const double timeRatio = mt > 0 ? pt / mt : 0, memRatio = mm > 0 ? pm / mm : 0;
-    std::printf("ratios: time %.2fx (target <= 5x), memory %.2fx (target <= 3x): %s\n", timeRatio, memRatio,
-        timeRatio <= 5.0 && memRatio <= 3.0 ? "within targets" : "OUTSIDE TARGETS");
+    std::printf("ratios: time %.2fx (target <= 3x), memory %.2fx (target <= 2x): %s\n", timeRatio, memRatio,
+        timeRatio <= 3.0 && memRatio <= 2.0 ? "within targets" : "OUTSIDE TARGETS");
     return 0;
 }

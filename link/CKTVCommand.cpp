@@ -97,6 +97,7 @@ void CKTVCommand::RemoveAllCommands()
     m_retired += m_queue.size();
     m_queue.clear();
     resetLocked();
+    m_retellStatus.store(true); // a new link tells its first status
 }
 
 void CKTVCommand::RewindCurCommand()
@@ -492,6 +493,8 @@ bool CKTVCommand::OnSystemReply()
         if (!fits(fr::kSystemBlockBytes))
             return false;
         std::memcpy(g_pcSourceSet, data, m);
+        // What the view compares the status with has changed under it.
+        m_retellStatus.store(true);
         return true;
     case fr::kSysStatus:
         return OnDeviceStatusReply();
@@ -555,7 +558,21 @@ bool CKTVCommand::OnDeviceStatusReply()
     }
     for (std::size_t i = 0; i < m; ++i)
         g_deviceStatus[i] = data[i];
-    post(kMsgDeviceStatus, 0, static_cast<plat::LParam>(m));
+    if (statusIsNews({data, m}))
+        post(kMsgDeviceStatus, 0, static_cast<plat::LParam>(m));
+    return true;
+}
+
+bool CKTVCommand::statusIsNews(std::span<const std::uint8_t> values)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const bool same = !m_retellStatus.exchange(false) && values.size() == m_toldCount &&
+        std::equal(values.begin(), values.end(), m_toldStatus.begin()) && now - m_toldAt < kStatusRetell;
+    if (same)
+        return false;
+    std::copy(values.begin(), values.end(), m_toldStatus.begin());
+    m_toldCount = values.size();
+    m_toldAt = now;
     return true;
 }
 

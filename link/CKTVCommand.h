@@ -22,6 +22,8 @@
 #include "platform/Messages.h"
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -84,6 +86,14 @@ public:
     // Back to hunting for a sync sequence.
     void ResetReceive();
 
+    // The device's status (answer to the poll that goes out whenever nothing else
+    // waits, ~170 times a second) is told to the owner when it differs from the one
+    // last told, after RetellStatus, and at least every kStatusRetell: the view
+    // follows the device as closely as before without waking for every equal answer.
+    static constexpr std::chrono::milliseconds kStatusRetell{100};
+    // The owner could not take the last status (a guard, no link): tell the next.
+    void RetellStatus() { m_retellStatus.store(true); }
+
     // Input buffer the transports fill before ParseBytes (400 bytes).
     std::span<std::uint8_t> InputBuffer() { return m_input; }
 
@@ -118,6 +128,8 @@ private:
     void resetLocked();
     void removeHeadLocked();
     void post(unsigned msg, plat::WParam w, plat::LParam l);
+    // Whether the status just stored in g_deviceStatus is news for the owner.
+    bool statusIsNews(std::span<const std::uint8_t> values);
     void sendToOwner(unsigned msg, plat::WParam w, plat::LParam l);
     void deliver();
 
@@ -135,4 +147,9 @@ private:
     LastFrame m_last;
     std::vector<Outgoing> m_outbox; // filled under the lock, delivered after it
     std::uint64_t m_retired = 0;
+    // The status last told to the owner and when (guarded by g_sendLock).
+    std::array<std::uint8_t, dsplink::frame::kStatusValues> m_toldStatus{};
+    std::size_t m_toldCount = 0;
+    std::chrono::steady_clock::time_point m_toldAt{};
+    std::atomic<bool> m_retellStatus{true};
 };

@@ -6,6 +6,7 @@
 #include "platform/Trace.h"
 
 #include <algorithm>
+#include <sys/prctl.h>
 #include <vector>
 
 namespace dsplink {
@@ -127,6 +128,9 @@ void DeviceLink::StopIoThread(int full)
 
 void DeviceLink::workerMain()
 {
+    // The 5 ms pause between transactions is the protocol's pacing: the kernel's
+    // default timer slack (50 us) would add to every one of them.
+    ::prctl(PR_SET_TIMERSLACK, 1UL);
     {
         std::unique_lock lock(m_resumeMutex);
         m_resumeCv.wait(lock, [this] { return m_resumeRequested || m_events.isSet(kIoEventExit); });
@@ -184,7 +188,11 @@ void DeviceLink::DeviceIoThreadProc()
                 else
                     Pause(kLinkDownPause);
             }
-            Pause(kTransactionPause);
+            // A plain sleep: the pause between transactions runs ~170 times a
+            // second, and waking from the events' condition variable costs a
+            // second system call each time; a stop waits at most these 5 ms.
+            if (!StopRequested())
+                std::this_thread::sleep_for(kTransactionPause);
             break;
         default:
             break; // the 5 s wait ran out

@@ -9,7 +9,8 @@
 // posting messages to the view; the one message the parser sends synchronously is
 // released by StopIoThread (cancelSends), so a user-interface thread that stops the
 // worker can never wait on a worker that waits on it. Every wait of the worker
-// (report, receive, pause) gives way to the exit event, so a stop always ends soon.
+// (report, receive, pause) gives way to the exit event, so a stop always ends soon
+// (the 5 ms pause between transactions by running out).
 //
 // Threads: StartIoThread, StopIoThread, ResumeIoThread and the setters on the
 // user-interface thread; everything else on the worker. Never call StopIoThread

@@ -1,9 +1,10 @@
 #pragma once
-// Notices HID devices coming and going by enumerating now and then (the stand-in
-// for the system's device-change broadcasts). Each change is queued with its path
-// and announced to the view by a posted WM_DEVICECHANGE carrying only the event
-// number; the view's handler takes the queued changes (TakeChanges) on its own
-// thread.
+// Notices HID devices coming and going (the stand-in for the system's device-change
+// broadcasts). The backend's change monitor (libudev) wakes the watch, which then
+// compares one enumeration with the last; a backend without one (the in-process
+// fake) is looked at every period instead. Each change is queued with its path and
+// announced to the view by a posted WM_DEVICECHANGE carrying only the event number;
+// the view's handler takes the queued changes (TakeChanges) on its own thread.
 
 #include "link/HidBackend.h"
 #include "platform/Messages.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -32,7 +34,8 @@ struct HidChange {
 
 class HidArrivalWatch {
 public:
-    // The devices present at start count as known (no arrival for them).
+    // The devices present at start count as known (no arrival for them). `period`
+    // only matters when the backend has no change monitor.
     HidArrivalWatch(HidBackend& backend, plat::MessageTarget* view,
                     std::chrono::milliseconds period = kHidWatchPeriod);
     ~HidArrivalWatch();
@@ -41,15 +44,20 @@ public:
 
     // The changes seen since the last call, oldest first.
     std::vector<HidChange> TakeChanges();
-    // One look now (the thread does this every period).
+    // One look now (the thread does this on every change note, or every period).
     void Check();
+    // True when the backend's change notes drive the watch.
+    bool EventDriven() const { return m_monitor != nullptr; }
 
 private:
     void run();
+    void runOnEvents();
 
     HidBackend& m_backend;
     plat::MessageTarget* m_view;
     std::chrono::milliseconds m_period;
+    std::unique_ptr<HidChangeMonitor> m_monitor;
+    int m_wakeFd = -1; // eventfd that ends runOnEvents
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_quit = false;

@@ -33,6 +33,17 @@ public:
     virtual void interrupt() = 0;
 };
 
+// Says that HID interfaces may have come or gone, without looking at them: the
+// watch enumerates only when this tells it to.
+class HidChangeMonitor {
+public:
+    virtual ~HidChangeMonitor() = default;
+    // A descriptor that turns readable while change notes wait.
+    virtual int fd() const = 0;
+    // Takes every waiting note; true when at least one was there.
+    virtual bool drain() = 0;
+};
+
 class HidBackend {
 public:
     virtual ~HidBackend() = default;
@@ -40,6 +51,9 @@ public:
     virtual std::vector<HidDeviceInfo> enumerate() = 0;
     // Opens a device by path for exclusive use; nullptr when it cannot be opened.
     virtual std::unique_ptr<HidDevice> open(const std::string& path) = 0;
+    // The system's change notes for HID interfaces; nullptr when the backend has
+    // none (the watch then looks now and then).
+    virtual std::unique_ptr<HidChangeMonitor> changeMonitor() { return nullptr; }
 };
 
 } // namespace dsplink

@@ -3,6 +3,8 @@
 #include "link/Transport.h"
 
 #include <hidapi/hidapi.h>
+#include <libudev.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -67,7 +69,57 @@ private:
     std::atomic<bool> m_interrupted{false};
 };
 
+// hidraw nodes coming and going. With the device manager running, its own events
+// come after its rules have run (permissions set, database filled); without it the
+// kernel's events are all there is.
+class UdevHidMonitor : public HidChangeMonitor {
+public:
+    static std::unique_ptr<UdevHidMonitor> create()
+    {
+        udev* u = udev_new();
+        if (u == nullptr)
+            return nullptr;
+        const char* source = ::access("/run/udev/control", F_OK) == 0 ? "udev" : "kernel";
+        udev_monitor* m = udev_monitor_new_from_netlink(u, source);
+        if (m == nullptr || udev_monitor_filter_add_match_subsystem_devtype(m, "hidraw", nullptr) < 0 ||
+            udev_monitor_enable_receiving(m) < 0 || udev_monitor_get_fd(m) < 0) {
+            if (m != nullptr)
+                udev_monitor_unref(m);
+            udev_unref(u);
+            return nullptr;
+        }
+        return std::unique_ptr<UdevHidMonitor>(new UdevHidMonitor(u, m));
+    }
+    ~UdevHidMonitor() override
+    {
+        udev_monitor_unref(m_monitor);
+        udev_unref(m_udev);
+    }
+    UdevHidMonitor(const UdevHidMonitor&) = delete;
+    UdevHidMonitor& operator=(const UdevHidMonitor&) = delete;
+
+    int fd() const override { return udev_monitor_get_fd(m_monitor); }
+
+    bool drain() override
+    {
+        // The monitor's socket does not block: this ends when nothing waits.
+        bool any = false;
+        while (udev_device* d = udev_monitor_receive_device(m_monitor)) {
+            any = true;
+            udev_device_unref(d);
+        }
+        return any;
+    }
+
+private:
+    UdevHidMonitor(udev* u, udev_monitor* m) : m_udev(u), m_monitor(m) {}
+    udev* m_udev;
+    udev_monitor* m_monitor;
+};
+
 } // namespace
+
+std::unique_ptr<HidChangeMonitor> HidapiBackend::changeMonitor() { return UdevHidMonitor::create(); }
 
 std::vector<HidDeviceInfo> HidapiBackend::enumerate()
 {

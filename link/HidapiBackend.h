@@ -1,5 +1,6 @@
 #pragma once
-// The real HID access through hidapi (hidraw backend).
+// The real HID access through hidapi (hidraw backend); arrivals and removals come
+// from libudev's monitor.
 
 #include "link/HidBackend.h"
 
@@ -9,6 +10,8 @@ class HidapiBackend : public HidBackend {
 public:
     std::vector<HidDeviceInfo> enumerate() override;
     std::unique_ptr<HidDevice> open(const std::string& path) override;
+    // libudev's monitor of the hidraw subsystem.
+    std::unique_ptr<HidChangeMonitor> changeMonitor() override;
 };
 
 } // namespace dsplink

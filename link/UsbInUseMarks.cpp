@@ -147,6 +147,10 @@ void UsbInUseMarks::UnmarkDeviceInUse(const std::string& path)
 void UsbInUseMarks::ResetUsbKey()
 {
     FileLock lock(m_settings.path());
+    // Already there and empty (every start without a device finds it so): nothing
+    // to rewrite.
+    if (m_settings.keyExists(kUsbMarkKey) && m_settings.valueNames(kUsbMarkKey).empty())
+        return;
     m_settings.removeKey(kUsbMarkKey);
     m_settings.createKey(kUsbMarkKey);
 }

@@ -1,5 +1,6 @@
 #include "model/Filter.h"
 
+#include "model/ChangeFlag.h"
 #include "model/FilterResponse.h"
 #include "model/Globals.h"
 #include "model/LinkedSlider.h"
@@ -344,6 +345,8 @@ void CFilter::SyncRefFreq(int mark)
         // together with the values written before it, so the record built next
         // carries them.
         m_changed.exchange(mark, std::memory_order_acq_rel);
+        if (mark != 0)
+            CountChangeMark();
         return;
     }
     if (r <= 0) {
@@ -355,6 +358,7 @@ void CFilter::SyncRefFreq(int mark)
         m_refFreq = r * 2;
     }
     m_changed.store(1, std::memory_order_release);
+    CountChangeMark();
 }
 
 // ---- Getters -------------------------------------------------------------------
@@ -780,7 +784,10 @@ void CFilter::LayoutBandwidthHandles()
 
 void CFilter::markSynced()
 {
-    m_changed.store(synced() ? 1 : 0, std::memory_order_release);
+    const int mark = synced() ? 1 : 0;
+    m_changed.store(mark, std::memory_order_release);
+    if (mark != 0)
+        CountChangeMark();
 }
 
 void CFilter::BeginDrag(curve::Point point)

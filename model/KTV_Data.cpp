@@ -269,11 +269,15 @@ void CKTV_Data::GetNextCommand(PendingWrite& next)
     }
     if (pollPresetName(next))
         return;
-    for (int k = 0; k < m_music.GetCount(); ++k)
-        if (pollMusic(*m_music.GetAt(k), next))
-            return;
-    for (int j = 0; j < m_out.GetCount(); ++j)
-        if (pollOutput(*m_out.GetAt(j), next))
-            return;
+    const std::uint64_t marks = g_changeMarks.load(std::memory_order_acquire);
+    if (marks != m_noMarksAt) {
+        for (int k = 0; k < m_music.GetCount(); ++k)
+            if (pollMusic(*m_music.GetAt(k), next))
+                return;
+        for (int j = 0; j < m_out.GetCount(); ++j)
+            if (pollOutput(*m_out.GetAt(j), next))
+                return;
+        m_noMarksAt = marks;
+    }
     next = PendingWrite::status();
 }

@@ -96,4 +96,7 @@ private:
     CKTV_OutRoute m_out;
     std::string m_name;
     bool m_effectKeptInImage = false;
+    // g_changeMarks when the polling last looked at every channel and found no
+    // mark (worker, under g_sendLock); the next look is skipped while it holds.
+    std::uint64_t m_noMarksAt = ~std::uint64_t { 0 };
 };

@@ -57,6 +57,8 @@ void Settings::createKey(const std::string& key)
     std::lock_guard lock(fileMutex());
     QDir().mkpath(QFileInfo(QString::fromStdString(m_path)).absolutePath());
     QSettings s(QString::fromStdString(m_path), QSettings::IniFormat);
+    if (s.contains(group(key) + QLatin1Char('/') + kKeyMarker))
+        return;
     s.setValue(group(key) + QLatin1Char('/') + kKeyMarker, 1);
     s.sync();
 }
@@ -118,8 +120,14 @@ bool Settings::writeString(const std::string& key, const std::string& name, cons
     std::lock_guard lock(fileMutex());
     QDir().mkpath(QFileInfo(QString::fromStdString(m_path)).absolutePath());
     QSettings s(QString::fromStdString(m_path), QSettings::IniFormat);
+    const QString text = QString::fromStdString(value);
+    // A value already stored as it is: the file stays untouched (each write syncs
+    // the disk twice, and the first showing rewrites what it has just read).
+    if (s.contains(group(key) + QLatin1Char('/') + kKeyMarker) && s.contains(valueName(key, name)) &&
+        s.value(valueName(key, name)).toString() == text)
+        return s.status() == QSettings::NoError;
     s.setValue(group(key) + QLatin1Char('/') + kKeyMarker, 1);
-    s.setValue(valueName(key, name), QString::fromStdString(value));
+    s.setValue(valueName(key, name), text);
     s.sync();
     return s.status() == QSettings::NoError;
 }

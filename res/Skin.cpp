@@ -29,6 +29,7 @@ void Skin::add(SkinEntry e)
     const Key k = key(e.id, e.kind);
     m_images.erase(k);
     m_pixmaps.erase(k);
+    m_prebuilt.erase(k);
     m_entries[k] = std::move(e);
     ++m_generation;
 }
@@ -52,12 +53,14 @@ QSize Skin::size(int id, ResKind kind) const
     return e ? e->size : QSize();
 }
 
-QImage Skin::build(const SkinEntry& e) const
+namespace {
+
+QImage buildPicture(const SkinEntry& e, const QString& overrideDir)
 {
-    if (!m_overrideDir.isEmpty()) {
+    if (!overrideDir.isEmpty()) {
         const QString name
             = (e.kind == ResKind::Png ? QStringLiteral("png-%1.png") : QStringLiteral("%1.png")).arg(e.id);
-        const QString path = QDir(m_overrideDir).filePath(name);
+        const QString path = QDir(overrideDir).filePath(name);
         if (QFileInfo::exists(path)) {
             QImage img(path);
             if (!img.isNull())
@@ -82,6 +85,25 @@ QImage Skin::build(const SkinEntry& e) const
     return img;
 }
 
+} // namespace
+
+QImage Skin::build(const SkinEntry& e) const { return buildPicture(e, m_overrideDir); }
+
+void Skin::prebuild(const std::vector<int>& ids, ResKind kind)
+{
+    std::lock_guard lock(m_mutex);
+    for (int id : ids) {
+        const Key k = key(id, kind);
+        auto it = m_entries.find(k);
+        if (it == m_entries.end() || m_pixmaps.count(k) != 0 || m_images.count(k) != 0 || m_prebuilt.count(k) != 0)
+            continue;
+        // The thread works on copies: entries and the folder may change meanwhile
+        // (add and the cache calls drop what it drew).
+        m_prebuilt[k] = std::async(std::launch::async,
+            [e = it->second, dir = m_overrideDir] { return buildPicture(e, dir); });
+    }
+}
+
 QImage Skin::image(int id, ResKind kind)
 {
     std::lock_guard lock(m_mutex);
@@ -99,7 +121,13 @@ QImage Skin::image(int id, ResKind kind)
         m_images[k] = img;
         return img;
     }
-    QImage img = build(it->second);
+    QImage img;
+    if (auto pre = m_prebuilt.find(k); pre != m_prebuilt.end()) {
+        img = pre->second.get();
+        m_prebuilt.erase(pre);
+    } else {
+        img = build(it->second);
+    }
     ++m_builds[k];
     m_images[k] = img;
     return img;
@@ -122,7 +150,13 @@ QPixmap Skin::pixmap(int id, ResKind kind)
             return QPixmap();
         // Built for the pixmap alone: the pixmap takes over the pixels, so the cache
         // does not hold every window-sized background twice.
-        QImage built = build(it->second);
+        QImage built;
+        if (auto pre = m_prebuilt.find(k); pre != m_prebuilt.end()) {
+            built = pre->second.get();
+            m_prebuilt.erase(pre);
+        } else {
+            built = build(it->second);
+        }
         ++m_builds[k];
         pm = QPixmap::fromImage(std::move(built));
     }
@@ -157,6 +191,7 @@ void Skin::setOverrideDir(const QString& dir)
     m_overrideDir = dir;
     m_images.clear();
     m_pixmaps.clear();
+    m_prebuilt.clear();
     ++m_generation;
 }
 
@@ -171,6 +206,7 @@ void Skin::clearCache()
     std::lock_guard lock(m_mutex);
     m_images.clear();
     m_pixmaps.clear();
+    m_prebuilt.clear();
     ++m_generation;
 }
 

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -90,6 +91,11 @@ public:
     void setOverrideDir(const QString& dir);
     QString overrideDir() const;
     void clearCache();
+    // Starts drawing the pictures of `ids` on another thread, for a pixmap() that
+    // will ask for them soon (the start-up's first paint); pixmap() then takes the
+    // drawn picture, waiting for it if need be. Ids already built or unknown are
+    // skipped.
+    void prebuild(const std::vector<int>& ids, ResKind kind = ResKind::Bitmap);
     // How often the picture of an id was built (drawn or read from the override folder).
     int buildCount(int id, ResKind kind = ResKind::Bitmap) const;
     // Changes whenever a picture may have changed (an entry replaced, the cache cleared,
@@ -107,6 +113,7 @@ private:
     std::map<Key, QImage> m_images;
     std::map<Key, QPixmap> m_pixmaps;
     std::map<Key, int> m_builds;
+    std::map<Key, std::future<QImage>> m_prebuilt; // drawing on another thread
     QString m_overrideDir;
     int m_generation = 0;
 };

@@ -61,8 +61,6 @@ QString CMixInPutCom::RowLabel(int row)
 
 void CMixInPutCom::InitColumns()
 {
-    m_backgroundCn = res::skinPixmap(kBackground);
-    m_backgroundEn = m_backgroundCn;
     for (int i = 0; i < kColumns; ++i) {
         CRouteMixCom& c = Column(i);
         c.SetOwner(this);
@@ -118,6 +116,12 @@ plat::LParam CMixInPutCom::OnMessage(unsigned msg, plat::WParam wParam, plat::LP
 
 void CMixInPutCom::paintEvent(QPaintEvent*)
 {
+    // The page starts hidden: its window-wide picture is made when it is first
+    // shown (about 2 ms), not at start-up.
+    if (m_backgroundCn.isNull()) {
+        m_backgroundCn = res::skinPixmap(kBackground);
+        m_backgroundEn = m_backgroundCn;
+    }
     QPainter p(this);
     const QPixmap& bg = g_chineseUi ? m_backgroundCn : m_backgroundEn;
     if (!bg.isNull())

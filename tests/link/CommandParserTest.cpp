@@ -10,6 +10,7 @@
 #include "platform/RecordingTarget.h"
 #include "tests/link/LinkTestGlobals.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -304,6 +305,49 @@ TEST_F(CommandParser, DeclaredLengthsBeyondTheFrameBufferAreDroppedWithoutReadin
     }
     // The parser is hunting again: the real answer is taken.
     EXPECT_EQ(feed(dataFor(*p, pattern(8, 2))), 1);
+}
+
+// The status poll answers ~170 times a second; the view hears of it when it has
+// something to compare: a new value, a retell it asked for, a new link, or the
+// refresh interval gone by. Every answer is stored either way.
+TEST_F(CommandParser, StatusIsToldWhenItIsNews)
+{
+    struct Step {
+        const char* what;
+        Bytes values;
+        std::function<void()> before;
+        bool told;
+    };
+    const std::vector<Step> steps = {
+        { "the first status", { 1, 2, 3 }, nullptr, true },
+        { "the same again", { 1, 2, 3 }, nullptr, false },
+        { "one value changed", { 1, 9, 3 }, nullptr, true },
+        { "fewer values", { 1, 9 }, nullptr, true },
+        { "the same, but the view asked", { 1, 9 }, [&] { cmd.RetellStatus(); }, true },
+        { "the same after that", { 1, 9 }, nullptr, false },
+        { "the same on a new link", { 1, 9 }, [&] { cmd.RemoveAllCommands(); }, true },
+        { "the same after a source-set reply",
+            { 1, 9 },
+            [&] {
+                CSendData* read = queueSent(BuildSystemReadRequest(fr::kSysSourceSet, 0));
+                EXPECT_EQ(feed(dataFor(*read, pattern(fr::kSystemBlockBytes, 4))), 1);
+            },
+            true },
+        { "the same after the refresh interval",
+            { 1, 9 },
+            [] { std::this_thread::sleep_for(CKTVCommand::kStatusRetell + std::chrono::milliseconds(20)); },
+            true },
+    };
+    std::size_t told = 0;
+    for (const Step& step : steps) {
+        if (step.before)
+            step.before();
+        CSendData* status = queueSent(BuildItemWritePacket(fr::kStatusRequestSelector, 0, 0));
+        EXPECT_EQ(feed(dataFor(*status, step.values)), 1) << step.what;
+        told += step.told ? 1 : 0;
+        EXPECT_EQ(view.count(dsplink::kMsgDeviceStatus), told) << step.what;
+        EXPECT_EQ(g_deviceStatus[1], step.values[1]) << step.what;
+    }
 }
 
 TEST_F(CommandParser, StatusRepliesKeepAtMost35Values)

@@ -178,6 +178,44 @@ TEST(HidapiBackend, EnumeratesTheSystemAndRefusesABogusPath)
     EXPECT_EQ(backend.open("/nonexistent/hidraw-none"), nullptr);
 }
 
+// With change notes the watch enumerates only when told: once at start and once per
+// note, however long it runs (its period is never reached here).
+TEST(HidArrivalWatch, ChangeNotesDriveTheLooks)
+{
+    FakeDevice device;
+    FakeHidBackend backend(device);
+    backend.enableChangeNotes();
+    plat::RecordingTarget view;
+    HidArrivalWatch watch(backend, &view, std::chrono::hours(1));
+    ASSERT_TRUE(watch.EventDriven());
+    EXPECT_EQ(backend.enumerateCount(), 1);
+
+    backend.addInterface({"hid:new", 0x0483, 0x5750, 0x0200}, &device);
+    ASSERT_TRUE(view.waitFor(WM_DEVICECHANGE, 1, std::chrono::seconds(2)));
+    EXPECT_EQ(watch.TakeChanges(), (std::vector<HidChange>{{kDeviceArrival, "hid:new"}}));
+
+    backend.removeAllInterfaces();
+    ASSERT_TRUE(view.waitFor(WM_DEVICECHANGE, 3, std::chrono::seconds(2)));
+    const auto gone = watch.TakeChanges();
+    ASSERT_EQ(gone.size(), 2u);
+    for (const HidChange& c : gone)
+        EXPECT_EQ(c.event, kDeviceRemoveComplete);
+    EXPECT_EQ(backend.enumerateCount(), 3);
+}
+
+// The system's monitor: it opens here (device manager or not) and taking notes
+// never blocks when none wait.
+TEST(HidapiBackend, ChangeMonitorOpensAndDrainsWithoutBlocking)
+{
+    dsplink::HidapiBackend backend;
+    auto monitor = backend.changeMonitor();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_GE(monitor->fd(), 0);
+    while (monitor->drain()) {
+    }
+    EXPECT_FALSE(monitor->drain());
+}
+
 TEST(HidArrivalWatch, ReportsArrivalsAndRemovalsWithTheirPaths)
 {
     FakeDevice device;

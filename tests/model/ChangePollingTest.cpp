@@ -6,6 +6,8 @@
 #include "model/DataDefine.h"
 #include "model/InitAllData.h"
 
+#include <functional>
+
 constexpr unsigned kMsgPresetNameReset = plat::WM_USER + 162;
 
 void ChannelFixture::resetModelGlobals()
@@ -52,6 +54,40 @@ TEST_F(ChangePolling, NothingPendingAsksForStatusEveryTime)
         EXPECT_EQ(w, PendingWrite::status());
     }
     EXPECT_EQ(view.count(kMsgPresetNameReset), 0u);
+}
+
+// An idle look that found nothing is not repeated until something is marked: every
+// kind of mark made after such a look is found by the very next one.
+TEST_F(ChangePolling, AMarkAfterAnIdleLookIsFoundByTheNext)
+{
+    nameAlreadyCustom();
+    g_deviceSynced = 1;
+    struct Case {
+        const char* what;
+        std::function<void()> mark;
+        PendingWrite expected;
+    };
+    const std::vector<Case> cases = {
+        { "output gain", [&] { data->GetOutData(7)->SetGain(250); }, outItem(7, 31) },
+        { "output band", [&] { data->GetOutData(11)->GetBand(30)->SetGainIndex(200); }, outItem(11, 30) },
+        { "output crossover", [&] { data->GetOutData(0)->GetLowPass()->SetFreq(12000, 1); }, outItem(0, 32) },
+        { "output mix", [&] { data->GetOutData(4)->SetMixLevel12(20); }, outItem(4, 34) },
+        { "output limiter", [&] { data->GetOutData(9)->SetLimiterAttack(30); }, outItem(9, 35) },
+        { "music threshold", [&] { data->GetMusicIn(3)->SetThreshold(5); }, musicItem(3, 33) },
+        { "music band", [&] { data->GetMusicIn(0)->GetBand(0)->SetGainIndex(100); }, musicItem(0, 0) },
+    };
+    for (const Case& c : cases) {
+        pollAll(); // whatever the last case left, then idle looks
+        for (int i = 0; i < 2; ++i) {
+            PendingWrite idle;
+            data->GetNextCommand(idle);
+            ASSERT_EQ(idle, PendingWrite::status()) << c.what;
+        }
+        c.mark();
+        PendingWrite w;
+        data->GetNextCommand(w);
+        EXPECT_EQ(w, c.expected) << c.what;
+    }
 }
 
 TEST_F(ChangePolling, NothingIsMarkedWhileNotSynchronised)

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -66,6 +68,38 @@ TEST(Skin, PicturesAreBuiltOnceAndUnknownIdsAreNull)
     EXPECT_EQ(skin.pixmap(281).cacheKey(), a.cacheKey());
     EXPECT_TRUE(skin.pixmap(123456789).isNull());
     EXPECT_FALSE(skin.contains(123456789));
+}
+
+// Pictures drawn ahead on another thread (the first paint's backgrounds, text baked
+// in) are the very pictures drawn on the spot; one replaced meanwhile is drawn anew.
+TEST(Skin, APictureDrawnAheadIsTheSamePicture)
+{
+    Skin& skin = Skin::instance();
+    const std::vector<int> ids = { 284, 285, 286, 287, 1018, 1019 };
+    std::vector<QImage> onTheSpot;
+    skin.clearCache();
+    for (int id : ids)
+        onTheSpot.push_back(skin.pixmap(id).toImage());
+    skin.clearCache();
+    skin.prebuild(ids);
+    skin.prebuild(ids); // asking twice draws once
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const int builds = skin.buildCount(ids[i]);
+        EXPECT_EQ(skin.pixmap(ids[i]).toImage(), onTheSpot[i]) << ids[i];
+        EXPECT_EQ(skin.buildCount(ids[i]), builds + 1) << ids[i];
+    }
+
+    res::SkinEntry e;
+    e.id = 987651;
+    e.size = QSize(6, 6);
+    e.paint = [](QPainter& p, const res::SkinEntry& en) { p.fillRect(QRect(QPoint(0, 0), en.size), Qt::red); };
+    skin.add(e);
+    skin.prebuild({ e.id });
+    e.paint = [](QPainter& p, const res::SkinEntry& en) { p.fillRect(QRect(QPoint(0, 0), en.size), Qt::blue); };
+    skin.add(e);
+    EXPECT_EQ(QColor(skin.pixmap(e.id).toImage().pixel(2, 2)), QColor(Qt::blue));
+    skin.prebuild({ e.id });
+    EXPECT_EQ(QColor(skin.image(e.id).pixel(2, 2)), QColor(Qt::blue));
 }
 
 TEST(Skin, AnotherFileRegistersItsOwnIdsAndFindsThemByRole)

@@ -3,7 +3,10 @@
 #include "tests/support/RequestAssembler.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <sys/eventfd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace dsptest {
 
@@ -21,6 +24,17 @@ struct FakeHidBackend::Shared {
     int openCount = 0;
     std::uint64_t generation = 0; // changes on every unplug, so old handles fail
     std::vector<std::vector<std::uint8_t>> written;
+    bool changeNotes = false;
+    int enumerations = 0;
+    std::vector<int> noteFds; // of the monitors handed out and still alive
+
+    // Caller holds the mutex.
+    void note()
+    {
+        const std::uint64_t one = 1;
+        for (int fd : noteFds)
+            [[maybe_unused]] const ssize_t n = ::write(fd, &one, sizeof one);
+    }
 };
 
 namespace {
@@ -128,6 +142,32 @@ private:
     bool m_gone = false;
 };
 
+class FakeChangeMonitor : public dsplink::HidChangeMonitor {
+public:
+    FakeChangeMonitor(std::shared_ptr<FakeHidBackend::Shared> shared, int fd) : m_shared(std::move(shared)), m_fd(fd) {}
+    ~FakeChangeMonitor() override
+    {
+        {
+            std::lock_guard lock(m_shared->mutex);
+            std::erase(m_shared->noteFds, m_fd);
+        }
+        ::close(m_fd);
+    }
+    FakeChangeMonitor(const FakeChangeMonitor&) = delete;
+    FakeChangeMonitor& operator=(const FakeChangeMonitor&) = delete;
+
+    int fd() const override { return m_fd; }
+    bool drain() override
+    {
+        std::uint64_t count = 0;
+        return ::read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count) && count > 0;
+    }
+
+private:
+    std::shared_ptr<FakeHidBackend::Shared> m_shared;
+    int m_fd;
+};
+
 } // namespace
 
 FakeHidBackend::FakeHidBackend(FakeDevice& device)
@@ -142,6 +182,7 @@ void FakeHidBackend::addInterface(const dsplink::HidDeviceInfo& info, FakeDevice
 {
     std::lock_guard lock(m_shared->mutex);
     m_shared->interfaces.push_back({ info, device, false });
+    m_shared->note();
 }
 
 void FakeHidBackend::removeAllInterfaces()
@@ -149,6 +190,7 @@ void FakeHidBackend::removeAllInterfaces()
     std::lock_guard lock(m_shared->mutex);
     m_shared->interfaces.clear();
     ++m_shared->generation;
+    m_shared->note();
 }
 
 void FakeHidBackend::setPresent(bool present)
@@ -157,6 +199,31 @@ void FakeHidBackend::setPresent(bool present)
     if (m_shared->present && !present)
         ++m_shared->generation;
     m_shared->present = present;
+    m_shared->note();
+}
+
+void FakeHidBackend::enableChangeNotes()
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->changeNotes = true;
+}
+
+int FakeHidBackend::enumerateCount() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->enumerations;
+}
+
+std::unique_ptr<dsplink::HidChangeMonitor> FakeHidBackend::changeMonitor()
+{
+    std::lock_guard lock(m_shared->mutex);
+    if (!m_shared->changeNotes)
+        return nullptr;
+    const int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0)
+        return nullptr;
+    m_shared->noteFds.push_back(fd);
+    return std::make_unique<FakeChangeMonitor>(m_shared, fd);
 }
 
 int FakeHidBackend::openCount() const
@@ -175,6 +242,7 @@ std::vector<dsplink::HidDeviceInfo> FakeHidBackend::enumerate()
 {
     std::lock_guard lock(m_shared->mutex);
     std::vector<dsplink::HidDeviceInfo> list;
+    ++m_shared->enumerations;
     if (!m_shared->present)
         return list;
     for (const auto& i : m_shared->interfaces)

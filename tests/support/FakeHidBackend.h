@@ -33,6 +33,12 @@ public:
     // Unplugs (false) or plugs in (true) every interface: unplugged ones are not
     // listed and their open devices fail every call.
     void setPresent(bool present);
+    // From now on the backend hands out change monitors that tell of every
+    // addInterface, removeAllInterfaces and setPresent, as libudev's does of real
+    // plugging. Without this it has none (the watch looks every period).
+    void enableChangeNotes();
+    // Enumerations so far.
+    int enumerateCount() const;
     // Open devices at the moment.
     int openCount() const;
     // Reports written by the program, in order.
@@ -40,6 +46,7 @@ public:
 
     std::vector<dsplink::HidDeviceInfo> enumerate() override;
     std::unique_ptr<dsplink::HidDevice> open(const std::string& path) override;
+    std::unique_ptr<dsplink::HidChangeMonitor> changeMonitor() override;
 
     struct Shared;
 
