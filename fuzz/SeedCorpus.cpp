@@ -97,15 +97,18 @@ void presetFiles(Corpus& c)
 
 void archives(Corpus& c)
 {
-    // Plan byte first (which field kinds follow), then the fields.
-    for (std::size_t n : { 0u, 3u, 254u, 255u, 0xFFFDu, 0xFFFEu }) {
+    // Field runs: the mode byte (even), the plan byte (which field kinds follow),
+    // then the fields.
+    for (std::size_t n : { 0u, 3u, 254u, 255u }) {
         plat::ArchiveWriter w;
+        w.writeU8(0);
         w.writeU8(0xFF); // strings throughout
         w.writeString(std::string(n, 'k'));
         w.writeString("KWM4710_File_2.0");
         c.add("fuzz_byte_archive", w.data());
     }
     plat::ArchiveWriter mixed;
+    mixed.writeU8(0);
     mixed.writeU8(0xB1);
     mixed.writeU16(0x1234);
     mixed.writeI32(-5);
@@ -113,7 +116,13 @@ void archives(Corpus& c)
     mixed.writeString("abc");
     c.add("fuzz_byte_archive", mixed.data());
     // A string of 16-bit characters.
-    c.add("fuzz_byte_archive", Bytes { 0xFF, 0xFF, 0xFE, 0xFF, 3, 'M', 0, 0x29, 0x59, 'p', 0 });
+    c.add("fuzz_byte_archive", Bytes { 0, 0xFF, 0xFF, 0xFE, 0xFF, 3, 'M', 0, 0x29, 0x59, 'p', 0 });
+    // Chosen lengths (mode byte odd, 16-bit length, cut, content), around the
+    // places where the length forms change.
+    for (unsigned n : { 0xFEu, 0xFFu, 0xFF00u, 0xFFFDu, 0xFFFEu, 0xFFFFu }) {
+        c.add("fuzz_byte_archive",
+            Bytes { 1, static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8), 0, 'K', 'W', 'M' });
+    }
 }
 
 void jsonRecords(Corpus& c)
