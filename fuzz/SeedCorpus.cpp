@@ -137,19 +137,15 @@ void jsonRecords(Corpus& c)
 
 void firmwareFiles(Corpus& c)
 {
-    Bytes small = { 'W', 'M', 'C', 'U' };
+    // Layout byte first (0 as it is, 1 large, 2 small), then the rest.
+    Bytes small = { 0, 'W', 'M', 'C', 'U' };
     for (int i = 0; i < 60; ++i)
         small.push_back(static_cast<std::uint8_t>(i * 7));
     c.add("fuzz_firmware_file", small);
-
-    Bytes large = { 'W', 'D', 'S', 'P' };
-    large.resize(dsplink::kMcuMagicOffsetLarge, 0x5A);
-    c.add("fuzz_firmware_file", large); // DSP image only
-    for (char ch : std::string("WMCU"))
-        large.push_back(static_cast<std::uint8_t>(ch));
-    for (int i = 0; i < 32; ++i)
-        large.push_back(static_cast<std::uint8_t>(i));
-    c.add("fuzz_firmware_file", large);
+    c.add("fuzz_firmware_file", Bytes { 2, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+    c.add("fuzz_firmware_file", Bytes { 1, 0, 0, 0x5A, 0xA5 }); // DSP image only
+    c.add("fuzz_firmware_file", Bytes { 1, 1, 53, 9, 8, 7, 6 }); // DSP and MCU images
+    c.add("fuzz_firmware_file", Bytes { 1, 2, 0, 'X' }); // bytes after the DSP image
 }
 
 void gridTexts(Corpus& c)

@@ -30,7 +30,6 @@ max_len() {
   case "$1" in
     fuzz_all_presets_file) echo 36000 ;;
     fuzz_preset_file) echo 6000 ;;
-    fuzz_firmware_file) echo 270000 ;;
     fuzz_json_record) echo 60000 ;;
     fuzz_byte_archive) echo 70000 ;;
     *) echo 4096 ;;
