@@ -175,7 +175,6 @@ void gbkTexts(Corpus& c)
 
 void replies(Corpus& c)
 {
-    dsptest::FakeDevice device;
     // kind, a, b, c as the target reads them (see requestForFuzz).
     const std::uint8_t requests[][4] = {
         { 0, dsplink::frame::kSysVersion, 0, 0 }, { 0, dsplink::frame::kSysSpeakerTypesLow, 0, 0 },
@@ -188,21 +187,28 @@ void replies(Corpus& c)
         { 2, 3, 5, 32 }, // output 5's crossover item
         { 3, 2, 0, 0 }, // a write of the system data (the third item that takes one)
     };
+    // One packet waits and the device answers it.
     for (std::uint8_t transport = 0; transport < 4; ++transport) {
         for (const auto& r : requests) {
-            std::unique_ptr<CSendData> request = requestForFuzz(r[0], r[1], r[2], r[3]);
-            Bytes frame;
-            {
-                std::lock_guard lock(g_sendLock);
-                const auto bytes = request->GetFrame();
-                frame.assign(bytes.begin(), bytes.end());
-            }
-            const Bytes answer = device.answerFor(frame);
-            Bytes seed = { transport, r[0], r[1], r[2], r[3], static_cast<std::uint8_t>(transport == 0 ? 7 : 64) };
-            seed.insert(seed.end(), answer.begin(), answer.end());
-            c.add("fuzz_reply_parser", seed);
+            c.add("fuzz_reply_parser", Bytes { transport, static_cast<std::uint8_t>(transport == 0 ? 7 : 64), 0,
+                                           r[0], r[1], r[2], r[3], 0x01, 0x00, 0 });
         }
     }
+    // Several packets: a bulk read of three blocks, the last ending the batch, each
+    // answered in turn; one answer with changed data and one rejected first.
+    c.add("fuzz_reply_parser",
+        Bytes { 0, 9, 2, 1, 1, 0, 1, 0x01, 1, 1, 1, 1, 0x01, 1, 0, 3, 0, 0x05, 0x00, 0, 0x18, 0, 0x10, 4, 1, 2, 3, 4,
+            0x20, 0 });
+    // The handshake awaited: a data reply first (dropped), then the handshake answer.
+    c.add("fuzz_reply_parser",
+        Bytes { 0x04, 16, 1, 0, dsplink::frame::kSysHandshake, 0, 0, 0, 0, dsplink::frame::kSysVersion, 0, 0, 0,
+            0x10, 0, 0x00, 0 });
+    // Locked data: an output block written and read back.
+    c.add("fuzz_reply_parser", Bytes { 0x08, 32, 1, 2, 3, 0, 0, 0x03, 1, 1, 0, 0, 0x05, 0x00, 0, 0x10, 0 });
+    // Firmware packets with a progress step listening, answered and rejected.
+    c.add("fuzz_reply_parser", Bytes { 0x20, 64, 1, 0, 1, 0, 0, 0x11, 0, 6, 0, 0, 0x11, 0x04, 0, 0x18, 0 });
+    // A long command (the factory defaults) that waits for its answer.
+    c.add("fuzz_reply_parser", Bytes { 0, 64, 0, 3, 7, 0, 0, 0x08, 0x04, 0 });
 }
 
 } // namespace
