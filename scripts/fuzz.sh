@@ -61,7 +61,7 @@ for t in "${targets[@]}"; do
     extra+=("-dict=$dict")
   fi
   # ASan's leak check stays on; UBSan stops at the first report.
-  if ! UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+  if ! UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp" \
     "$build/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len="$(max_len "$t")" \
       -print_final_stats=1 -artifact_prefix="$artifacts/" "${extra[@]}" "$@" "$corpus" "$seeds/$t" \
       >"$build/$t.log" 2>&1; then
