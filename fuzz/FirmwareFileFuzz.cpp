@@ -68,7 +68,8 @@ Bytes buildFile(std::span<const std::uint8_t> input)
         const Bytes mcu = repeated(mcuLength, 2);
         f.insert(f.end(), mcu.begin(), mcu.end());
     } else if (tail == 2) {
-        f.insert(f.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(rest.size(), 7)));
+        f.insert(
+            f.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(rest.size(), 7)));
     }
     return f;
 }
@@ -125,7 +126,8 @@ void checkPackets(const FirmwareImage& image)
 {
     const std::size_t dspPackets = image.dspPresent ? (image.dsp.size() + kFwDspChunk - 1) / kFwDspChunk : 0;
     const std::size_t mcuData = image.mcuPresent ? image.mcu.size() - kMcuHeaderBytes : 0;
-    const std::size_t mcuPackets = image.mcuPresent ? std::max<std::size_t>(1, (mcuData + kFwMcuChunk - 1) / kFwMcuChunk) : 0;
+    const std::size_t mcuPackets
+        = image.mcuPresent ? std::max<std::size_t>(1, (mcuData + kFwMcuChunk - 1) / kFwMcuChunk) : 0;
     const std::size_t expected
         = 2 + (image.dspPresent ? 1 + dspPackets : 0) + (image.mcuPresent ? 1 + mcuPackets : 0) + 1;
     const std::vector<Packet> packets = packetsOf(image, expected);
@@ -141,7 +143,9 @@ void checkPackets(const FirmwareImage& image)
     const Packet& probe = next(kFwProbe, kFwProbePayload);
     for (std::size_t i = 0; i < probe.payload.size(); ++i)
         check(probe.payload[i] == kFirmwareEntryPattern[i % 2], "the probe does not carry the entry pattern");
-    auto zeros = [](const Packet& p) { return std::all_of(p.payload.begin(), p.payload.end(), [](auto b) { return b == 0; }); };
+    auto zeros = [](const Packet& p) {
+        return std::all_of(p.payload.begin(), p.payload.end(), [](auto b) { return b == 0; });
+    };
     check(zeros(next(kFwApply, kFwControlPayload)), "the apply packet is not zeros");
     if (image.dspPresent) {
         check(zeros(next(kFwDspRequestInfo, kFwControlPayload)), "the DSP request is not zeros");
@@ -160,7 +164,8 @@ void checkPackets(const FirmwareImage& image)
     std::uint8_t checksum = kMcuChecksumSeed;
     if (image.mcuPresent) {
         const Packet& start = next(kFwMcuStart, kMcuHeaderBytes);
-        check(std::equal(start.payload.begin(), start.payload.end(), image.mcu.begin()), "the MCU start packet is not the header");
+        check(std::equal(start.payload.begin(), start.payload.end(), image.mcu.begin()),
+            "the MCU start packet is not the header");
         for (std::size_t k = 0; k < mcuPackets; ++k) {
             const Packet& p = next(kFwMcuData, kFwDataPayload);
             for (std::size_t i = 0; i < kFwMcuChunk; ++i) {

@@ -190,8 +190,9 @@ void replies(Corpus& c)
     // One packet waits and the device answers it.
     for (std::uint8_t transport = 0; transport < 4; ++transport) {
         for (const auto& r : requests) {
-            c.add("fuzz_reply_parser", Bytes { transport, static_cast<std::uint8_t>(transport == 0 ? 7 : 64), 0,
-                                           r[0], r[1], r[2], r[3], 0x01, 0x00, 0 });
+            c.add("fuzz_reply_parser",
+                Bytes { transport, static_cast<std::uint8_t>(transport == 0 ? 7 : 64), 0, r[0], r[1], r[2], r[3], 0x01,
+                    0x00, 0 });
         }
     }
     // Several packets: a bulk read of three blocks, the last ending the batch, each
@@ -201,8 +202,8 @@ void replies(Corpus& c)
             0x20, 0 });
     // The handshake awaited: a data reply first (dropped), then the handshake answer.
     c.add("fuzz_reply_parser",
-        Bytes { 0x04, 16, 1, 0, dsplink::frame::kSysHandshake, 0, 0, 0, 0, dsplink::frame::kSysVersion, 0, 0, 0,
-            0x10, 0, 0x00, 0 });
+        Bytes { 0x04, 16, 1, 0, dsplink::frame::kSysHandshake, 0, 0, 0, 0, dsplink::frame::kSysVersion, 0, 0, 0, 0x10,
+            0, 0x00, 0 });
     // Locked data: an output block written and read back.
     c.add("fuzz_reply_parser", Bytes { 0x08, 32, 1, 2, 3, 0, 0, 0x03, 1, 1, 0, 0, 0x05, 0x00, 0, 0x10, 0 });
     // Firmware packets with a progress step listening, answered and rejected.

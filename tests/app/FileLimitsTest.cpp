@@ -5,8 +5,8 @@
 
 #include "link/OutputScramble.h"
 #include "model/KTV_OutData.h"
-#include "model/ValueLimits.h"
 #include "model/SpeakerRules.h"
+#include "model/ValueLimits.h"
 #include "platform/ByteArchive.h"
 
 #include <cstring>
@@ -33,7 +33,8 @@ std::uint8_t* itemIn(std::uint8_t* block, int item)
 void scrambleOutputs(ParamImage& image)
 {
     for (int j = 0; j < kOutputs; ++j)
-        dsplink::scrambleBytes(std::span<std::uint8_t>(image.output(j), kLockMarkerInBlock), dsplink::outputScrambleMask());
+        dsplink::scrambleBytes(
+            std::span<std::uint8_t>(image.output(j), kLockMarkerInBlock), dsplink::outputScrambleMask());
 }
 
 std::vector<std::uint8_t> saved(CKWM471Doc& doc, bool all)

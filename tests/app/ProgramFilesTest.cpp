@@ -180,9 +180,15 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 constexpr std::size_t kFileLiveAt = 20 + kMachinePresets * kParamImageSize;
 constexpr std::size_t kFileMasterVolumeAt = 35028;
 constexpr std::size_t kFilePositionsAt = 35036;
-constexpr std::size_t storedPresetAt(int p) { return 20 + static_cast<std::size_t>(p - 1) * kParamImageSize; }
+constexpr std::size_t storedPresetAt(int p)
+{
+    return 20 + static_cast<std::size_t>(p - 1) * kParamImageSize;
+}
 
-std::uint8_t* itemAt(std::uint8_t* block, int item) { return block + item * kParamItemSize; }
+std::uint8_t* itemAt(std::uint8_t* block, int item)
+{
+    return block + item * kParamItemSize;
+}
 
 // Every write the device got holds values it can take: whole blocks and items that
 // limiting leaves as they are, tweeters with their high-pass on, and a master
@@ -268,9 +274,7 @@ TEST(ProgramFilesTest, AnEditedAllPresetsFileReachesModelScreenAndDeviceOnlyWith
     chooser.path = QString::fromStdString(path);
     rig.view().OnMenuCommand(ViewMenus::kCmdReadAllPresetsFile);
     ASSERT_TRUE(rig.runUntil(
-        [&] {
-            return g_transferActive == 0 && rig.writesOf(kBlockTypeSystem, dsplink::frame::kSysSystemData, 0) >= 1;
-        },
+        [&] { return g_transferActive == 0 && rig.writesOf(kBlockTypeSystem, dsplink::frame::kSysSystemData, 0) >= 1; },
         20s));
     EXPECT_TRUE(rig.notices().empty());
 
@@ -296,8 +300,8 @@ TEST(ProgramFilesTest, AnEditedAllPresetsFileReachesModelScreenAndDeviceOnlyWith
     // A mute click writes the system block again, with the volume as shown.
     rig.device.clearRecords();
     rig.view().MasterStrip()->send(plat::WM_COMMAND, ctl::makeWParam(CGainDlg::kIdMute, 0), 0);
-    ASSERT_TRUE(rig.runUntil(
-        [&] { return rig.writesOf(kBlockTypeSystem, dsplink::frame::kSysSystemData, 0) >= 1; }, 10s));
+    ASSERT_TRUE(
+        rig.runUntil([&] { return rig.writesOf(kBlockTypeSystem, dsplink::frame::kSysSystemData, 0) >= 1; }, 10s));
     EXPECT_GE(expectOnlyLimitedWrites(rig.device.requests(), positions), 1);
 
     // And the next file keeps it.
