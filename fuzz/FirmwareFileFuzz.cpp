@@ -74,17 +74,25 @@ Bytes buildFile(std::span<const std::uint8_t> input)
     return f;
 }
 
-const std::string& scratchPath()
-{
-    static const std::string path = [] {
+// A file of this process's own, removed when the process ends.
+struct ScratchFile {
+    std::string path;
+    ScratchFile()
+    {
         char name[] = "/tmp/fuzz-firmware-XXXXXX";
         const int fd = ::mkstemp(name);
         if (fd < 0)
             fail("no scratch file for the firmware file");
         ::close(fd);
-        return std::string(name);
-    }();
-    return path;
+        path = name;
+    }
+    ~ScratchFile() { ::unlink(path.c_str()); }
+};
+
+const std::string& scratchPath()
+{
+    static const ScratchFile file;
+    return file.path;
 }
 
 struct Packet {

@@ -30,15 +30,20 @@ using namespace fuzzsupport;
 
 namespace {
 
-std::string scratchPath(const char* what)
-{
-    std::string name = std::string("/tmp/fuzz-grid-") + what + "-XXXXXX";
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        fail("no scratch file for the grid");
-    ::close(fd);
-    return name;
-}
+// A file of this process's own, removed when the process ends.
+struct ScratchFile {
+    QString path;
+    explicit ScratchFile(const char* what)
+    {
+        std::string name = std::string("/tmp/fuzz-grid-") + what + "-XXXXXX";
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0)
+            fail("no scratch file for the grid");
+        ::close(fd);
+        path = QString::fromStdString(name);
+    }
+    ~ScratchFile() { QFile::remove(path); }
+};
 
 QByteArray fileBytes(const QString& path)
 {
@@ -69,9 +74,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const QString input = QString::fromStdString(scratchPath("in"));
-    static const QString first = QString::fromStdString(scratchPath("first"));
-    static const QString second = QString::fromStdString(scratchPath("second"));
+    static const ScratchFile inputFile("in"), firstFile("first"), secondFile("second");
+    const QString& input = inputFile.path;
+    const QString& first = firstFile.path;
+    const QString& second = secondFile.path;
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     gridtext::TokenisePaste(text);
