@@ -1,5 +1,6 @@
 #include "app/KWM471Doc.h"
 
+#include "link/OutputScramble.h"
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
@@ -72,6 +73,39 @@ void checkTail(AllPresetsSystemTail& t)
     for (std::uint8_t& code : t.speakerTypes)
         code = static_cast<std::uint8_t>(CheckedSpeakerCode(code));
     CheckPcSourceSet(t.pcSourceSet.data());
+    // Stored as the strip shows it: the all-presets send and every later write of
+    // the system block carry it, and the next file keeps it.
+    t.masterVolume = static_cast<std::uint16_t>(limits::MasterVolume(t.masterVolume));
+}
+
+// The positions the file's outputs take once the view applies them (a position an
+// earlier output holds already is dropped), so the tweeter rule follows the
+// positions the device is sent with these presets, not the outgoing ones.
+std::array<std::uint8_t, kOutputs> positionsInForce(const AllPresetsSystemTail& t)
+{
+    std::array<std::uint8_t, kOutputs> positions {};
+    std::copy_n(t.speakerTypes.begin(), kOutputs, positions.begin());
+    RemoveDuplicateSpeakerTypes(positions.data());
+    return positions;
+}
+
+// A stored preset is sent back to the device as it stands. One that was locked
+// there came with its output blocks scrambled (only the marker travels in clear),
+// so its values are judged unscrambled and the blocks scrambled again; the names
+// and the lock record are not touched.
+void limitStoredPreset(ParamImage& preset, const std::uint8_t* positions)
+{
+    const bool scrambled = IsImageLocked(preset);
+    const std::uint8_t mask = dsplink::outputScrambleMask();
+    auto flipOutputs = [&] {
+        for (int j = 0; j < kOutputs; ++j)
+            dsplink::scrambleBytes(std::span<std::uint8_t>(preset.output(j), kLockMarkerInBlock), mask);
+    };
+    if (scrambled)
+        flipOutputs();
+    limits::Preset(preset, positions);
+    if (scrambled)
+        flipOutputs();
 }
 
 void writeMapEntry(plat::ArchiveWriter& ar, const CrossoverRecord& r)
@@ -177,10 +211,8 @@ int CKWM471Doc::SerializePreset(plat::ArchiveReader& ar)
     std::lock_guard lock(g_sendLock);
     g_deviceImage = image;
     g_presetLocked = IsImageLocked(g_deviceImage) ? 1 : 0;
-    // Codes are limited before the high-unit fix-up looks at them: a slope past the
-    // table limits to off afterwards and would switch a tweeter's high-pass off.
-    limits::Image(g_deviceImage);
-    FixHighUnitFilters();
+    // The file holds no positions: the outputs keep theirs.
+    limits::Preset(g_deviceImage, g_outputSpeakerType);
     m_data.LoadFromImage(g_deviceImage, CKTV_Data::kLoadKindFile);
     return 1;
 }
@@ -223,6 +255,12 @@ int CKWM471Doc::SerializeAllPresets(plat::ArchiveReader& ar)
     readImage(ar, live);
     readTail(ar, tail);
     checkTail(tail);
+    // Every image the file brings is limited alike, the stored presets included:
+    // the all-presets send writes all seven to the device.
+    const std::array<std::uint8_t, kOutputs> positions = positionsInForce(tail);
+    limits::Preset(live, positions.data());
+    for (ParamImage& p : presets)
+        limitStoredPreset(p, positions.data());
 
     std::lock_guard lock(g_sendLock);
     g_machinePresets = presets;
@@ -233,11 +271,6 @@ int CKWM471Doc::SerializeAllPresets(plat::ArchiveReader& ar)
     std::copy(tail.systemData.begin(), tail.systemData.end(), g_systemData + 2);
     std::copy(tail.speakerTypes.begin(), tail.speakerTypes.end(), g_systemSpkType);
     std::copy(tail.advSettings.begin(), tail.advSettings.end(), g_advSettings);
-    // The same crossover protection of high-frequency units as every other way a
-    // whole preset reaches the live image (single file, device receipt), on
-    // limited codes.
-    limits::Image(g_deviceImage);
-    FixHighUnitFilters();
     m_data.LoadFromImage(g_deviceImage, CKTV_Data::kLoadKindFile);
     return 1;
 }

@@ -7,7 +7,10 @@
 // when every field has been read and checked: a short file throws
 // plat::ArchiveError and a file of another kind returns 0, and neither changes
 // anything. Codes that later index a table (speaker positions, filter families and
-// slopes, input sources) are limited to their tables on the way in.
+// slopes, input sources) are limited to their tables on the way in, and every
+// preset image a file brings (the live one and, in an all-presets file, the six
+// stored ones) is held to the model's limits and the high-unit crossover rule
+// before it is kept; so is the master volume.
 
 #include "model/KTV_Data.h"
 #include "model/ParamImage.h"

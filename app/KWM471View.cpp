@@ -22,6 +22,7 @@
 #include "model/KTV_OutData.h"
 #include "model/InitAllData.h"
 #include "model/SpeakerRules.h"
+#include "model/ValueLimits.h"
 #include "pages/input/CGainDlg.h"
 #include "pages/input/CInPutDlg.h"
 #include "pages/input/CMixInPutCom.h"
@@ -498,8 +499,15 @@ void CKWM471View::RefreshAllPanels()
     pageRefreshAll();
     if (m_mixer != nullptr)
         m_mixer->RefreshColumns();
-    if (m_master != nullptr)
+    if (m_master != nullptr) {
+        {
+            // Kept as the strip shows it, so no later write of the system block
+            // sends a volume the strip cannot show.
+            std::lock_guard lock(g_sendLock);
+            MasterVolumeGuard::StoreVolume(limits::MasterVolume(MasterVolumeGuard::StoredVolume()));
+        }
         MasterVolumeGuard::Refresh(*m_master);
+    }
     for (int i = 0; i < kStrips; ++i) {
         if (COutRoute_Dlg* s = Strip(i))
             s->UpdateCaption();

@@ -2,6 +2,7 @@
 
 #include "link/DeviceFrame.h"
 #include "link/FrameBuilders.h"
+#include "link/OutputScramble.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
 #include "model/KTV_OutData.h"
@@ -9,6 +10,7 @@
 #include "model/SpeakerRules.h"
 #include "platform/UserNotice.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,13 +25,31 @@ void fail(const char* what)
     std::abort();
 }
 
-CKWM471Doc& document()
+namespace {
+
+std::unique_ptr<CKWM471Doc>& documentSlot()
 {
     static std::unique_ptr<CKWM471Doc> doc = [] {
         InitAllData();
         return std::make_unique<CKWM471Doc>();
     }();
-    return *doc;
+    return doc;
+}
+
+} // namespace
+
+CKWM471Doc& document()
+{
+    return *documentSlot();
+}
+
+CKWM471Doc& freshDocument()
+{
+    resetModel();
+    std::unique_ptr<CKWM471Doc>& slot = documentSlot();
+    slot = std::make_unique<CKWM471Doc>();
+    slot->GetData().LoadFromImage(g_deviceImage, CKTV_Data::kLoadKindLive);
+    return *slot;
 }
 
 void resetModel()
@@ -104,9 +124,11 @@ void checkCrossover(const CrossoverRecord& r)
     check(r.highPassSlope <= 8 && r.lowPassSlope <= 8, "crossover slope past its table");
 }
 
-void checkDataSetLimits(CKTV_Data& data)
+void checkDataSetLimits(CKTV_Data& data, const std::uint8_t* positions)
 {
     std::lock_guard lock(g_sendLock);
+    if (positions == nullptr)
+        positions = g_outputSpeakerType;
     for (int j = 0; j < kOutputs; ++j) {
         const CKTV_OutData* out = data.GetOutData(j);
         check(within(out->GetGain(), 0, 600), "output gain outside 0..600");
@@ -122,7 +144,7 @@ void checkDataSetLimits(CKTV_Data& data)
         checkFilters(out->GetEq());
         const CrossoverRecord x = out->GetCrossover();
         checkCrossover(x);
-        if (IsHighUnitSpeakerType(g_outputSpeakerType[j])) {
+        if (IsHighUnitSpeakerType(positions[j])) {
             check(x.highPassSlope != kSlopeCodeOff, "a tweeter's high-pass is off");
             check(x.highPassFreq >= 20, "a tweeter's high-pass is below 20 Hz");
         }
@@ -132,6 +154,72 @@ void checkDataSetLimits(CKTV_Data& data)
         check(within(in->GetGain(), 0, 600), "music input gain outside 0..600");
         checkFilters(in->GetEq());
     }
+}
+
+namespace {
+
+int s16(const std::uint8_t* p)
+{
+    return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+}
+int u16(const std::uint8_t* p)
+{
+    return p[0] | (p[1] << 8);
+}
+
+void checkBandBytes(const std::uint8_t* p)
+{
+    const int gain = u16(p + 2);
+    check(within(u16(p), 20, 20000), "band frequency outside 20..20000 Hz in an image");
+    check(gain == 600 || within(gain, 400, 800), "band gain code out of range in an image");
+    check(u16(p + 4) <= 295 && p[6] <= 8 && p[7] <= 2, "band code past its table in an image");
+}
+
+} // namespace
+
+void checkImageLimits(const ParamImage& in, const std::uint8_t* positions, bool scrambledWhenLocked)
+{
+    ParamImage image = in;
+    if (scrambledWhenLocked && image.bytes[kLockRecordOffset] != kLockMarkerUnlocked)
+        for (int j = 0; j < kOutputs; ++j)
+            for (int i = 0; i < kLockMarkerInBlock; ++i)
+                image.output(j)[i] ^= dsplink::outputScrambleMask();
+    for (int j = 0; j < kOutputs; ++j) {
+        const std::uint8_t* b = image.output(j);
+        for (int band = 0; band < kOutputBands; ++band)
+            checkBandBytes(b + band * kParamItemSize);
+        const std::uint8_t* basic = b + kOutItemBasic * kParamItemSize;
+        check(basic[0] <= 1 && basic[1] <= 1 && basic[6] <= 1, "output switch byte other than 0 or 1 in an image");
+        check(within(s16(basic + 2), 0, 600) && within(s16(basic + 4), 0, 960), "output gain or delay out of range");
+        check(basic[7] <= 24, "output position past its table in an image");
+        const CrossoverRecord x = CrossoverRecord::FromBytes(b + kOutItemCrossover * kParamItemSize);
+        checkCrossover(x);
+        if (IsHighUnitSpeakerType(positions[j]))
+            check(x.highPassSlope != kSlopeCodeOff && x.highPassFreq >= 20, "a tweeter's high-pass is off in an image");
+        for (int i = 0; i < 2 * kParamItemSize; ++i)
+            check(b[kOutItemMix1To8 * kParamItemSize + i] <= 100, "mix level above 100 in an image");
+        const std::uint8_t* lim = b + kOutItemLimiter * kParamItemSize;
+        check(within(s16(lim), 0, 420) && within(s16(lim + 2), 20, 200) && within(s16(lim + 4), 20, 20000),
+            "limiter value out of range in an image");
+        check(lim[7] < kOutputs, "link group names no output in an image");
+    }
+    for (int k = 0; k < kMusicInputs; ++k) {
+        const std::uint8_t* b = image.music(k);
+        for (int band = 0; band < kMusicBands; ++band)
+            checkBandBytes(b + band * kParamItemSize);
+        const std::uint8_t* basic = b + kMusicItemBasic * kParamItemSize;
+        check(basic[1] <= 1 && basic[2] <= 1 && basic[3] <= 1, "music switch byte other than 0 or 1 in an image");
+        check(u16(basic + 6) <= 600, "music gain above 600 in an image");
+        checkCrossover(CrossoverRecord::FromBytes(b + kMusicItemCrossover * kParamItemSize));
+    }
+}
+
+std::array<std::uint8_t, kOutputs> positionsInForce()
+{
+    std::array<std::uint8_t, kOutputs> p {};
+    std::copy_n(g_systemSpkType, kOutputs, p.begin());
+    RemoveDuplicateSpeakerTypes(p.data());
+    return p;
 }
 
 void checkSpeakerCodes()

@@ -24,11 +24,14 @@ inline void check(bool ok, const char* what)
         fail(what);
 }
 
-// The one document of the process, created on first use after the defaults.
+// The document of the process, created on first use after the defaults.
 CKWM471Doc& document();
 // Start-up defaults in the globals, no lock, no owner; notices go nowhere. The
 // data set keeps what the last load gave it.
 void resetModel();
+// resetModel, then a new document whose data set is loaded from the start-up
+// image, so nothing of one input's load reaches the next.
+CKWM471Doc& freshDocument();
 
 struct Snapshot {
     ParamImage live;
@@ -43,8 +46,16 @@ struct Snapshot {
 };
 
 // Every output and music input of the data set within its range; each output whose
-// position is a high-frequency unit has its high-pass on and at 20 Hz or above.
-void checkDataSetLimits(CKTV_Data& data);
+// position (positions[j], g_outputSpeakerType by default) is a high-frequency unit
+// has its high-pass on and at 20 Hz or above.
+void checkDataSetLimits(CKTV_Data& data, const std::uint8_t* positions = nullptr);
+// The same ranges field by field on the music input and output blocks of an image.
+// A stored preset travels as the device sent it: when it is marked locked
+// (`scrambledWhenLocked`), its output blocks are judged unscrambled.
+void checkImageLimits(const ParamImage& image, const std::uint8_t* positions, bool scrambledWhenLocked);
+// The twelve positions g_systemSpkType will give the outputs once applied (a
+// position an earlier output holds already becomes none).
+std::array<std::uint8_t, kOutputs> positionsInForce();
 // Families, slopes and frequencies of one crossover record.
 void checkCrossover(const CrossoverRecord& r);
 // g_systemSpkType bytes 0..11 are speaker positions.

@@ -1,12 +1,17 @@
 // One of the four PC file kinds (DSP_FUZZ_FILE_KIND: 0 preset, 1 all presets,
-// 2 output map, 3 mode file) through the document's loader.
+// 2 output map, 3 mode file) through the document's loader, each input on a
+// freshly loaded data set (nothing of one input's load reaches the next).
 //   A refused file (another kind, or too short) changes nothing.
-//   A loaded preset satisfies the model's limits, the tweeter rule included.
+//   A loaded preset satisfies the model's limits, the tweeter rule included: in
+//   the data set and in every image the file brought (the live one and, for all
+//   presets, the six stored ones, judged with the positions the file brings), and
+//   an all-presets file's master volume is one the strip shows.
 //   What a load leaves stores, loads and stores again to the same bytes.
 
 #include "fuzz/FuzzSupport.h"
 
 #include "model/Globals.h"
+#include "model/SpeakerRules.h"
 #include "platform/ByteArchive.h"
 
 #include <cstddef>
@@ -61,12 +66,27 @@ std::vector<std::uint8_t> store(CKWM471Doc& doc)
     return out.take();
 }
 
+void checkLoadedPresets(CKWM471Doc& doc)
+{
+    if (DSP_FUZZ_FILE_KIND == 0) {
+        checkDataSetLimits(doc.GetData());
+        checkImageLimits(g_deviceImage, g_outputSpeakerType, false);
+        return;
+    }
+    // The all-presets file brings the positions its presets are judged by.
+    const std::array<std::uint8_t, kOutputs> positions = positionsInForce();
+    checkDataSetLimits(doc.GetData(), positions.data());
+    checkImageLimits(g_deviceImage, positions.data(), false);
+    for (const ParamImage& p : g_machinePresets)
+        checkImageLimits(p, positions.data(), true);
+    check(ReadLe16(g_systemData + kSystemMasterVolumeByte) <= 66, "master volume above 66");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    resetModel();
-    CKWM471Doc& doc = document();
+    CKWM471Doc& doc = freshDocument();
     const Snapshot before = Snapshot::take();
     const int result = load(doc, std::span<const std::uint8_t>(data, size));
     if (result != 1) {
@@ -75,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (DSP_FUZZ_FILE_KIND <= 1)
-        checkDataSetLimits(doc.GetData());
+        checkLoadedPresets(doc);
     if (DSP_FUZZ_FILE_KIND == 1 || DSP_FUZZ_FILE_KIND == 2)
         checkSpeakerCodes();
     if (DSP_FUZZ_FILE_KIND == 2)

@@ -97,15 +97,18 @@ void presetFiles(Corpus& c)
 
 void archives(Corpus& c)
 {
-    // Plan byte first (which field kinds follow), then the fields.
-    for (std::size_t n : { 0u, 3u, 254u, 255u, 0xFFFDu, 0xFFFEu }) {
+    // Field runs: the mode byte (even), the plan byte (which field kinds follow),
+    // then the fields.
+    for (std::size_t n : { 0u, 3u, 254u, 255u }) {
         plat::ArchiveWriter w;
+        w.writeU8(0);
         w.writeU8(0xFF); // strings throughout
         w.writeString(std::string(n, 'k'));
         w.writeString("KWM4710_File_2.0");
         c.add("fuzz_byte_archive", w.data());
     }
     plat::ArchiveWriter mixed;
+    mixed.writeU8(0);
     mixed.writeU8(0xB1);
     mixed.writeU16(0x1234);
     mixed.writeI32(-5);
@@ -113,7 +116,13 @@ void archives(Corpus& c)
     mixed.writeString("abc");
     c.add("fuzz_byte_archive", mixed.data());
     // A string of 16-bit characters.
-    c.add("fuzz_byte_archive", Bytes { 0xFF, 0xFF, 0xFE, 0xFF, 3, 'M', 0, 0x29, 0x59, 'p', 0 });
+    c.add("fuzz_byte_archive", Bytes { 0, 0xFF, 0xFF, 0xFE, 0xFF, 3, 'M', 0, 0x29, 0x59, 'p', 0 });
+    // Chosen lengths (mode byte odd, 16-bit length, cut, content), around the
+    // places where the length forms change.
+    for (unsigned n : { 0xFEu, 0xFFu, 0xFF00u, 0xFFFDu, 0xFFFEu, 0xFFFFu }) {
+        c.add("fuzz_byte_archive",
+            Bytes { 1, static_cast<std::uint8_t>(n & 0xFF), static_cast<std::uint8_t>(n >> 8), 0, 'K', 'W', 'M' });
+    }
 }
 
 void jsonRecords(Corpus& c)
@@ -128,19 +137,15 @@ void jsonRecords(Corpus& c)
 
 void firmwareFiles(Corpus& c)
 {
-    Bytes small = { 'W', 'M', 'C', 'U' };
+    // Layout byte first (0 as it is, 1 large, 2 small), then the rest.
+    Bytes small = { 0, 'W', 'M', 'C', 'U' };
     for (int i = 0; i < 60; ++i)
         small.push_back(static_cast<std::uint8_t>(i * 7));
     c.add("fuzz_firmware_file", small);
-
-    Bytes large = { 'W', 'D', 'S', 'P' };
-    large.resize(dsplink::kMcuMagicOffsetLarge, 0x5A);
-    c.add("fuzz_firmware_file", large); // DSP image only
-    for (char ch : std::string("WMCU"))
-        large.push_back(static_cast<std::uint8_t>(ch));
-    for (int i = 0; i < 32; ++i)
-        large.push_back(static_cast<std::uint8_t>(i));
-    c.add("fuzz_firmware_file", large);
+    c.add("fuzz_firmware_file", Bytes { 2, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
+    c.add("fuzz_firmware_file", Bytes { 1, 0, 0, 0x5A, 0xA5 }); // DSP image only
+    c.add("fuzz_firmware_file", Bytes { 1, 1, 53, 9, 8, 7, 6 }); // DSP and MCU images
+    c.add("fuzz_firmware_file", Bytes { 1, 2, 0, 'X' }); // bytes after the DSP image
 }
 
 void gridTexts(Corpus& c)
@@ -170,7 +175,6 @@ void gbkTexts(Corpus& c)
 
 void replies(Corpus& c)
 {
-    dsptest::FakeDevice device;
     // kind, a, b, c as the target reads them (see requestForFuzz).
     const std::uint8_t requests[][4] = {
         { 0, dsplink::frame::kSysVersion, 0, 0 }, { 0, dsplink::frame::kSysSpeakerTypesLow, 0, 0 },
@@ -183,21 +187,29 @@ void replies(Corpus& c)
         { 2, 3, 5, 32 }, // output 5's crossover item
         { 3, 2, 0, 0 }, // a write of the system data (the third item that takes one)
     };
+    // One packet waits and the device answers it.
     for (std::uint8_t transport = 0; transport < 4; ++transport) {
         for (const auto& r : requests) {
-            std::unique_ptr<CSendData> request = requestForFuzz(r[0], r[1], r[2], r[3]);
-            Bytes frame;
-            {
-                std::lock_guard lock(g_sendLock);
-                const auto bytes = request->GetFrame();
-                frame.assign(bytes.begin(), bytes.end());
-            }
-            const Bytes answer = device.answerFor(frame);
-            Bytes seed = { transport, r[0], r[1], r[2], r[3], static_cast<std::uint8_t>(transport == 0 ? 7 : 64) };
-            seed.insert(seed.end(), answer.begin(), answer.end());
-            c.add("fuzz_reply_parser", seed);
+            c.add("fuzz_reply_parser",
+                Bytes { transport, static_cast<std::uint8_t>(transport == 0 ? 7 : 64), 0, r[0], r[1], r[2], r[3], 0x01,
+                    0x00, 0 });
         }
     }
+    // Several packets: a bulk read of three blocks, the last ending the batch, each
+    // answered in turn; one answer with changed data and one rejected first.
+    c.add("fuzz_reply_parser",
+        Bytes { 0, 9, 2, 1, 1, 0, 1, 0x01, 1, 1, 1, 1, 0x01, 1, 0, 3, 0, 0x05, 0x00, 0, 0x18, 0, 0x10, 4, 1, 2, 3, 4,
+            0x20, 0 });
+    // The handshake awaited: a data reply first (dropped), then the handshake answer.
+    c.add("fuzz_reply_parser",
+        Bytes { 0x04, 16, 1, 0, dsplink::frame::kSysHandshake, 0, 0, 0, 0, dsplink::frame::kSysVersion, 0, 0, 0, 0x10,
+            0, 0x00, 0 });
+    // Locked data: an output block written and read back.
+    c.add("fuzz_reply_parser", Bytes { 0x08, 32, 1, 2, 3, 0, 0, 0x03, 1, 1, 0, 0, 0x05, 0x00, 0, 0x10, 0 });
+    // Firmware packets with a progress step listening, answered and rejected.
+    c.add("fuzz_reply_parser", Bytes { 0x20, 64, 1, 0, 1, 0, 0, 0x11, 0, 6, 0, 0, 0x11, 0x04, 0, 0x18, 0 });
+    // A long command (the factory defaults) that waits for its answer.
+    c.add("fuzz_reply_parser", Bytes { 0, 64, 0, 3, 7, 0, 0, 0x08, 0x04, 0 });
 }
 
 } // namespace

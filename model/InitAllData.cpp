@@ -3,6 +3,7 @@
 #include "model/DataDefine.h"
 #include "model/Globals.h"
 #include "model/SpeakerRules.h"
+#include "model/ValueLimits.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,7 +48,6 @@ constexpr std::array<SourceRow, kSourceTableCRows> kTableC = { {
 
 constexpr int kHighPassFloorHz = 20;
 constexpr int kLowPassTopHz = 20000;
-constexpr int kHighUnitSlopeWhenOff = 7;
 constexpr int kDefaultBandwidthIndex = 52;
 constexpr int kDefaultCrossoverFamily = 1; // Butterworth
 constexpr int kDefaultCrossoverSlope = 6;
@@ -241,22 +241,7 @@ bool IsHighUnitSpeakerType(int type)
 void FixHighUnitFilters()
 {
     std::lock_guard lock(g_sendLock);
-    for (int j = 0; j < kOutputs; ++j) {
-        if (!IsHighUnitSpeakerType(g_outputSpeakerType[j]))
-            continue;
-        std::uint8_t* x = item(g_imageOutputs[j], kOutItemCrossover);
-        CrossoverRecord r = CrossoverRecord::FromBytes(x);
-        if (r.highPassFreq < kHighPassFloorHz) {
-            r.highPassFreq = kHighPassFloorHz;
-            if (r.lowPassFreq < kHighPassFloorHz)
-                r.lowPassFreq = kLowPassTopHz;
-        }
-        // A code past the table reads as off once limited, so it must not get
-        // through here as a steepness the tweeter keeps.
-        if (r.highPassSlope >= kSlopeCodeOff)
-            r.highPassSlope = kHighUnitSlopeWhenOff;
-        r.ToBytes(x);
-    }
+    limits::HighUnitCrossovers(g_deviceImage, g_outputSpeakerType);
 }
 
 void SpeakerFamilyGroups::Clear()

@@ -15,11 +15,11 @@
 // same state as the first).
 void InitAllData();
 
-// Outputs whose position is a high-frequency unit (1, 7, 13, 16, 19): in the live
-// image a high-pass below 20 Hz becomes 20 Hz (and then a low-pass below 20 Hz
-// becomes 20000 Hz); a high-pass switched off (slope 8, or any code above, which
-// limits to off) gets slope 7. Runs after a preset has been copied into the live
-// image and limited (limits::Image), and before the data set loads it.
+// limits::HighUnitCrossovers on the live image for the outputs' current positions
+// (g_outputSpeakerType): outputs whose position is a high-frequency unit (1, 7, 13,
+// 16, 19) keep a high-pass of 20 Hz or more that is switched on. Runs after a
+// preset has been copied into the live image and limited (limits::Image), and
+// before the data set loads it.
 void FixHighUnitFilters();
 bool IsHighUnitSpeakerType(int type);
 

@@ -20,14 +20,18 @@ constexpr int kItemsInBlock = CMIC_InData::kBlockSize / kParamItemSize; // 14
 constexpr int kItem12Offset = 30;
 
 // The longest head of `name` whose GBK form fits `size` bytes, cut between
-// characters.
+// characters. Blanks a cut leaves at the end go too: the name item reads back
+// without them, and a name must read back as it was written.
 std::string fitName(const std::string& name, std::size_t size)
 {
     std::string text = name;
     while (!text.empty()) {
         auto gbk = plat::utf8ToGbk(text);
-        if (gbk && gbk->size() <= size)
+        if (gbk && gbk->size() <= size) {
+            if (text.size() < name.size())
+                text.erase(text.find_last_not_of(' ') + 1);
             return text;
+        }
         // Drop the last UTF-8 character.
         std::size_t cut = text.size() - 1;
         while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)

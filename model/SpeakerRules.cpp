@@ -438,14 +438,19 @@ void RecomputeSpeakerMenuStates()
 
 int RemoveDuplicateSpeakerTypes()
 {
+    return RemoveDuplicateSpeakerTypes(g_outputSpeakerType);
+}
+
+int RemoveDuplicateSpeakerTypes(std::uint8_t* types)
+{
     int changed = 0;
     for (int i = 0; i < kOutputs - 1; ++i) {
-        const std::uint8_t t = g_outputSpeakerType[i];
+        const std::uint8_t t = types[i];
         if (t == kSpeakerNone)
             continue;
         for (int j = i + 1; j < kOutputs; ++j) {
-            if (g_outputSpeakerType[j] == t) {
-                g_outputSpeakerType[j] = kSpeakerNone;
+            if (types[j] == t) {
+                types[j] = kSpeakerNone;
                 changed = 1;
             }
         }

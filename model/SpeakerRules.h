@@ -75,6 +75,8 @@ void SelectSpeakerType(int type, int output);
 void ReleaseSpeakerType(int type, int output);
 // Equal non-zero types on later outputs become 0; 1 when anything changed.
 int RemoveDuplicateSpeakerTypes();
+// The same rule on twelve positions of the caller's (those a file brings, say).
+int RemoveDuplicateSpeakerTypes(std::uint8_t* types);
 // 1 when any of outputs 1 to 8 has a non-zero type.
 int HasAssignedSpeakerType();
 int FindMirrorPairs();

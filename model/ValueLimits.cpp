@@ -1,5 +1,7 @@
 #include "model/ValueLimits.h"
 
+#include "model/InitAllData.h"
+
 #include <algorithm>
 
 namespace limits {
@@ -126,6 +128,38 @@ void Image(ParamImage& image)
         MusicBlock(image.music(k));
     for (int j = 0; j < kOutputs; ++j)
         OutputBlock(image.output(j), j);
+}
+
+void HighUnitCrossovers(ParamImage& image, const std::uint8_t* positions)
+{
+    for (int j = 0; j < kOutputs; ++j) {
+        if (!IsHighUnitSpeakerType(positions[j]))
+            continue;
+        std::uint8_t* x = item(image.output(j), kOutItemCrossover);
+        CrossoverRecord r = CrossoverRecord::FromBytes(x);
+        if (r.highPassFreq < kFreqMinHz) {
+            r.highPassFreq = kFreqMinHz;
+            if (r.lowPassFreq < kFreqMinHz)
+                r.lowPassFreq = kFreqMaxHz;
+        }
+        // A code past the table reads as off once limited, so it must not get
+        // through here as a steepness the tweeter keeps.
+        if (r.highPassSlope >= kSlopeCodeOff)
+            r.highPassSlope = kHighUnitSlopeWhenOff;
+        r.ToBytes(x);
+    }
+}
+
+void Preset(ParamImage& image, const std::uint8_t* positions)
+{
+    // Codes are limited before the high-unit rule looks at them.
+    Image(image);
+    HighUnitCrossovers(image, positions);
+}
+
+int MasterVolume(int volume)
+{
+    return volume >= 0 && volume <= kMasterVolumeMax ? volume : kMasterVolumeDefault;
 }
 
 void SpeakerCodes(std::uint8_t* codes, int count)

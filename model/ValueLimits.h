@@ -23,6 +23,9 @@ constexpr int kLimiterThresholdMax = 420;
 constexpr int kPhaseAngleMin = 20;
 constexpr int kPhaseAngleMax = 200;
 constexpr int kMusicGainMax = 600;
+constexpr int kMasterVolumeMax = 66; // +6 dB
+constexpr int kMasterVolumeDefault = 60; // 0 dB
+constexpr int kHighUnitSlopeWhenOff = 7;
 
 // A speaker position outside 0..24 becomes 0 (none).
 int SpeakerCode(int code);
@@ -42,8 +45,20 @@ void OutputBlock(std::uint8_t* block, int channel);
 void MusicBlock(std::uint8_t* block);
 // Every music input and output block of the image.
 void Image(ParamImage& image);
+// The crossover protection of high-frequency units: every output whose position
+// (positions[j], twelve of them) is a tweeter position gets a high-pass of 20 Hz
+// at least (a low-pass below 20 Hz then opens to 20000 Hz), and a high-pass that
+// is off (slope code 8 or above) gets slope 7. Runs on a limited image.
+void HighUnitCrossovers(ParamImage& image, const std::uint8_t* positions);
+// A whole preset as it enters from a file or the device: Image, then
+// HighUnitCrossovers for the positions that will be in force with it.
+void Preset(ParamImage& image, const std::uint8_t* positions);
 // Speaker positions as a file or the device sends them (g_systemSpkType).
 void SpeakerCodes(std::uint8_t* codes, int count);
+
+// Master volume (bytes 0-1 of g_systemData, 0..66): the strip cannot show a value
+// above 66, which is taken as 60 (0 dB).
+int MasterVolume(int volume);
 
 // Output gain and delay as the item writers put them into the image.
 int OutputGain(int gain);

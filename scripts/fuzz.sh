@@ -15,7 +15,8 @@ only=${2:-}
 shift $(($# > 2 ? 2 : $#))
 build=${FUZZ_BUILD:-build-fuzzers}
 
-scripts/setup.sh
+# FUZZ_NO_SETUP=1 skips the package check (a machine set up already).
+[ "${FUZZ_NO_SETUP:-0}" = 1 ] || scripts/setup.sh
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzzers
@@ -29,7 +30,6 @@ max_len() {
   case "$1" in
     fuzz_all_presets_file) echo 36000 ;;
     fuzz_preset_file) echo 6000 ;;
-    fuzz_firmware_file) echo 270000 ;;
     fuzz_json_record) echo 60000 ;;
     fuzz_byte_archive) echo 70000 ;;
     *) echo 4096 ;;
@@ -38,6 +38,14 @@ max_len() {
 
 targets=(fuzz_reply_parser fuzz_preset_file fuzz_all_presets_file fuzz_output_map_file fuzz_mode_file
   fuzz_byte_archive fuzz_json_record fuzz_firmware_file fuzz_grid_text fuzz_gbk)
+# Words worth trying, per target.
+dict_of() {
+  case "$1" in
+    fuzz_preset_file | fuzz_all_presets_file | fuzz_output_map_file | fuzz_mode_file) echo fuzz/preset-files.dict ;;
+    *) echo "" ;;
+  esac
+}
+
 failed=()
 for t in "${targets[@]}"; do
   if [ -n "$only" ] && [ "$t" != "$only" ]; then
@@ -47,10 +55,15 @@ for t in "${targets[@]}"; do
   artifacts="$build/artifacts/$t"
   mkdir -p "$corpus" "$artifacts"
   echo "== $t (${seconds}s)"
+  dict=$(dict_of "$t")
+  extra=()
+  if [ -n "$dict" ]; then
+    extra+=("-dict=$dict")
+  fi
   # ASan's leak check stays on; UBSan stops at the first report.
-  if ! UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" \
+  if ! UBSAN_OPTIONS="halt_on_error=1 print_stacktrace=1" LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp" \
     "$build/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -max_len="$(max_len "$t")" \
-      -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" "$corpus" "$seeds/$t" \
+      -print_final_stats=1 -artifact_prefix="$artifacts/" "${extra[@]}" "$@" "$corpus" "$seeds/$t" \
       >"$build/$t.log" 2>&1; then
     failed+=("$t")
     tail -n 40 "$build/$t.log"

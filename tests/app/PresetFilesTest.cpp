@@ -3,6 +3,7 @@
 #include "DocumentFixture.h"
 
 #include "app/PresetFiles.h"
+#include "model/DataDefine.h"
 #include "model/KTV_OutData.h"
 #include "platform/ByteArchive.h"
 
@@ -65,8 +66,14 @@ TEST_F(DocumentTest, PresetRoundTripRestoresImageAndModel)
 TEST_F(DocumentTest, AllPresetsRoundTripRestoresPresetsLiveImageAndSystemBytes)
 {
     setKnownModelState();
-    for (int i = 0; i < kMachinePresets; ++i)
-        std::memset(g_machinePresets[i].bytes, 0x21 + i, kParamImageSize);
+    // Stored presets a device can hold, each told apart by its name and one level
+    // (values outside the limits are limited on the way in).
+    const ParamImage base = filledImage(*m_doc);
+    for (int i = 0; i < kMachinePresets; ++i) {
+        g_machinePresets[i] = base;
+        CopyStringToFixedBuffer(g_machinePresets[i].presetName(), kPresetNameSize, "Stored " + std::to_string(i + 1));
+        WriteLe16(g_machinePresets[i].output(i) + kOutItemBasic * kParamItemSize + 2, 100 + 50 * i);
+    }
     g_pcSourceSet[0] = 2;
     WriteLe16(g_systemData, 55);
     g_systemData[6] = 1;

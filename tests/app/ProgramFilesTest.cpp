@@ -8,11 +8,15 @@
 #include "app/KWM471Doc.h"
 #include "app/ViewMenus.h"
 #include "controls/CBitButton.h"
+#include "controls/ControlMessages.h"
 #include "link/DeviceFrame.h"
 #include "model/Filter.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
+#include "model/InitAllData.h"
 #include "model/KTV_OutData.h"
+#include "model/ValueLimits.h"
+#include "pages/input/CGainDlg.h"
 #include "pages/input/CInPutDlg.h"
 #include "pages/output/COutRoute_Dlg.h"
 #include "pages/output/COutputDlg.h"
@@ -23,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -156,6 +161,156 @@ TEST(ProgramFilesTest, AllPresetsAreReadFromTheDeviceIntoTheChosenFile)
     const std::string path = rig.dir + "/car.dxfa";
     ASSERT_TRUE(rig.runUntil([&] { return fileSize(path) == kAllPresetsFileSize; }, 15s));
     EXPECT_EQ(g_transferActive.load(), 0);
+    rig.stop();
+}
+
+std::vector<std::uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Offsets in an all-presets file.
+constexpr std::size_t kFileLiveAt = 20 + kMachinePresets * kParamImageSize;
+constexpr std::size_t kFileMasterVolumeAt = 35028;
+constexpr std::size_t kFilePositionsAt = 35036;
+constexpr std::size_t storedPresetAt(int p)
+{
+    return 20 + static_cast<std::size_t>(p - 1) * kParamImageSize;
+}
+
+std::uint8_t* itemAt(std::uint8_t* block, int item)
+{
+    return block + item * kParamItemSize;
+}
+
+// Every write the device got holds values it can take: whole blocks and items that
+// limiting leaves as they are, tweeters with their high-pass on, and a master
+// volume the strip can show. Returns how many writes were looked at.
+int expectOnlyLimitedWrites(const std::vector<dsptest::FrameRecord>& requests, const std::uint8_t* positions)
+{
+    namespace fr = dsplink::frame;
+    int looked = 0;
+    for (const dsptest::FrameRecord& r : requests) {
+        if (r.header.command != fr::kCommandWrite)
+            continue;
+        const auto& h = r.header;
+        SCOPED_TRACE("preset " + std::to_string(h.preset) + " block " + std::to_string(h.blockType) + " channel "
+            + std::to_string(h.channel) + " item " + std::to_string(h.item));
+        std::vector<std::uint8_t> p = r.payload;
+        if (h.blockType == fr::kBlockOutput && p.size() == kOutputBlockSize) {
+            ++looked;
+            limits::OutputBlock(p.data(), h.channel);
+            EXPECT_EQ(p, r.payload);
+            if (IsHighUnitSpeakerType(positions[h.channel])) {
+                const CrossoverRecord x = CrossoverRecord::FromBytes(p.data() + kOutItemCrossover * kParamItemSize);
+                EXPECT_NE(x.highPassSlope, kSlopeCodeOff);
+                EXPECT_GE(x.highPassFreq, 20);
+            }
+        } else if (h.blockType == fr::kBlockOutput && p.size() == kParamItemSize && h.item == kOutItemBasic) {
+            ++looked;
+            const int gain = static_cast<std::int16_t>(ReadLe16(p.data() + 2));
+            const int delay = static_cast<std::int16_t>(ReadLe16(p.data() + 4));
+            EXPECT_TRUE(gain >= 0 && gain <= 600) << gain;
+            EXPECT_TRUE(delay >= 0 && delay <= 960) << delay;
+        } else if (h.blockType == fr::kBlockMusic && p.size() == kMusicBlockSize) {
+            ++looked;
+            limits::MusicBlock(p.data());
+            EXPECT_EQ(p, r.payload);
+        } else if (h.blockType == fr::kBlockSystem && h.channel == fr::kSysSystemData) {
+            ++looked;
+            EXPECT_EQ(ReadLe16(p.data()), 60);
+        }
+    }
+    return looked;
+}
+
+TEST(ProgramFilesTest, AnEditedAllPresetsFileReachesModelScreenAndDeviceOnlyWithinTheLimits)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced());
+    Chooser chooser;
+    chooser.install(rig.view());
+
+    // A file the program wrote, then edited by hand.
+    const std::string path = rig.dir + "/edited.dxfa";
+    g_allPresetsFilePath = path;
+    ASSERT_EQ(rig.view().SaveAllPresetsFile(), 1);
+    std::vector<std::uint8_t> f = readBytes(path);
+    ASSERT_EQ(f.size(), kAllPresetsFileSize);
+    std::uint8_t positions[kOutputs];
+    std::copy(kDefaultOutputSpeakerTypes.begin(), kDefaultOutputSpeakerTypes.end(), positions);
+    std::copy_n(positions, kOutputs, f.data() + kFilePositionsAt);
+    const int tweeter = 4;
+    ASSERT_TRUE(IsHighUnitSpeakerType(positions[tweeter]));
+    f[kFileMasterVolumeAt] = 200;
+    f[kFileMasterVolumeAt + 1] = 0;
+    for (int p = 1; p <= kMachinePresets; ++p)
+        std::copy_n(f.data() + kFileLiveAt, kParamImageSize, f.data() + storedPresetAt(p));
+    // Live output 3 at a gain code of -23131.
+    WriteLe16(itemAt(f.data() + kFileLiveAt + ImageOutputOffset(2), kOutItemBasic) + 2, 0xA5A5);
+    // Stored preset 3: bands, gains and slopes out of range, the tweeter's high-pass off.
+    std::uint8_t* three = f.data() + storedPresetAt(3);
+    for (int j = 0; j < kOutputs; ++j) {
+        WriteLe16(itemAt(three + ImageOutputOffset(j), 5), 42405);
+        itemAt(three + ImageOutputOffset(j), 9)[6] = 77;
+        WriteLe16(itemAt(three + ImageOutputOffset(j), kOutItemBasic) + 2, 0x9000);
+        itemAt(three + ImageOutputOffset(j), kOutItemCrossover)[7] = 250;
+    }
+    std::uint8_t* x = itemAt(three + ImageOutputOffset(tweeter), kOutItemCrossover);
+    WriteLe16(x, 5);
+    x[3] = kSlopeCodeOff;
+    WriteLe16(itemAt(three + ImageMusicOffset(1), kMusicItemBasic) + 6, 9999);
+    writeBytes(path, f);
+
+    rig.device.clearRecords();
+    chooser.path = QString::fromStdString(path);
+    rig.view().OnMenuCommand(ViewMenus::kCmdReadAllPresetsFile);
+    ASSERT_TRUE(rig.runUntil(
+        [&] { return g_transferActive == 0 && rig.writesOf(kBlockTypeSystem, dsplink::frame::kSysSystemData, 0) >= 1; },
+        20s));
+    EXPECT_TRUE(rig.notices().empty());
+
+    // The model and the screen.
+    EXPECT_EQ(ReadLe16(g_systemData + kSystemMasterVolumeByte), 60);
+    EXPECT_EQ(rig.view().MasterStrip()->GetVolume(), 60);
+    EXPECT_EQ(gainOf(rig, 2), 0);
+    EXPECT_EQ(rig.view().Strip(2)->LevelSpin().GetPos(), 0);
+    {
+        std::lock_guard lock(g_sendLock);
+        ParamImage stored = g_machinePresets[2];
+        EXPECT_EQ(ReadLe16(itemAt(stored.output(0), 5)), 20000);
+        EXPECT_EQ(CrossoverRecord::FromBytes(itemAt(stored.output(tweeter), kOutItemCrossover)).highPassSlope, 7);
+        // The device holds the blocks of stored preset 3 as the program keeps them
+        // (the send writes the music inputs and the outputs, which end the image).
+        const dsptest::FakeImage atDevice = rig.device.storedImage(3);
+        const int blocksAt = ImageMusicOffset(0);
+        EXPECT_EQ(std::memcmp(atDevice.data() + blocksAt, stored.data() + blocksAt, kParamImageSize - blocksAt), 0);
+    }
+    // Every frame of the send: the live blocks, the six stored presets, the system block.
+    EXPECT_GE(expectOnlyLimitedWrites(rig.device.requests(), positions), 7 * (kMusicInputs + kOutputs) + 1);
+
+    // A mute click writes the system block again, with the volume as shown.
+    rig.device.clearRecords();
+    rig.view().MasterStrip()->send(plat::WM_COMMAND, ctl::makeWParam(CGainDlg::kIdMute, 0), 0);
+    ASSERT_TRUE(
+        rig.runUntil([&] { return rig.writesOf(kBlockTypeSystem, dsplink::frame::kSysSystemData, 0) >= 1; }, 10s));
+    EXPECT_GE(expectOnlyLimitedWrites(rig.device.requests(), positions), 1);
+
+    // And the next file keeps it.
+    g_allPresetsFilePath = rig.dir + "/next.dxfa";
+    ASSERT_EQ(rig.view().SaveAllPresetsFile(), 1);
+    std::vector<std::uint8_t> next = readBytes(g_allPresetsFilePath);
+    ASSERT_EQ(next.size(), kAllPresetsFileSize);
+    EXPECT_EQ(ReadLe16(next.data() + kFileMasterVolumeAt), 60);
+    EXPECT_EQ(ReadLe16(itemAt(next.data() + storedPresetAt(3) + ImageOutputOffset(0), 5)), 20000);
     rig.stop();
 }
 

@@ -93,6 +93,24 @@ TEST_F(InputChannels, MicrophoneGainZeroMutesAndItem12Bytes)
     EXPECT_EQ(FixedBufferToStringN(b + 104, 8), "Mic 1");
 }
 
+TEST_F(InputChannels, AMicrophoneNameCutToFitReadsBackAsItIsWritten)
+{
+    // "Mic " and a byte pair GBK has no character for: the pair is dropped, and so
+    // is the blank it leaves at the end, or the next load would trim it and the
+    // name item would change with every save.
+    CMIC_InData* mic = data->GetMicIn(0);
+    std::uint8_t* field = g_deviceImage.data() + kMicBlockOffset + 104;
+    const std::uint8_t bytes[8] = { 'M', 'i', 'c', ' ', 0xCB, 0xFF, 0xFF, 0xFF };
+    std::memcpy(field, bytes, sizeof bytes);
+    mic->LoadFromImage(g_deviceImage.data() + kMicBlockOffset);
+    EXPECT_EQ(mic->GetName(), "Mic");
+    mic->FillImage();
+    const std::uint8_t written[8] = { 'M', 'i', 'c', 0, 0, 0, 0, 0 };
+    EXPECT_EQ(std::memcmp(field, written, sizeof written), 0);
+    mic->LoadFromImage(g_deviceImage.data() + kMicBlockOffset);
+    EXPECT_EQ(mic->GetName(), "Mic");
+}
+
 TEST_F(InputChannels, EffectTextsAndSlots)
 {
     CEffect_Data* e = data->GetEffect();

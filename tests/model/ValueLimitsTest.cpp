@@ -180,3 +180,52 @@ TEST_F(ValueLimits, TweeterKeepsItsHighPassWhateverSlopeCodeArrives)
         EXPECT_EQ(data->GetOutData(tweeter)->GetHighPass()->GetSlope(), 7);
     }
 }
+
+TEST_F(ValueLimits, AWholePresetFollowsThePositionsItIsGivenNotTheCurrentOnes)
+{
+    // A stored preset is judged by the positions that come with it: here output 0
+    // becomes a tweeter and output 4 (a tweeter now) a woofer.
+    std::uint8_t positions[kOutputs] = {};
+    std::copy_n(g_outputSpeakerType, kOutputs, positions);
+    ASSERT_FALSE(IsHighUnitSpeakerType(positions[0]));
+    ASSERT_TRUE(IsHighUnitSpeakerType(positions[4]));
+    positions[0] = kSpFlTweeter;
+    positions[4] = kSpFlWoofer;
+
+    ParamImage image;
+    std::memset(image.data(), 0xA5, ParamImage::size());
+    for (int j : { 0, 4 }) {
+        CrossoverRecord off;
+        off.highPassFreq = 5;
+        off.highPassSlope = 0xEE;
+        off.lowPassFreq = 3;
+        off.ToBytes(image.output(j) + 8 * kOutItemCrossover);
+    }
+    const ParamImage liveBefore = g_deviceImage;
+    limits::Preset(image, positions);
+
+    const CrossoverRecord tweeter = CrossoverRecord::FromBytes(image.output(0) + 8 * kOutItemCrossover);
+    EXPECT_EQ(tweeter.highPassSlope, 7);
+    EXPECT_EQ(tweeter.highPassFreq, 20);
+    EXPECT_EQ(tweeter.lowPassFreq, 20000);
+    const CrossoverRecord woofer = CrossoverRecord::FromBytes(image.output(4) + 8 * kOutItemCrossover);
+    EXPECT_EQ(woofer.highPassSlope, kSlopeCodeOff);
+    for (int j = 0; j < kOutputs; ++j)
+        expectOutputInRange(image.output(j));
+    // Only the image given changes.
+    EXPECT_EQ(std::memcmp(g_deviceImage.data(), liveBefore.data(), ParamImage::size()), 0);
+
+    ParamImage again = image;
+    limits::Preset(again, positions);
+    EXPECT_EQ(std::memcmp(again.data(), image.data(), ParamImage::size()), 0);
+}
+
+TEST(ValueLimitsMaster, AVolumeTheStripCannotShowIsTakenAsZeroDecibels)
+{
+    const struct {
+        int stored;
+        int taken;
+    } cases[] = { { 0, 0 }, { 1, 1 }, { 60, 60 }, { 66, 66 }, { 67, 60 }, { 200, 60 }, { 0xFFFF, 60 }, { -1, 60 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(limits::MasterVolume(c.stored), c.taken) << c.stored;
+}
