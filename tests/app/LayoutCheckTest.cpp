@@ -78,14 +78,8 @@ const std::set<std::string> kAwaitingLayoutMend = {
     "main-window-output-page_en", "main-window-output-page_cn", "main-window-input-page_en",
     "main-window-input-page_cn", "main-window-level-page_en", "main-window-level-page_cn",
     "main-window-mixer-page_en", "main-window-mixer-page_cn",
-    // The advanced settings' list header cut to "Channe"; its list in the
-    // desktop's default face.
-    "advanced-settings_en", "advanced-settings_cn",
-    // The link-group editor's "Channel Name:" header; its list in the desktop's
-    // default face.
-    "link-group-editor_en", "link-group-editor_cn",
-    // The group box draws the top of a Chinese caption above its own edge.
-    "upgrade_cn", "upgrade-running_cn", "upgrade-done_cn", "upgrade-failed_cn",
+    // The link-group editor's "Channel Name:" header.
+    "link-group-editor_en",
 };
 
 // Controls that are meant to lie on each other.
