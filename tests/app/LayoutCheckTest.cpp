@@ -78,8 +78,6 @@ const std::set<std::string> kAwaitingLayoutMend = {
     "main-window-output-page_en", "main-window-output-page_cn", "main-window-input-page_en",
     "main-window-input-page_cn", "main-window-level-page_en", "main-window-level-page_cn",
     "main-window-mixer-page_en", "main-window-mixer-page_cn",
-    // The link-group editor's "Channel Name:" header.
-    "link-group-editor_en",
 };
 
 // Controls that are meant to lie on each other.
