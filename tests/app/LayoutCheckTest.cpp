@@ -75,9 +75,7 @@ using layoutprobe::MeantOverlap;
 const std::set<std::string> kAwaitingLayoutMend = {
     // The main window's pages and strips: buttons on the curve display and on
     // each other, the strips' fields on their faders, the mixer's last knob.
-    "main-window-output-page_en", "main-window-output-page_cn", "main-window-input-page_en",
-    "main-window-input-page_cn", "main-window-level-page_en", "main-window-level-page_cn",
-    "main-window-mixer-page_en", "main-window-mixer-page_cn",
+    "main-window-output-page_en", "main-window-output-page_cn",
 };
 
 // Controls that are meant to lie on each other.
