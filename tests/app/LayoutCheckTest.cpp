@@ -72,11 +72,7 @@ using layoutprobe::MeantOverlap;
 // Windows whose faults lie in code being mended elsewhere at the moment. The
 // check still runs on them and prints what it finds; it does not fail them.
 // Empty this list as the mends arrive.
-const std::set<std::string> kAwaitingLayoutMend = {
-    // The main window's pages and strips: buttons on the curve display and on
-    // each other, the strips' fields on their faders, the mixer's last knob.
-    "main-window-output-page_en", "main-window-output-page_cn",
-};
+const std::set<std::string> kAwaitingLayoutMend = {};
 
 // Controls that are meant to lie on each other.
 const std::vector<MeantOverlap> kMeantOverlaps = {
@@ -483,6 +479,9 @@ void PrintTo(const Param& p, std::ostream* os) { *os << p.window.name << (p.chin
 
 class LayoutCheck : public ::testing::TestWithParam<Param> {
 public:
+    // The program installs its one face at start-up, before any window opens; a window
+    // checked before (or without) the running program sees the same face.
+    static void SetUpTestSuite() { res::installApplicationFont(); }
     static void TearDownTestSuite() { Context::stopRig(); }
 };
 
