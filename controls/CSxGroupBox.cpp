@@ -2,8 +2,12 @@
 
 #include "controls/SystemColours.h"
 
+#include <cmath>
+
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 namespace {
 
@@ -182,7 +186,18 @@ void CSxGroupBox::paintEvent(QPaintEvent*)
     if (!m_caption.isEmpty() && !m_suppressed) {
         painter.setFont(m_font);
         painter.setPen(isEnabled() ? m_captionColour : m_sysShadow);
-        const QRectF box(g.x1, y - m_offsetY, g.x2 - g.x1, m_offsetY);
+        QRectF box(g.x1, y - m_offsetY, g.x2 - g.x1, m_offsetY);
+        // The caption is centred on the frame's top line; a face with tall glyphs (the
+        // Chinese fallback) would reach above the control, where nothing paints, so the
+        // caption then moves down just far enough for its letters to stay whole.
+        QTextLayout layout(m_caption, m_font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        const qreal baseline = box.center().y() - line.height() / 2 + line.ascent();
+        const qreal inkTop = baseline + QFontMetricsF(m_font).tightBoundingRect(m_caption).top();
+        if (inkTop < 0)
+            box.translate(0, std::ceil(-inkTop));
         painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, m_caption);
     }
 }

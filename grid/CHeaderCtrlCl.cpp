@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 CHeaderCtrlCl::CHeaderCtrlCl(QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent)
@@ -54,22 +55,30 @@ void CHeaderCtrlCl::fillGradient(QPainter& p, int left, int right, int top, int 
     }
 }
 
+QFont CHeaderCtrlCl::LargestFitting(
+    const std::function<QFont(int height)>& fontOf, int largest, const QStringList& headings, const QList<int>& room)
+{
+    for (int h = largest; h > 8; --h) {
+        const QFont f = fontOf(h);
+        const QFontMetrics fm(f);
+        bool fits = true;
+        for (qsizetype i = 0; i < headings.size() && i < room.size() && fits; ++i)
+            fits = fm.horizontalAdvance(headings.at(i)) <= room.at(i);
+        if (fits)
+            return f;
+    }
+    return fontOf(8);
+}
+
 QFont CHeaderCtrlCl::HeadingFont() const
 {
     // The shared Arial 16, or the largest size below it at which every heading fits
     // its column: the columns' widths are fixed and a cut heading reads as another word.
     const int weight = ctl::chineseUi() ? 700 : 400;
-    for (int h = kFontHeight; h > 8; --h) {
-        const QFont f = skinfont::arial(h, weight);
-        const QFontMetrics fm(f);
-        bool fits = true;
-        for (int logical = 0; logical < count() && logical < m_headings.size() && fits; ++logical)
-            fits = isSectionHidden(logical)
-                || fm.horizontalAdvance(m_headings.at(logical)) <= sectionSize(logical) - 2 * kTextInset;
-        if (fits)
-            return f;
-    }
-    return skinfont::arial(8, weight);
+    QList<int> room;
+    for (int logical = 0; logical < count() && logical < m_headings.size(); ++logical)
+        room.append(isSectionHidden(logical) ? std::numeric_limits<int>::max() : sectionSize(logical) - 2 * kTextInset);
+    return LargestFitting([weight](int h) { return skinfont::arial(h, weight); }, kFontHeight, m_headings, room);
 }
 
 void CHeaderCtrlCl::paintEvent(QPaintEvent*)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CHeaderCtrlCl : public QHeaderView {
     Q_OBJECT
 public:
@@ -43,6 +45,10 @@ public:
     QSize sizeHint() const override;
     // The font the headings are painted in: Arial 16 unless a heading would not fit.
     QFont HeadingFont() const;
+    // The font of the largest height from `largest` down to 9 at which every heading
+    // fits the room beside it (heading i in room i); the font of 8 when none does.
+    static QFont LargestFitting(const std::function<QFont(int height)>& fontOf, int largest,
+        const QStringList& headings, const QList<int>& room);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -23,8 +23,9 @@ const QSize kMenuButtonSize(58, 20); // preset and settings menu buttons
 const QSize kConnectSize(58, 20); // connect / disconnect
 const QSize kDotSize(14, 14); // band bypass dot
 // All-bypass, EQ mode, EQ reset: the page sets them 41 dialog units apart, so each
-// face stays within that step and the next button never covers it.
-const QSize kWideButtonSize(49, 20);
+// face stays within that step and the next button never covers it; they stand 7 units
+// from the page's top and the curve display begins at 21, which leaves 17 pixels.
+const QSize kWideButtonSize(49, 17);
 const QSize kSpeakerIconSize(16, 16); // speaker-position icons (PNG); they stand in a grid of 24
 
 SkinState stateOf(int k)

@@ -31,7 +31,9 @@ const QSize kStripSize(91, 210);
 const QSize kMasterSize(94, 203);
 const QSize kPageSize(1280, 466);
 const QSize kViewSize(1282, 732);
-const QSize kStripFaderChannel(50, 81); // 40 x 65 DU
+// 40 x 65 DU tall, but only as wide as the thumb's travel (margin 5 + thumb 40): the
+// strip's field and buttons begin at 37 DU (46 px), where the fader's picture ends.
+const QSize kStripFaderChannel(45, 81);
 const QSize kFaderThumb(40, 14); // strip and master thumb (margins 5 and 30 from the left)
 const QSize kMasterFaderChannel(76, 112);
 const QSize kBandFaderChannel(22, 120);

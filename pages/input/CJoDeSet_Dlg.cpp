@@ -1,5 +1,6 @@
 #include "pages/input/CJoDeSet_Dlg.h"
 
+#include "grid/CHeaderCtrlCl.h"
 #include "model/Globals.h"
 #include "platform/UserNotice.h"
 #include "res/SkinFonts.h"
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -180,6 +182,15 @@ void CJoDeSet_Dlg::SetupList(QTableWidget* list)
     list->horizontalHeaderItem(1)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     list->setColumnWidth(0, kIdColumnPixels);
     list->setColumnWidth(1, kNameColumnPixels);
+    // The headings keep the list's face but step down in size until each fits its
+    // column beside the header's margins: the columns are fixed and a cut heading
+    // loses its colon (or more).
+    const int margin = 2 * list->horizontalHeader()->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    const QFont listFont = list->font();
+    const int weight = listFont.weight() >= QFont::Bold ? kBoldWeight : kNormalWeight;
+    list->horizontalHeader()->setFont(CHeaderCtrlCl::LargestFitting(
+        [weight](int h) { return res::skinFont(QStringLiteral("Arial"), h, weight); }, kFontPixels,
+        { QStringLiteral("ID"), m_columnTitle }, { kIdColumnPixels - margin, kNameColumnPixels - margin }));
     list->verticalHeader()->hide();
     list->verticalHeader()->setDefaultSectionSize(kRowPixels);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -212,19 +212,14 @@ void COutRoute_Dlg::OnInitDialog()
     m_levelField.SetBuddySlider(&m_fader);
     {
         // Our font runs a little wider than the template was drawn for: the field
-        // grows about its centre until the widest level text fits, inside the strip.
+        // grows to the right until the widest level text fits, inside the strip. Its
+        // left edge stays where the template puts it, beside the fader's thumb.
         QRect r = m_levelField.geometry();
         const int need = m_levelField.fontMetrics().horizontalAdvance(QStringLiteral("-60.0dB")) + 8; // QLineEdit keeps 2 px a side
         if (r.width() < need) {
-            const QPoint c = r.center();
-            r.setWidth(need);
-            r.moveCenter(c);
-            if (r.right() >= kStripWidth)
-                r.moveRight(kStripWidth - 1);
+            r.setWidth(std::min(need, kStripWidth - r.left()));
             m_levelField.setGeometry(r);
         }
-        // The fader's picture reaches under the field: the field stays on top.
-        m_levelField.raise();
     }
     m_levelSpin.SetBuddy(&m_levelField);
     m_levelSpin.SetRange32(0, kLevelMax);

@@ -72,21 +72,7 @@ using layoutprobe::MeantOverlap;
 // Windows whose faults lie in code being mended elsewhere at the moment. The
 // check still runs on them and prints what it finds; it does not fail them.
 // Empty this list as the mends arrive.
-const std::set<std::string> kAwaitingLayoutMend = {
-    // The main window's pages and strips: buttons on the curve display and on
-    // each other, the strips' fields on their faders, the mixer's last knob.
-    "main-window-output-page_en", "main-window-output-page_cn", "main-window-input-page_en",
-    "main-window-input-page_cn", "main-window-level-page_en", "main-window-level-page_cn",
-    "main-window-mixer-page_en", "main-window-mixer-page_cn",
-    // The advanced settings' list header cut to "Channe"; its list in the
-    // desktop's default face.
-    "advanced-settings_en", "advanced-settings_cn",
-    // The link-group editor's "Channel Name:" header; its list in the desktop's
-    // default face.
-    "link-group-editor_en", "link-group-editor_cn",
-    // The group box draws the top of a Chinese caption above its own edge.
-    "upgrade_cn", "upgrade-running_cn", "upgrade-done_cn", "upgrade-failed_cn",
-};
+const std::set<std::string> kAwaitingLayoutMend = {};
 
 // Controls that are meant to lie on each other.
 const std::vector<MeantOverlap> kMeantOverlaps = {
@@ -493,6 +479,9 @@ void PrintTo(const Param& p, std::ostream* os) { *os << p.window.name << (p.chin
 
 class LayoutCheck : public ::testing::TestWithParam<Param> {
 public:
+    // The program installs its one face at start-up, before any window opens; a window
+    // checked before (or without) the running program sees the same face.
+    static void SetUpTestSuite() { res::installApplicationFont(); }
     static void TearDownTestSuite() { Context::stopRig(); }
 };
 

@@ -171,6 +171,30 @@ TEST_F(StripFixture, LevelFieldShowsDecibelsWithOneDecimal)
     EXPECT_TRUE(view.messages().empty()); // setters report nothing
 }
 
+// The fader's picture ends where the strip's field and buttons begin: at every
+// level its thumb stays whole inside the fader and off the field beside it, and the
+// longest level text fits the field.
+TEST_F(StripFixture, FaderStaysBesideTheLevelFieldAndButtons)
+{
+    for (int i : { 0, 11 }) {
+        S& s = strip(i);
+        const QRect fader = s.Fader().geometry();
+        for (QWidget* w : std::initializer_list<QWidget*> { &s.LevelField(), &s.PhaseButton(), &s.MuteButton() })
+            EXPECT_FALSE(fader.intersects(w->geometry())) << i << " " << w->metaObject()->className();
+        for (int raw : { 0, 300, 600 }) {
+            s.SetLevel(raw);
+            const QRect thumb = s.Fader().ThumbRect();
+            EXPECT_TRUE(QRect(QPoint(0, 0), fader.size()).contains(thumb)) << i << " at " << raw;
+            EXPECT_FALSE(thumb.translated(fader.topLeft()).intersects(s.LevelField().geometry())) << i << " at " << raw;
+        }
+        s.SetLevel(0);
+        s.LevelField().RefreshText();
+        const QLineEdit& field = s.LevelField();
+        EXPECT_LE(field.fontMetrics().horizontalAdvance(field.text()), field.width() - 4) << i;
+        EXPECT_LE(field.geometry().right(), S::kStripWidth - 1) << i;
+    }
+}
+
 TEST_F(StripFixture, DelaySpinAndUnitFollowTheView)
 {
     strip(7).SetDelay(480);
