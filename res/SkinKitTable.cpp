@@ -326,6 +326,15 @@ void paintStrip(QPainter& p, const SkinEntry& e)
     p.drawLine(r.left() + 2, r.bottom() - 36, r.right() - 2, r.bottom() - 36);
 }
 
+// The level page's faders begin 18 pixels down: its title bar ends above them.
+void paintLevelPage(QPainter& p, const SkinEntry& e)
+{
+    const QRect r = full(e);
+    sp::panel(p, r, e.text, e.lang, 17);
+    p.setPen(QColor(255, 255, 255, 12));
+    p.drawLine(r.left() + 2, r.bottom() - 36, r.right() - 2, r.bottom() - 36);
+}
+
 void paintNoiseDialog(QPainter& p, const SkinEntry& e, const QString& upper, const QString& lower)
 {
     const QRect r = full(e);
@@ -567,7 +576,7 @@ void registerOutputPage(Reg& r)
     const char* srcEn[7] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "LowLevel.Aux4" };
     // The Chinese pictures name the inputs as the Chinese input buttons do.
     const char* srcCn[7] = { "数字", "高电平", "蓝牙", "AUX1", "AUX2", "AUX3", "低电平. Aux4" };
-    const QSize src = kArial7.size(60, 12);
+    const QSize src = kArial7.size(56, 14); // the indicator's own rect, beside the source list
     auto green = [](QPainter& p, const SkinEntry& e) {
         sp::well(p, full(e));
         sp::caption(p, full(e), e.text, e.lang, sp::accentGreen(), 0, true);
@@ -790,8 +799,10 @@ void registerLevelPage(Reg& r)
 {
     // The level and delay page and the input page are built by no screen; their
     // fader and button pictures are here so that any window can still show them.
-    r.background(7030, QSize(1248, 652), "level and delay page", L::Chinese, QStringLiteral("电平与延时"));
-    r.background(523, QSize(1248, 652), "level and delay page", L::English, QStringLiteral("LEVEL AND DELAY"));
+    r.add(7030, QSize(1248, 652), "level and delay page", S::Background, L::Chinese, QStringLiteral("电平与延时"),
+        paintLevelPage);
+    r.add(523, QSize(1248, 652), "level and delay page", S::Background, L::English, QStringLiteral("LEVEL AND DELAY"),
+        paintLevelPage);
     r.add(388, kLevelPageInputChannel, "input level fader channel", S::Normal, L::Any, QString(),
         [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 38 + kBandThumb.width() / 2, 0, 2, false); });
     r.add(539, kLevelPageOutputChannel, "output level fader channel", S::Normal, L::Any, QString(),

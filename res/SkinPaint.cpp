@@ -136,7 +136,7 @@ int captionAdvance(const QFont& f, const QString& text, SkinLang lang, int px, b
 
 } // namespace
 
-void panel(QPainter& p, const QRect& r, const QString& title, SkinLang lang)
+void panel(QPainter& p, const QRect& r, const QString& title, SkinLang lang, int maxBar)
 {
     p.save();
     panelGround(p, r);
@@ -148,7 +148,7 @@ void panel(QPainter& p, const QRect& r, const QString& title, SkinLang lang)
     p.drawLine(r.bottomLeft(), r.bottomRight());
     p.drawLine(r.topRight(), r.bottomRight());
     if (!title.isEmpty()) {
-        const int h = std::clamp(r.height() / 12, 14, 22);
+        const int h = std::clamp(r.height() / 12, 14, std::max(14, maxBar));
         QRect bar(r.left() + 1, r.top() + 1, r.width() - 2, h);
         QLinearGradient tg(bar.topLeft(), bar.bottomLeft());
         tg.setColorAt(0.0, QColor(0x2f, 0x34, 0x3b));

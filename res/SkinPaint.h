@@ -29,7 +29,10 @@ QColor accentGreen(); // link up, signal
 
 // A vertical gradient background panel with a faint grid and a title strip
 // (title may be empty).
-void panel(QPainter& p, const QRect& r, const QString& title = QString(), SkinLang lang = SkinLang::Any);
+// `maxBar`: the tallest the title bar may be (a page whose controls start near its
+// top keeps its title above them).
+void panel(QPainter& p, const QRect& r, const QString& title = QString(), SkinLang lang = SkinLang::Any,
+    int maxBar = 22);
 // A rounded button face in the given state; `tint` colours the checked states
 // (invalid: accent()).
 void buttonFace(QPainter& p, const QRect& r, SkinState state, const QColor& tint = QColor());

@@ -44,6 +44,8 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "pages/input/CAdv_Seting.h"
+#include "pages/input/CInPutDlg.h"
+#include "pages/input/CLevel_Delay_Dlg.h"
 #include "pages/input/InDialogHost.h"
 #include "pages/output/CCurSYSDlg.h"
 #include "pages/output/CPhaseSettingDlg.h"
@@ -209,13 +211,14 @@ std::vector<WindowCase> windowCases()
     const auto add = [&](std::string name, Opener open) { cases.push_back({ std::move(name), std::move(open) }); };
 
     // ---- the main window and its pages
+    // Page 1 is the output page; pages 0 and 2 show no panel of their own.
     add("main-window-output-page", [](Context&, int cn, const Inspect& in) {
-        inspectMain(cn, [](CKWM471View& v) { v.OnPageButton(0); }, in);
-    });
-    add("main-window-input-page", [](Context&, int cn, const Inspect& in) {
         inspectMain(cn, [](CKWM471View& v) { v.OnPageButton(1); }, in);
     });
-    add("main-window-level-page", [](Context&, int cn, const Inspect& in) {
+    add("main-window-page-0-empty", [](Context&, int cn, const Inspect& in) {
+        inspectMain(cn, [](CKWM471View& v) { v.OnPageButton(0); }, in);
+    });
+    add("main-window-page-2-empty", [](Context&, int cn, const Inspect& in) {
         inspectMain(cn, [](CKWM471View& v) { v.OnPageButton(2); }, in);
     });
     add("main-window-mixer-page", [](Context&, int cn, const Inspect& in) {
@@ -386,7 +389,21 @@ std::vector<WindowCase> windowCases()
         showAndInspect(dlg, in);
     });
 
-    // ---- the input side
+    // ---- the input side (the input page and the level page: no command opens them)
+    add("input-page", [](Context& c, int cn, const Inspect& in) {
+        CInPutDlg page(&Context::view(cn));
+        page.Create(nullptr);
+        page.AttachData(&c.data);
+        page.ShowInput();
+        page.UpdateLanguage();
+        showAndInspect(page, in);
+    });
+    add("level-delay-page", [](Context& c, int, const Inspect& in) {
+        CLevel_Delay_Dlg page(&c.host, &c.data);
+        page.Create();
+        page.RefreshFromModel();
+        showAndInspect(page, in);
+    });
     add("advanced-settings", [](Context& c, int, const Inspect& in) {
         CAdv_Seting dlg(&c.host, &c.data);
         dlg.InitOnce();
