@@ -398,7 +398,10 @@ std::vector<WindowCase> windowCases()
         page.UpdateLanguage();
         showAndInspect(page, in);
     });
-    add("level-delay-page", [](Context& c, int, const Inspect& in) {
+    add("level-delay-page", [](Context& c, int cn, const Inspect& in) {
+        // In the running program's state: its speaker positions decide which family
+        // buttons the page shows.
+        Context::view(cn);
         CLevel_Delay_Dlg page(&c.host, &c.data);
         page.Create();
         page.RefreshFromModel();
