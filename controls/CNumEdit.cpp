@@ -37,6 +37,11 @@ CNumEdit::CNumEdit(QWidget* parent, int controlId)
     setAutoFillBackground(false);
     setAttribute(Qt::WA_InputMethodEnabled, false); // no double-byte text can be typed
     setContextMenuPolicy(Qt::NoContextMenu);
+    // The field takes a click's focus in its own press handler, which selects the whole
+    // text: with a click focus the toolkit would focus it before the press arrives, and
+    // the press would then put the caret into the value, so "130" typed over "125"
+    // would read "121305".
+    setFocusPolicy(Qt::TabFocus);
     applyColours();
     // Only the user's typing marks the field as modified; text set by the program does not.
     connect(this, &QLineEdit::textEdited, this, [this] {

@@ -11,8 +11,9 @@ class QWidget;
 
 namespace captionfit {
 
-// Pixels of a title bar that are not the caption's.
-inline constexpr int kTitleBarReserve = 96;
+// Pixels of a title bar that are not the caption's: icon, three buttons, their gaps
+// and the label's margins (the desktop cuts a 184-px caption below 298 px).
+inline constexpr int kTitleBarReserve = 114;
 
 // The face the desktop draws captions in.
 QFont TitleBarFont();

@@ -270,8 +270,9 @@ bool isFrame(const QWidget* w)
 }
 
 // Pixels of a title bar that are not the caption's: the window icon and the
-// iconify, maximise and close buttons with their gaps.
-constexpr double kTitleBarReserve = 96;
+// iconify, maximise and close buttons with their gaps, and the label's own
+// margins (measured: a 184-px caption is cut below a 298-px window).
+constexpr double kTitleBarReserve = 114;
 
 QString rectText(const QRectF& r)
 {

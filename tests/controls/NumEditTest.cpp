@@ -7,6 +7,7 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -301,4 +302,23 @@ TEST_F(NumEditFixture, FocusDrivesTheBuddyFaderLook)
     leave();
     EXPECT_FALSE(field->IsHighlighted());
     EXPECT_FALSE(fader.IsFocusLook());
+}
+
+TEST_F(NumEditFixture, AFirstClickSelectsTheValueAndASecondPlacesTheCaret)
+{
+    QLineEdit elsewhere(&parent); // holds the focus before the click
+    elsewhere.setGeometry(10, 40, 80, 20);
+    parent.resize(120, 70);
+    parent.show();
+    parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    elsewhere.setFocus();
+    const QPoint middle(field->width() / 2, field->height() / 2);
+    QTest::mouseClick(field, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_EQ(field->selectedText(), "-30.0dB");
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(1, middle.y()));
+    EXPECT_TRUE(field->selectedText().isEmpty());
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_EQ(target.count(plat::WM_COMMAND), 2u); // every press notifies the owner
 }

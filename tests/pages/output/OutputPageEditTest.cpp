@@ -270,3 +270,36 @@ TEST_F(OutputPageFixture, LanguageSwitchedTwiceKeepsEverySelection)
 }
 
 } // namespace
+
+TEST_F(OutputPageFixture, AClickedBandFieldTakesTheTypedValueWhole)
+{
+    // A click gives the field the focus with its whole text selected: what the user
+    // types then replaces the shown value, wherever on the text the click landed.
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    struct Case {
+        CNumEdit* field;
+        const char* typed;
+        std::function<int()> model;
+        int expected;
+    };
+    const Case cases[] = {
+        { &page->BandFreqEdit(8), "130", [this] { return band(0, 8).GetFreq(); }, 130 },
+        { &page->BandFreqEdit(20), "1800", [this] { return band(0, 20).GetFreq(); }, 1800 },
+        { &page->BandGainEdit(4), "3", [this] { return band(0, 4).GetGainIndex(); }, 230 },
+    };
+    for (const Case& c : cases) {
+        CNumEdit& f = *c.field;
+        for (const QPoint at : { QPoint(2, f.height() / 2), QPoint(f.width() / 2, f.height() / 2) }) {
+            page->setFocus();
+            QTest::mouseClick(&f, Qt::LeftButton, {}, at);
+            EXPECT_TRUE(f.hasFocus());
+            EXPECT_EQ(f.selectedText(), f.text()) << c.typed;
+            QTest::keyClicks(&f, QString::fromLatin1(c.typed));
+            QTest::keyClick(&f, Qt::Key_Tab);
+            drainPosts();
+            EXPECT_EQ(c.model(), c.expected) << c.typed;
+        }
+    }
+}
