@@ -418,7 +418,10 @@ int DeviceLink::NetWrite()
         longCommand = head->IsLongCommand() != 0;
     }
     if (m_net->Send(frame.data(), static_cast<int>(frame.size())) == 0) {
-        NetReconnect();
+        // The connection is broken: a device found again on a new one may have
+        // restarted, so the view connects and reads it as at start.
+        g_netOpen = 0;
+        postLinkLost(0);
         return 0;
     }
     if (longCommand) {
@@ -457,6 +460,13 @@ int DeviceLink::NetRead()
         const int rc = m_net->Receive(count, g_netReceiveBuffer);
         if (StopRequested())
             return 0;
+        if (rc == kNetConnReset) {
+            // The device closed the connection (it went away or restarted): a lost
+            // link, not a silence to reconnect through unseen.
+            g_netOpen = 0;
+            postLinkLost(0);
+            return 0;
+        }
         if (rc == kNetTimedOut) {
             if (m_net->CheckSubnet() && m_netSilentReconnects < kNetSilentReconnectLimit) {
                 ++m_netSilentReconnects;

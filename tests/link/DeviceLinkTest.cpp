@@ -243,6 +243,25 @@ TEST(LinkTcp, UnansweredPacketIsSentTwiceThenTheLinkIsLost)
     EXPECT_GE(rig.server.connectionCount(), 2); // reconnected in between
 }
 
+// A device that closes the connection (it went away, or restarted and listens
+// again at once) is a lost link: the view is told at once and reads whatever
+// answers next as a new device, never through a silent reconnect.
+TEST(LinkTcp, AConnectionClosedByTheDeviceIsALostLink)
+{
+    LinkRig rig;
+    ASSERT_TRUE(rig.connect(Wire::Tcp));
+    ASSERT_TRUE(rig.view.waitFor(kMsgVersionReceived, 1, 5s));
+    rig.settle();
+    const int connections = rig.server.connectionCount();
+    const auto t0 = std::chrono::steady_clock::now();
+    rig.device.injectFault(Fault::CloseLink);
+    ASSERT_TRUE(rig.view.waitFor(WM_LINK_LOST, 1, 3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s) << "told without waiting out a silence";
+    EXPECT_EQ(static_cast<int>(g_netOpen), 0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(rig.server.connectionCount(), connections) << "no silent reconnect";
+}
+
 // A device without valid firmware answers data reads empty: the view is told and
 // normal transfers stop until a new worker is started.
 TEST(LinkTcp, EmptyReplyStopsNormalTransfers)
