@@ -9,7 +9,7 @@ packages=(
   libhidapi-dev libudev-dev libcjson-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-wqy-microhei
-  iputils-ping poppler-utils
+  iputils-ping poppler-utils xdg-utils
   zlib1g-dev unzip
   clang libclang-rt-14-dev
 )
