@@ -128,7 +128,7 @@ void CGainDlg::SetSliderThumbMask(int id)
 
 void CGainDlg::SetBackground(int bitmapId)
 {
-    m_spare = res::skinPixmap(bitmapId);
+    m_spare = bitmapId;
 }
 
 void CGainDlg::UpdateMixerButtonBitmaps()
