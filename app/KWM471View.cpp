@@ -42,8 +42,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QStandardPaths>
+#include <QTimer>
 
 CKWM471View* g_mainView = nullptr;
 
