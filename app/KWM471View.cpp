@@ -44,6 +44,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStandardPaths>
+#include <QTimer>
 
 CKWM471View* g_mainView = nullptr;
 
@@ -349,15 +350,9 @@ void CKWM471View::CreatePanels()
     m_frame->update();
     // 5, 7: the pages fill the frame and start hidden.
     m_lockPage = new CEncryption(m_frame);
-    m_mixer = new CMixInPutCom(m_frame);
     pageCreate();
-    for (QWidget* page : { static_cast<QWidget*>(m_lockPage), static_cast<QWidget*>(m_mixer) }) {
-        page->hide();
-        page->setGeometry(m_frame->rect());
-    }
-    m_mixer->SetOwner(this);
-    m_mixer->SetData(m_data);
-    m_mixer->InitColumns();
+    m_lockPage->hide();
+    m_lockPage->setGeometry(m_frame->rect());
     // 6.
     m_nameFont = QFont(QStringLiteral("Arial"));
     m_nameFont.setPixelSize(20);
@@ -434,6 +429,24 @@ void CKWM471View::loadStrip(int i)
     s->SetPhase(out->GetPolarity());
     for (int k = 1; k <= COutRoute_Dlg::kInputs; ++k)
         s->SetInputState(k, out->GetMixLevel(k));
+}
+
+CMixInPutCom* CKWM471View::MixerPage()
+{
+    if (m_mixer != nullptr || m_frame == nullptr)
+        return m_mixer;
+    m_mixer = new CMixInPutCom(m_frame);
+    // In the frame's stack the page lies between the lock page and the output page,
+    // where it was when it was made with them.
+    if (m_output != nullptr)
+        m_mixer->stackUnder(m_output);
+    m_mixer->hide();
+    m_mixer->setGeometry(m_frame->rect());
+    m_mixer->SetOwner(this);
+    m_mixer->SetData(m_data);
+    m_mixer->InitColumns();
+    m_mixer->UpdateLanguage();
+    return m_mixer;
 }
 
 CInPutDlg& CKWM471View::InputPage()
@@ -541,6 +554,10 @@ void CKWM471View::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawPixmap(0, 0, res::Skin::instance().pixmap(backgroundId()));
+    if (!m_mixerQueued && m_mixer == nullptr) {
+        m_mixerQueued = true;
+        QTimer::singleShot(0, this, [this] { MixerPage(); });
+    }
 }
 
 void CKWM471View::mousePressEvent(QMouseEvent* e)

@@ -362,7 +362,10 @@ public:
     COutRoute_Dlg* Strip(int i) const override;
     int MasterStripVolume() const override;
     CGainDlg* MasterStrip() const { return m_master; }
-    CMixInPutCom* MixerPage() const { return m_mixer; }
+    // The mixer page is hidden at start: it is made on the first turn of the event loop
+    // after the first paint, or earlier when something asks for it, so the window shows
+    // without waiting for its columns and the first switch to it does not build them.
+    CMixInPutCom* MixerPage();
     COutputDlg* OutputPage() const { return m_output; }
     // The input page is the view's too, but no control shows it: it is built the
     // first time it is asked for, so start-up does not pay for its hidden columns.
@@ -495,7 +498,8 @@ private:
     // Pages and strips.
     COutputDlg* m_output = nullptr;
     CEncryption* m_lockPage = nullptr;
-    CMixInPutCom* m_mixer = nullptr;
+    CMixInPutCom* m_mixer = nullptr; // through MixerPage(), which makes it
+    bool m_mixerQueued = false;
     CGainDlg* m_master = nullptr;
     std::array<COutRoute_Dlg*, kStrips> m_strips {};
     std::unique_ptr<CInPutDlg> m_inputPage;

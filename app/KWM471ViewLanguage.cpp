@@ -92,7 +92,8 @@ void CKWM471View::applyStripLanguage()
 void CKWM471View::applyPageLanguage()
 {
     pageUpdateLanguage();
-    m_mixer->UpdateLanguage();
+    if (m_mixer != nullptr) // a page made later takes the language as it is made
+        m_mixer->UpdateLanguage();
     m_master->Field().UpdateOffText();
     m_master->UpdateMixerButtonBitmaps();
     m_master->update();

@@ -240,7 +240,7 @@ void CKWM471View::showLockedOrPanels(bool locked)
 {
     if (locked) {
         pageShow(false);
-        m_mixer->hide();
+        MixerPage()->hide();
         m_lockPage->hide();
         m_frame->hide();
         for (COutRoute_Dlg* s : m_strips)
@@ -250,11 +250,11 @@ void CKWM471View::showLockedOrPanels(bool locked)
     }
     m_frame->show();
     if (m_mixerButton->GetCheck() != 0) {
-        m_mixer->show();
+        MixerPage()->show();
         pageShow(false);
     } else {
         pageShow(true);
-        m_mixer->hide();
+        MixerPage()->hide();
     }
     m_lockPage->hide();
     for (COutRoute_Dlg* s : m_strips)

@@ -72,17 +72,17 @@ void CKWM471View::SelectChannel(int channel)
     for (COutRoute_Dlg* s : m_strips)
         s->SetSelected(false);
     for (int i = 0; i < kOutputs; ++i)
-        m_mixer->Column(i).ResetSliderSkins();
-    m_mixer->update(m_mixer->ColumnRects()[static_cast<std::size_t>(old)]);
+        MixerPage()->Column(i).ResetSliderSkins();
+    MixerPage()->update(MixerPage()->ColumnRects()[static_cast<std::size_t>(old)]);
     pageRedrawLinkedCurves();
     g_curOutput = channel;
     for (int i = 0; i < kOutputs; ++i)
         if (g_linkGroup[static_cast<std::size_t>(i)] == g_linkGroup[static_cast<std::size_t>(channel)])
             m_strips[static_cast<std::size_t>(i)]->SetSelected(true);
     for (int i = 0; i < kOutputs; ++i)
-        m_mixer->Column(i).UpdateSelectionSkin();
+        MixerPage()->Column(i).UpdateSelectionSkin();
     pageRefreshOutputChannel();
-    m_mixer->update(m_mixer->ColumnRects()[static_cast<std::size_t>(channel)]);
+    MixerPage()->update(MixerPage()->ColumnRects()[static_cast<std::size_t>(channel)]);
 }
 
 void CKWM471View::OnStripGainChanged(int channel, int gain)
@@ -109,7 +109,7 @@ void CKWM471View::OnMixInputToggled(int input, int channel, int on)
 {
     if (input < 1 || input > COutRoute_Dlg::kInputs || channel < 0 || channel >= kOutputs)
         return;
-    CRouteMixCom& column = m_mixer->Column(channel);
+    CRouteMixCom& column = MixerPage()->Column(channel);
     if (on != 0 && column.Level(input) == 0)
         column.SetLevel(input, CRouteMixCom::kLevelMax);
     const int shown = on != 0 ? column.Level(input) : 0;
@@ -148,7 +148,7 @@ void CKWM471View::updateStripCaption(int channel)
 void CKWM471View::OnMixerColumnType(int channel, int type)
 {
     if (channel >= 0 && channel < kOutputs)
-        m_mixer->Column(channel).SetDefaultMix(type);
+        MixerPage()->Column(channel).SetDefaultMix(type);
 }
 
 void CKWM471View::ApplyDefaultMix(int channel, int type) { OnMixerColumnType(channel, type); }
@@ -158,7 +158,7 @@ void CKWM471View::OnRouteLampsChanged(plat::LParam pair, int /*level*/)
     // The pair belongs to one of the columns and is read when the message is
     // handled; its level is read from the same column then, so row and level agree.
     for (int i = 0; i < kOutputs; ++i) {
-        CRouteMixCom& column = m_mixer->Column(i);
+        CRouteMixCom& column = MixerPage()->Column(i);
         if (reinterpret_cast<plat::LParam>(&column.Selection()) != pair)
             continue;
         const MixSelection sel = column.Selection();
@@ -180,11 +180,11 @@ void CKWM471View::ShowMixerPage(int show)
 {
     if (show != 0) {
         pageShow(false);
-        m_mixer->show();
-        m_mixer->SetHighlightedRow(0);
+        MixerPage()->show();
+        MixerPage()->SetHighlightedRow(0);
     } else {
         pageShow(true);
-        m_mixer->hide();
+        MixerPage()->hide();
     }
     update();
 }
@@ -201,10 +201,10 @@ void CKWM471View::OnMixerButton2()
     const int state = m_mixerButton2->GetCheck() != 0 ? 0 : 1;
     if (state != 0) {
         pageShow(false);
-        m_mixer->show();
+        MixerPage()->show();
     } else {
         pageShow(true);
-        m_mixer->hide();
+        MixerPage()->hide();
     }
     update();
     m_mixerButton2->SetCheck(state);

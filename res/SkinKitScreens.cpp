@@ -83,7 +83,7 @@ struct Screens {
 
     // `px`: the caption size (0: the face picks one that fits its own words).
     void face(int id, QSize size, const char* role, S state, L lang, const QString& text, bool arrow = false,
-        int px = 0, bool bold = true)
+        const sp::CaptionSize& px = {}, bool bold = true)
     {
         if (skin.contains(id))
             return;
@@ -101,7 +101,7 @@ struct Screens {
             const QColor ink = en.state == S::Disabled || en.state == S::DisabledChecked ? sp::textDim()
                 : checkedState(en.state)                                                 ? QColor(Qt::white)
                                                                                          : sp::textNormal();
-            sp::caption(p, r.adjusted(3, 0, arrow ? -14 : -3, 0), en.text, en.lang, ink, px, bold);
+            sp::caption(p, r.adjusted(3, 0, arrow ? -14 : -3, 0), en.text, en.lang, ink, px.px(), bold);
             if (arrow) {
                 QPainterPath tri;
                 const QPointF c(r.right() - 8, r.center().y());
@@ -227,8 +227,8 @@ void registerLevelPageButtons(Screens& s)
         cn << QString::fromUtf8(kSpeakerCn[t]);
     }
     // Regular weight: the longest names keep a readable size.
-    const int enPx = sp::fittingCaptionSize(labelText, en, L::English, false);
-    const int cnPx = sp::fittingCaptionSize(labelText, cn, L::Chinese, false);
+    const sp::CaptionSize enPx = sp::CaptionSize::fitting(labelText, en, L::English, false);
+    const sp::CaptionSize cnPx = sp::CaptionSize::fitting(labelText, cn, L::Chinese, false);
     for (int t = 0; t <= 24; ++t) {
         s.face(4200 + t, label, "speaker type label", S::Disabled, L::English, en[t], false, enPx, false);
         s.face(4230 + t, label, "speaker type label", S::Disabled, L::Chinese, cn[t], false, cnPx, false);

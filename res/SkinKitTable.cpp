@@ -107,7 +107,7 @@ QRect lampCaptionRect(const QRect& r)
 }
 
 // `px` 0: the caption picks its own size.
-void paintLamp(QPainter& p, const SkinEntry& e, bool lit, int px = 0)
+void paintLamp(QPainter& p, const SkinEntry& e, bool lit, const sp::CaptionSize& px = {})
 {
     const QRect r = full(e);
     sp::buttonFace(p, r, isChecked(e.state) ? S::Normal : e.state);
@@ -124,7 +124,7 @@ void paintLamp(QPainter& p, const SkinEntry& e, bool lit, int px = 0)
         p.setPen(Qt::NoPen);
         p.drawEllipse(lamp.adjusted(1, 1, -d / 2, -d / 2));
     }
-    sp::caption(p, lampCaptionRect(r), e.text, e.lang, lit ? QColor(Qt::white) : captionColour(e.state), px);
+    sp::caption(p, lampCaptionRect(r), e.text, e.lang, lit ? QColor(Qt::white) : captionColour(e.state), px.px());
 }
 
 void paintLampButton(QPainter& p, const SkinEntry& e)
@@ -134,12 +134,12 @@ void paintLampButton(QPainter& p, const SkinEntry& e)
 
 // A pressed picture that the button also shows while checked (its checked id is the
 // pressed one): the lamp is lit, so a checked toggle never looks off.
-SkinPainter litPressedLamp(int px)
+SkinPainter litPressedLamp(const sp::CaptionSize& px)
 {
     return [px](QPainter& p, const SkinEntry& e) { paintLamp(p, e, true, px); };
 }
 
-SkinPainter lampPainter(int px)
+SkinPainter lampPainter(const sp::CaptionSize& px)
 {
     return [px](QPainter& p, const SkinEntry& e) { paintLamp(p, e, isChecked(e.state), px); };
 }
@@ -403,7 +403,7 @@ struct Reg {
     // `px` is the caption size of a lamp button (0: its own); a family of toggles
     // passes one size so that its words match.
     void six(std::initializer_list<int> ids, QSize size, const char* role, L lang, const QString& off,
-        const QString& on, bool lampStyle = false, int px = 0)
+        const QString& on, bool lampStyle = false, const sp::CaptionSize& px = {})
     {
         static const S states[6] = { S::Normal, S::Hover, S::Pressed, S::Checked, S::CheckedHover, S::CheckedPressed };
         const std::vector<int> list(ids);
@@ -439,10 +439,10 @@ void registerView(Reg& r)
     r.background(1209, kViewSize, "view background, locked", L::English, QStringLiteral("Preset locked"));
     // The view's toggles sit side by side: one caption size per language for all.
     const QRect toggleText = lampCaptionRect(QRect(QPoint(0, 0), toggle));
-    const int cnPx = sp::fittingCaptionSize(toggleText,
+    const sp::CaptionSize cnPx = sp::CaptionSize::fitting(toggleText,
         { QStringLiteral("混音"), QStringLiteral("左右联调"), QStringLiteral("锁定"), QStringLiteral("已锁定") },
         L::Chinese);
-    const int enPx = sp::fittingCaptionSize(toggleText,
+    const sp::CaptionSize enPx = sp::CaptionSize::fitting(toggleText,
         { QStringLiteral("MIXER"), QStringLiteral("L/R LINK"), QStringLiteral("LOCK"), QStringLiteral("LOCKED") },
         L::English);
     r.six({ 1011, 1010, 1012, 1012, 1016, 1011 }, toggle, "mixer page toggle", L::Chinese, QStringLiteral("混音"),

@@ -256,6 +256,37 @@ int fittingCaptionSize(const QRect& r, const QStringList& texts, SkinLang lang, 
     return px;
 }
 
+struct CaptionSize::Fit {
+    QRect rect;
+    QStringList texts;
+    SkinLang lang = SkinLang::Any;
+    bool bold = true;
+    int pixelSize = 0;
+    std::once_flag once;
+    int px = 0;
+};
+
+CaptionSize CaptionSize::fitting(const QRect& r, const QStringList& texts, SkinLang lang, bool bold, int pixelSize)
+{
+    CaptionSize size;
+    size.m_fit = std::make_shared<Fit>();
+    size.m_fit->rect = r;
+    size.m_fit->texts = texts;
+    size.m_fit->lang = lang;
+    size.m_fit->bold = bold;
+    size.m_fit->pixelSize = pixelSize;
+    return size;
+}
+
+int CaptionSize::px() const
+{
+    if (!m_fit)
+        return m_px;
+    Fit& f = *m_fit;
+    std::call_once(f.once, [&f] { f.px = fittingCaptionSize(f.rect, f.texts, f.lang, f.bold, f.pixelSize); });
+    return f.px;
+}
+
 void well(QPainter& p, const QRect& r)
 {
     p.save();

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QPainter;
 
 namespace res::paint {
@@ -43,6 +45,26 @@ void caption(QPainter& p, const QRect& r, const QString& text, SkinLang lang, co
 // lets every text of `texts` fit r, so a family of buttons bakes its words alike
 // instead of each shrinking on its own.
 int fittingCaptionSize(const QRect& r, const QStringList& texts, SkinLang lang, bool bold = true, int pixelSize = 0);
+// A caption size for a family of pictures: a fixed size (0: each caption picks its
+// own), or fittingCaptionSize() of the family's texts, measured when the first
+// picture of the family is drawn rather than when the skin registers it, so a
+// language's face is only loaded once one of its pictures is wanted. Copies share
+// the one measurement; safe to read from the threads that prebuild pictures.
+class CaptionSize {
+public:
+    CaptionSize(int px = 0) // NOLINT(google-explicit-constructor): a plain size stands as it is
+        : m_px(px)
+    {
+    }
+    static CaptionSize fitting(
+        const QRect& r, const QStringList& texts, SkinLang lang, bool bold = true, int pixelSize = 0);
+    int px() const;
+
+private:
+    struct Fit;
+    std::shared_ptr<Fit> m_fit;
+    int m_px = 0;
+};
 // A recessed slot (fader channel, field well).
 void well(QPainter& p, const QRect& r);
 // Tick marks beside a vertical slot.

@@ -75,11 +75,6 @@ void CGainDlg::Create()
     if (m_created)
         return;
     m_created = true;
-    m_backgroundCn = res::skinPixmap(kBackgroundCn);
-    m_backgroundEn = res::skinPixmap(kBackgroundEn);
-    m_lockedCn = res::skinPixmap(kBackgroundLockedCn);
-    m_lockedEn = res::skinPixmap(kBackgroundLockedEn);
-
     m_spin.SetBuddy(&m_field);
     m_spin.SetRange32(kVolumeMin, kVolumeMax);
     m_field.SetScale(1.0);
@@ -133,7 +128,7 @@ void CGainDlg::SetSliderThumbMask(int id)
 
 void CGainDlg::SetBackground(int bitmapId)
 {
-    m_spare = res::skinPixmap(bitmapId);
+    m_spare = bitmapId;
 }
 
 void CGainDlg::UpdateMixerButtonBitmaps()
@@ -251,10 +246,14 @@ void CGainDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const int id = PaintedBackgroundId();
-    const QPixmap& bg = id == kBackgroundCn ? m_backgroundCn
-        : id == kBackgroundEn               ? m_backgroundEn
-        : id == kBackgroundLockedCn         ? m_lockedCn
-                                            : m_lockedEn;
+    // Only the background of the language and lock state shown is drawn; the others
+    // wait until a switch shows them.
+    QPixmap& bg = id == kBackgroundCn ? m_backgroundCn
+        : id == kBackgroundEn         ? m_backgroundEn
+        : id == kBackgroundLockedCn   ? m_lockedCn
+                                      : m_lockedEn;
+    if (bg.isNull() && m_created)
+        bg = res::skinPixmap(id);
     if (!bg.isNull())
         p.drawPixmap(0, 0, bg);
     else

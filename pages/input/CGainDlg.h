@@ -57,6 +57,8 @@ public:
     void SetSliderChannelBitmap(int id, int activeId, bool transparent, unsigned colour, int x, int y);
     void SetSliderThumbBitmap(int id, int activeId, bool transparent, unsigned colour, int x, int y);
     void SetSliderThumbMask(int id);
+    // Records the strip background the view chose; the face painted is the language's
+    // own (PaintedBackgroundId), so the picture is not drawn here.
     void SetBackground(int bitmapId);
     void UpdateMixerButtonBitmaps();
     void SetListButtonBitmap(int normalId, int hoverId);
@@ -95,7 +97,7 @@ private:
     CNumSpin m_spin;
     CBitmapSlider m_fader;
     CComBoxBtn m_unitList;
-    QPixmap m_spare;
+    int m_spare = 0;
     QPixmap m_backgroundCn, m_backgroundEn, m_lockedCn, m_lockedEn;
     bool m_created = false;
 };

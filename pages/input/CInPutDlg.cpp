@@ -198,8 +198,6 @@ void CInPutDlg::Create(QWidget* parent)
 bool CInPutDlg::OnInitDialog()
 {
     m_created = true;
-    m_backgroundEn = res::skinPixmap(kBackgroundEn);
-    m_backgroundCn = res::skinPixmap(kBackgroundCn);
     MarkBandLabel(0, 0);
     HighlightField(0, kKindGain, 0);
     g_inputPage = this;
@@ -402,7 +400,10 @@ void CInPutDlg::paintEvent(QPaintEvent*)
     page.fill(kPageFill);
     {
         QPainter bp(&page);
-        const QPixmap& bg = g_chineseUi ? m_backgroundCn : m_backgroundEn;
+        // The other language's background is drawn when a switch first shows it.
+        QPixmap& bg = g_chineseUi ? m_backgroundCn : m_backgroundEn;
+        if (bg.isNull() && m_created)
+            bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn);
         if (!bg.isNull())
             bp.drawPixmap(0, 0, bg);
     }

@@ -175,8 +175,6 @@ void CLevel_Delay_Dlg::Create()
     if (m_created)
         return;
     m_created = true;
-    m_backgroundEn = res::skinPixmap(kBackgroundEn);
-    m_backgroundCn = res::skinPixmap(kBackgroundCn);
     g_levelDelayPage = this;
     setUpSkin();
     ClearLevelLamps();
@@ -229,7 +227,10 @@ void CLevel_Delay_Dlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), kPageFill);
-    const QPixmap& bg = g_chineseUi ? m_backgroundCn : m_backgroundEn;
+    // The other language's background is drawn when a switch first shows it.
+    QPixmap& bg = g_chineseUi ? m_backgroundCn : m_backgroundEn;
+    if (bg.isNull() && m_created)
+        bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn);
     if (!bg.isNull())
         p.drawPixmap(0, 0, bg);
 }

@@ -66,6 +66,34 @@ TEST(ProgramPanelsTest, TheMixerButtonSwapsTheOutputPageForTheMixerPage)
     rig.stop();
 }
 
+// The hidden mixer page is made after the window's first paint; what happened before it
+// was made (here a switch to Chinese) shows on it as it would have on one made at start.
+TEST(ProgramPanelsTest, TheMixerPageMadeAfterTheFirstPaintTakesTheLanguageOfTheView)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    const bool madeAtStart = rig.view().findChild<CMixInPutCom*>() != nullptr;
+    rig.view().ToggleLanguage(1);
+    ASSERT_NE(g_chineseUi, 0);
+    EXPECT_EQ(rig.view().findChild<CMixInPutCom*>() != nullptr, madeAtStart) << "a language switch makes no page";
+    ASSERT_TRUE(rig.runUntil([&] { return rig.view().findChild<CMixInPutCom*>() != nullptr; }, 2000ms))
+        << "the page is made once the window has painted, without anything asking for it";
+    CMixInPutCom* page = rig.view().MixerPage();
+    EXPECT_EQ(rig.view().findChild<CMixInPutCom*>(), page);
+    EXPECT_FALSE(page->isVisible());
+    for (int column : { 0, 11 })
+        for (int row : { 1, 16 }) {
+            EXPECT_EQ(page->Column(column).Field(row).toolTip(), page->Column(column).Tooltip(row));
+            EXPECT_EQ(page->Column(column).Field(row).toolTip(), QString::fromUtf8(row == 1 ? "高电平1" : "蓝牙右"));
+        }
+    rig.view().ToggleLanguage(1);
+    ASSERT_EQ(g_chineseUi, 0);
+    EXPECT_EQ(page->Column(0).Field(1).toolTip(), QStringLiteral("Hi.Level1"));
+    rig.stop();
+}
+
 // The lamp of a lamp toggle: the middle of its left end, where the picture puts it.
 QColor lampColour(QWidget* button)
 {
