@@ -25,7 +25,6 @@ public:
     static constexpr int kAboutCommand = 57664;
     static constexpr int kSpeakerMenuId = 106;
     static constexpr int kSpeakerMenuFirstCommand = 4100;
-    static constexpr int kSpeakerMenuIdEn = 107;
     // The shared speaker-position menu (g_speakerTypeMenu) emptied and filled again
     // with the 25 positions in the current language, commands 4100 + type.
     static void FillSpeakerTypeMenu(QMenu& menu);

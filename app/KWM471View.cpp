@@ -3,13 +3,12 @@
 #include "app/CDisplayDlg.h"
 #include "app/CEncryption.h"
 #include "app/CMsgBox.h"
-#include "app/KWM471Doc.h"
 #include "app/HelpFile.h"
-#include "linkwin/CLockDataDlg.h"
+#include "app/KWM471Doc.h"
 #include "controls/CBitButton.h"
 #include "controls/CComBoxBtn.h"
-#include "controls/CFileDialogST.h"
 #include "controls/CEnTabCtrl.h"
+#include "controls/CFileDialogST.h"
 #include "controls/CGradientProgressCtrl.h"
 #include "controls/CShow_Link.h"
 #include "controls/CXPButton.h"
@@ -17,10 +16,11 @@
 #include "controls/WinStyles.h"
 #include "link/HidapiBackend.h"
 #include "link/ReplyMessages.h"
+#include "linkwin/CLockDataDlg.h"
 #include "model/Globals.h"
+#include "model/InitAllData.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
-#include "model/InitAllData.h"
 #include "model/SpeakerRules.h"
 #include "model/ValueLimits.h"
 #include "pages/input/CGainDlg.h"
@@ -160,14 +160,20 @@ CKWM471View::~CKWM471View()
 
 // ---- message target --------------------------------------------------------------
 
-void CKWM471View::post(unsigned msg, plat::WParam wParam, plat::LParam lParam) { m_target.post(msg, wParam, lParam); }
+void CKWM471View::post(unsigned msg, plat::WParam wParam, plat::LParam lParam)
+{
+    m_target.post(msg, wParam, lParam);
+}
 
 plat::LParam CKWM471View::send(unsigned msg, plat::WParam wParam, plat::LParam lParam)
 {
     return m_target.send(msg, wParam, lParam);
 }
 
-void CKWM471View::cancelSends() { m_target.cancelSends(); }
+void CKWM471View::cancelSends()
+{
+    m_target.cancelSends();
+}
 
 // ---- construction ------------------------------------------------------------------
 
@@ -248,7 +254,10 @@ void CKWM471View::createFormControls()
 
 // ---- first showing -----------------------------------------------------------------
 
-void CKWM471View::AttachModel() { m_data = &m_doc.GetData(); }
+void CKWM471View::AttachModel()
+{
+    m_data = &m_doc.GetData();
+}
 
 void CKWM471View::OnInitialUpdate()
 {
@@ -265,11 +274,8 @@ void CKWM471View::OnInitialUpdate()
     m_workDir = m_startDir;
     for (int i = 0; i < kOutputs; ++i)
         g_linkGroup[static_cast<std::size_t>(i)] = i;
-    // 5: the guides sit next to the program or in its installed data folder (never
-    // in the current folder).
-    const QStringList helpFolders = HelpFile::SearchFolders(QCoreApplication::applicationDirPath());
-    m_helpFileCn = HelpFile::FindHelp(helpFolders, true).toStdString();
-    m_helpFileEn = HelpFile::FindHelp(helpFolders, false).toStdString();
+    // 5: Help looks for its guide when it is asked (next to the program or in its
+    // installed data folder, never in the current folder).
     // 7: the stored language overrides the locale's.
     m_language->ChooseStoredLanguage();
     // The two window-wide pictures of the first paint, which nothing asks for
@@ -304,7 +310,10 @@ void CKWM471View::OnInitialUpdate()
     post(dsplink::WM_FIRST_CONNECT);
 }
 
-void CKWM471View::OnFirstConnect() { m_connection.OnFirstConnect(); }
+void CKWM471View::OnFirstConnect()
+{
+    m_connection.OnFirstConnect();
+}
 
 void CKWM471View::RegisterHidNotification()
 {
@@ -461,7 +470,10 @@ COutRoute_Dlg* CKWM471View::Strip(int i) const
     return i >= 0 && i < kStrips ? m_strips[static_cast<std::size_t>(i)] : nullptr;
 }
 
-int CKWM471View::MasterStripVolume() const { return m_master != nullptr ? m_master->GetVolume() : -1; }
+int CKWM471View::MasterStripVolume() const
+{
+    return m_master != nullptr ? m_master->GetVolume() : -1;
+}
 
 CBitButton* CKWM471View::Button(int id) const
 {
@@ -481,7 +493,10 @@ CXPButton* CKWM471View::XPButton(int id) const
     return nullptr;
 }
 
-int CKWM471View::Connected() const { return m_connection.IsConnected(); }
+int CKWM471View::Connected() const
+{
+    return m_connection.IsConnected();
+}
 
 // ---- pages ---------------------------------------------------------------------------
 

@@ -523,8 +523,6 @@ private:
     QPoint m_dragStart;
     std::string m_startDir;
     std::string m_workDir;
-    std::string m_helpFileCn;
-    std::string m_helpFileEn;
 
     ModalRunner m_runModal;
     FileChooser m_chooseFile;

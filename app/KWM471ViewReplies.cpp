@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <span>
 #include <mutex>
+#include <span>
 
 namespace {
 
@@ -37,7 +37,10 @@ void blankDeviceVersion()
     g_deviceVersion[kDeviceVersionSize - 1] = 0;
 }
 
-std::uint8_t checkedSpeakerType(std::uint8_t t) { return t <= kSpeakerTypeMax ? t : 0; }
+std::uint8_t checkedSpeakerType(std::uint8_t t)
+{
+    return t <= kSpeakerTypeMax ? t : 0;
+}
 
 constexpr int kSourceTypeOff = 255;
 
@@ -49,15 +52,17 @@ QString CKWM471View::VersionMismatchText(int deviceMajor, bool chinese)
     const QString dev = QString::number(deviceMajor);
     if (deviceMajor < kPcMajorVersion) {
         if (chinese)
-            return QStringLiteral("设备版本比PC软件版本号低，只有版本号为“MWQZ-MV") + pc + QStringLiteral(".01到MWQZ-MV") + pc
-                + QStringLiteral(".99”之间的设备才能和该版本的PC软件连接。");
-        return QStringLiteral(" If device version is lower than the software version, only the device at version, MWQZ-MV")
+            return QStringLiteral("设备版本比PC软件版本号低，只有版本号为“MWQZ-MV") + pc
+                + QStringLiteral(".01到MWQZ-MV") + pc + QStringLiteral(".99”之间的设备才能和该版本的PC软件连接。");
+        return QStringLiteral(
+                   " If device version is lower than the software version, only the device at version, MWQZ-MV")
             + pc + QStringLiteral(".01 to MWQZ-MV") + pc + QStringLiteral(".99, can be connected with this software.");
     }
     if (chinese)
-        return QStringLiteral("PC软件版本比设备版本号低，只有版本号为“PWQZ-MV") + dev + QStringLiteral(".01到PWQZ-MV") + dev
-            + QStringLiteral(".99”之间的PC软件才能和该版本的设备连接。");
-    return QStringLiteral(" If software version is lower than the device version, only the software at version, PWQZ-MV")
+        return QStringLiteral("PC软件版本比设备版本号低，只有版本号为“PWQZ-MV") + dev + QStringLiteral(".01到PWQZ-MV")
+            + dev + QStringLiteral(".99”之间的PC软件才能和该版本的设备连接。");
+    return QStringLiteral(
+               " If software version is lower than the device version, only the software at version, PWQZ-MV")
         + dev + QStringLiteral(".01 to PWQZ-MV") + dev + QStringLiteral(".99, can be connected with this device.");
 }
 
@@ -147,16 +152,13 @@ void CKWM471View::OnSystemDataReceived(int half)
     g_inputSourceState.current = (type == kSourceTypeOff || type >= kInputSourceNone) ? kInputSourceNone : type;
     const int count = half == 0 ? 8 : kOutputs;
     // The first half says nothing of outputs 9..12 yet: they sit out the duplicate
-    // check (the menu reset would leave them at one equal code, a duplicate every
-    // time) and keep the types they had until the second half arrives.
-    std::uint8_t later[kOutputs] = {};
-    std::memcpy(later, g_outputSpeakerType, sizeof later);
-    ResetSpeakerMenuStates();
+    // check and keep the types they had until the second half arrives.
+    std::uint8_t types[kOutputs];
     for (int i = 0; i < kOutputs; ++i)
-        g_outputSpeakerType[i] = i < count ? checkedSpeakerType(g_systemSpkType[i]) : kSpeakerNone;
-    const bool duplicates = RemoveDuplicateSpeakerTypes() != 0;
-    for (int i = count; i < kOutputs; ++i)
-        g_outputSpeakerType[i] = later[i];
+        types[i] = i < count ? checkedSpeakerType(g_systemSpkType[i]) : kSpeakerNone;
+    ResetSpeakerMenuStates();
+    const bool duplicates = RemoveDuplicateSpeakerTypes(types) != 0;
+    std::memcpy(g_outputSpeakerType, types, static_cast<std::size_t>(count));
     if (duplicates) {
         std::memcpy(g_systemSpkType, g_outputSpeakerType, static_cast<std::size_t>(count));
         SendSystemCommand(half == 0 ? 6 : 7, 0);
@@ -220,7 +222,8 @@ void CKWM471View::OnDeviceStatus()
         g_pcSourceSet[1] = status[1];
         SyncSourceTypeCombo();
     }
-    const auto volume = static_cast<std::int16_t>((g_deviceStatus[9].load() & 0xFF) << 8 | (g_deviceStatus[8].load() & 0xFF));
+    const auto volume
+        = static_cast<std::int16_t>((g_deviceStatus[9].load() & 0xFF) << 8 | (g_deviceStatus[8].load() & 0xFF));
     if (volume < CGainDlg::kVolumeMin || volume > CGainDlg::kVolumeMax) {
         // A volume the device cannot hold is never taken (and so never sent back).
         plat::trace("status with master volume %d ignored", int(volume));
@@ -251,7 +254,10 @@ void CKWM471View::OnBytesReceived(plat::LParam count)
     m_command.OnNetData(std::span<std::uint8_t>(g_netReceiveBuffer, kNetReceiveBufferSize), n);
 }
 
-void CKWM471View::StartVolumeGuardTimer() { m_masterGuard.Start(); }
+void CKWM471View::StartVolumeGuardTimer()
+{
+    m_masterGuard.Start();
+}
 
 void CKWM471View::EnableMeterDemoTimer(bool on)
 {

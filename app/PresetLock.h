@@ -7,6 +7,8 @@
 // reach the unlock prompt (or its reset), the view shows its lock button whenever
 // the data are locked.
 
+#include "model/ParamImage.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -40,7 +42,7 @@ public:
     static constexpr int kPasswordBytes = 6;
     static constexpr std::uint8_t kMarkerUnlocked = 0x20;
     static constexpr std::uint8_t kMarkerLocked = 0x21;
-    static constexpr int kScrambledBytes = 296; // every byte of every output block, but the marker
+    static constexpr int kScrambledBytes = kOutputBlockSize; // every byte of every output block, but the marker
     static constexpr int kMismatchTimeoutMs = 2000;
     // Posted by the file loads.
     static constexpr unsigned kMsgApplyLockState = 0x0400 + 501;

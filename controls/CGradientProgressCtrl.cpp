@@ -228,6 +228,7 @@ void CGradientProgressCtrl::paintBar(QPainter& painter) const
     const float ig = static_cast<float>(dg) / bands;
     const float ib = static_cast<float>(db) / bands;
 
+    int fillEnd = length; // the fill is drawn in whole bands
     for (int i = 0; i < bands; ++i) {
         const int from = static_cast<int>(static_cast<float>(i) * bandSize);
         const int to = static_cast<int>(static_cast<float>(i + 1) * bandSize);
@@ -240,6 +241,7 @@ void CGradientProgressCtrl::paintBar(QPainter& painter) const
             const QRect rest = m_vertical ? QRect(0, to, client.width(), client.height() - to)
                                           : QRect(to, 0, client.width() - to, client.height());
             painter.fillRect(rest, m_background);
+            fillEnd = to;
             break;
         }
     }
@@ -250,7 +252,7 @@ void CGradientProgressCtrl::paintBar(QPainter& painter) const
         painter.drawText(client, Qt::AlignCenter | Qt::TextSingleLine, text);
         // Where the text lies on the fill it is drawn in the opposite lightness:
         // the text colour alone vanishes on the dark end of the bands.
-        const QRect filled = m_vertical ? QRect(0, 0, client.width(), extent) : QRect(0, 0, extent, client.height());
+        const QRect filled = m_vertical ? QRect(0, 0, client.width(), fillEnd) : QRect(0, 0, fillEnd, client.height());
         painter.save();
         painter.setClipRect(filled);
         painter.setPen(m_text.lightness() < 128 ? QColor(255, 255, 255) : QColor(0, 0, 0));

@@ -12,6 +12,7 @@
 
 #include "model/Globals.h"
 #include "model/SpeakerRules.h"
+#include "model/ValueLimits.h"
 #include "platform/ByteArchive.h"
 
 #include <cstddef>
@@ -79,7 +80,7 @@ void checkLoadedPresets(CKWM471Doc& doc)
     checkImageLimits(g_deviceImage, positions.data(), false);
     for (const ParamImage& p : g_machinePresets)
         checkImageLimits(p, positions.data(), true);
-    check(ReadLe16(g_systemData + kSystemMasterVolumeByte) <= 66, "master volume above 66");
+    check(ReadLe16(g_systemData + kSystemMasterVolumeByte) <= limits::kMasterVolumeMax, "master volume above its limit");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "link/CKTVCommand.h"
 #include "model/Globals.h"
 
+#include <array>
 #include <cerrno>
 #include <span>
 #include <sys/socket.h>
@@ -10,7 +11,10 @@
 
 namespace dsplink {
 
-CClientSocket::~CClientSocket() { Close(); }
+CClientSocket::~CClientSocket()
+{
+    Close();
+}
 
 bool CClientSocket::Attach(int fd)
 {
@@ -25,13 +29,14 @@ int CClientSocket::OnReceive(int errorCode)
 {
     if (errorCode != 0 || m_fd < 0 || m_parser == nullptr)
         return 0;
+    std::array<std::uint8_t, kNetReceiveBufferSize> buffer {};
     ssize_t n = 0;
     do {
-        n = ::recv(m_fd, g_netReceiveBuffer, kNetReceiveBufferSize, MSG_DONTWAIT);
+        n = ::recv(m_fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
     } while (n < 0 && errno == EINTR);
     if (n <= 0)
         return 0;
-    m_parser->OnNetData(std::span<std::uint8_t>(g_netReceiveBuffer, kNetReceiveBufferSize), static_cast<int>(n));
+    m_parser->OnNetData(std::span<std::uint8_t>(buffer), static_cast<int>(n));
     return static_cast<int>(n);
 }
 

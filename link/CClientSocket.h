@@ -36,8 +36,9 @@ public:
     // Takes a connected socket descriptor (owned from now on); false for none.
     bool Attach(int fd);
     bool IsOpen() const { return m_fd >= 0; }
-    // Data arrived: one receive of up to 400 bytes into the shared network buffer,
-    // handed to the parser (caller holds g_sendLock, as for every parser input).
+    // Data arrived: one receive of up to 400 bytes into a buffer of its own (the
+    // worker fills the shared network buffer), handed to the parser. Called without
+    // g_sendLock: the parser takes it itself and posts its messages after it.
     // Returns the bytes handed over; 0 with no socket, an error code or no data.
     int OnReceive(int errorCode);
     // A blocking call that has been running for `elapsed`: true (cancel it) from one

@@ -730,14 +730,8 @@ int ConnectionManager::ReconnectByState()
     g_connectionKind = kConnectionNone;
     switch (kind) {
     case kConnectionUsb:
-        g_connectionKind = kConnectionUsb;
-        if (FindAndOpenUsbDevice() == 1) {
-            beginUsbSession();
-            return 1;
-        }
-        g_connectionKind = kConnectionNone;
-        showConnectFailed(kConnectionUsb);
-        return 0;
+        OnUsbMenu(); // as the USB menu item: open a free device, or say it failed
+        return IsConnected() != 0 ? 1 : 0;
     case kConnectionTcp:
         // A new watch knows nothing yet; its first look (at once) finds the device.
         if (m_net.IsReachable() != 0 && connectNetwork(false) == 1) {

@@ -32,6 +32,14 @@ public:
         if (v != 0)
             CountChangeMark();
     }
+    // As set, and takes what a mark set meanwhile published with it (acquire), so a
+    // record built next carries the values written before that mark.
+    void exchange(int v)
+    {
+        m_v.exchange(v, std::memory_order_acq_rel);
+        if (v != 0)
+            CountChangeMark();
+    }
     int get() const { return m_v.load(std::memory_order_acquire); }
     // Clears the mark and answers whether it was set.
     bool take() { return m_v.exchange(0, std::memory_order_acq_rel) != 0; }

@@ -1,5 +1,6 @@
 #include "model/DataDefine.h"
 
+#include "model/ChannelText.h"
 #include "model/Globals.h"
 #include "model/ParamImage.h"
 #include "platform/Gbk.h"
@@ -417,9 +418,7 @@ std::string DelayText(std::int64_t counterDifference)
 std::string DelayIndexText(int index)
 {
     const double ms = index > 476 ? static_cast<double>(index - 466) : index * 0.021;
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, ms, std::chars_format::fixed, ms >= 10.0 ? 1 : 3);
-    return std::string(buf, res.ptr) + "ms";
+    return channeltext::fixed(ms, ms >= 10.0 ? 1 : 3) + "ms";
 }
 
 std::string IntToRadixText(int value, int radix)

@@ -213,14 +213,9 @@ void CEffect_Data::FillImage()
 PendingWrite CEffect_Data::WriteBlock(int preset)
 {
     std::lock_guard lock(g_sendLock); // the whole block changes at once for the I/O worker
-    // The block's own order: name, both groups, crossover, then the bands.
-    WriteNameItem();
-    WriteGroup1Item();
-    WriteGroup2Item();
-    WriteCrossoverItem();
-    for (int i = 0; i < kBands; ++i)
-        WriteBandItem(i, i);
-    return PendingWrite::blockWrite(kBlockEffect, static_cast<std::uint8_t>(m_channel), static_cast<std::uint8_t>(preset));
+    FillImage(); // each item has its own slot: the order of the writes is free
+    return PendingWrite::blockWrite(
+        kBlockEffect, static_cast<std::uint8_t>(m_channel), static_cast<std::uint8_t>(preset));
 }
 
 // ---- Loader -------------------------------------------------------------------------

@@ -344,9 +344,7 @@ void CFilter::SyncRefFreq(int mark)
         // An exchange, not a store: a mark the UI thread set meanwhile is taken
         // together with the values written before it, so the record built next
         // carries them.
-        m_changed.exchange(mark, std::memory_order_acq_rel);
-        if (mark != 0)
-            CountChangeMark();
+        m_changed.exchange(mark);
         return;
     }
     if (r <= 0) {
@@ -357,8 +355,7 @@ void CFilter::SyncRefFreq(int mark)
     } else {
         m_refFreq = r * 2;
     }
-    m_changed.store(1, std::memory_order_release);
-    CountChangeMark();
+    m_changed.set(1);
 }
 
 // ---- Getters -------------------------------------------------------------------
@@ -785,9 +782,7 @@ void CFilter::LayoutBandwidthHandles()
 void CFilter::markSynced()
 {
     const int mark = synced() ? 1 : 0;
-    m_changed.store(mark, std::memory_order_release);
-    if (mark != 0)
-        CountChangeMark();
+    m_changed.set(mark);
 }
 
 void CFilter::BeginDrag(curve::Point point)

@@ -9,6 +9,7 @@
 // change polling reads the device fields and steps the reference frequency. Those
 // fields are single-word atomics, so neither side needs the other's lock.
 
+#include "model/ChangeFlag.h"
 #include "model/CurveGeometry.h"
 #include "model/DataDefine.h"
 #include "model/SharedValue.h"
@@ -115,7 +116,7 @@ public:
     int IsFlat() const { return m_bypass ? m_bypass.load() : m_off.load(); }
     int IsOff() const { return m_off; }
     int IsBypassed() const { return m_bypass; }
-    int IsChanged() const { return m_changed.load(std::memory_order_acquire); }
+    int IsChanged() const { return m_changed.get(); }
     int GetGeqMode() const { return m_graphicMode; }
     LinkedSlider* GetLinkedSlider() const { return m_linkedSlider; }
 
@@ -225,7 +226,7 @@ private:
     int m_handleKind = kHandleBand;
     // Stored after the values it covers (release), so the polling that sees it set
     // also sees them.
-    std::atomic<int> m_changed { 0 };
+    ChangeFlag m_changed;
     int m_slopeSet = kSlopeSetFull;
     int m_graphicMode = 0;
     std::array<curve::Point, kCurvePolygonPoints> m_curve {};

@@ -144,7 +144,6 @@ const char* const kSpeakerCn[25] = { "空", "前置左高频", "前置左中频"
     "后置左低频", "后置左全频", "后置右高频", "后置右低频", "后置右全频", "中置高频", "中置低频", "中置全频",
     "左超低频", "右超低频", "超低频" };
 const char* const kInputs[6] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3" };
-const char* const kInputsCn[6] = { "数字", "高电平", "蓝牙", "AUX1", "AUX2", "AUX3" };
 const char* const kSourcesCn[7] = { "数字", "高电平", "蓝牙", "AUX1", "AUX2", "AUX3", "关闭" };
 const char* const kSourcesEn[7] = { "S/PDIF", "Hi.Level", "Phone", "AUX1", "AUX2", "AUX3", "OFF" };
 
@@ -195,7 +194,7 @@ void registerInputPage(Screens& s)
     const QSize input = kArial7.size(40, 12);
     for (int k = 0; k < 6; ++k) {
         const QString name = QString::fromLatin1(kInputs[k]);
-        const QString cn = QString::fromUtf8(kInputsCn[k]);
+        const QString cn = QString::fromUtf8(kSourcesCn[k]);
         s.triple({ 8100 + k, 8110 + k, 8120 + k }, input, "input", L::English, name);
         s.triple({ 8130 + k, 8140 + k, 8150 + k }, input, "input", L::Chinese, cn);
         s.face(8210 + k, input, "input, mixing", S::Pressed, L::English, name);
@@ -210,7 +209,7 @@ void registerLevelPageButtons(Screens& s)
     for (int k = 0; k < 6; ++k) {
         const QSize input = kArial8.size(k == 5 ? 63 : 42, 10);
         const QString name = QString::fromLatin1(kInputs[k]);
-        const QString cn = QString::fromUtf8(kInputsCn[k]);
+        const QString cn = QString::fromUtf8(kSourcesCn[k]);
         s.triple({ 4810 + k, 4820 + k, 4830 + k }, input, "level page input", L::English, name);
         s.face(4840 + k, input, "level page input, mixing", S::Pressed, L::English, name);
         s.triple({ 4850 + k, 4860 + k, 4870 + k }, input, "level page input", L::Chinese, cn);

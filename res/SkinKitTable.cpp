@@ -318,19 +318,11 @@ void paintChannelToggle(QPainter& p, const SkinEntry& e, int output)
 }
 
 // Backgrounds: one frame for strips, panels and pages.
-void paintStrip(QPainter& p, const SkinEntry& e)
+// `maxBar`: the tallest the title bar may be.
+void paintStrip(QPainter& p, const SkinEntry& e, int maxBar = 22)
 {
     const QRect r = full(e);
-    sp::panel(p, r, e.text, e.lang);
-    p.setPen(QColor(255, 255, 255, 12));
-    p.drawLine(r.left() + 2, r.bottom() - 36, r.right() - 2, r.bottom() - 36);
-}
-
-// The level page's faders begin 18 pixels down: its title bar ends above them.
-void paintLevelPage(QPainter& p, const SkinEntry& e)
-{
-    const QRect r = full(e);
-    sp::panel(p, r, e.text, e.lang, 17);
+    sp::panel(p, r, e.text, e.lang, maxBar);
     p.setPen(QColor(255, 255, 255, 12));
     p.drawLine(r.left() + 2, r.bottom() - 36, r.right() - 2, r.bottom() - 36);
 }
@@ -424,7 +416,7 @@ struct Reg {
     }
     void background(int id, QSize size, const char* role, L lang, const QString& title)
     {
-        add(id, size, role, S::Background, lang, title, paintStrip);
+        add(id, size, role, S::Background, lang, title, [](QPainter& p, const SkinEntry& e) { paintStrip(p, e); });
     }
 };
 
@@ -779,7 +771,8 @@ void registerMixer(Reg& r)
     const QSize row(13, 11);
     auto rowLamp = [](QPainter& p, const SkinEntry& e) {
         const QRect face = full(e);
-        const bool lit = isChecked(e.state) || e.id == 998 || e.id == 1002;
+        // The pressed picture is also the checked one.
+        const bool lit = isChecked(e.state) || e.state == S::Pressed;
         sp::buttonFace(p, face, e.state == S::Hover || e.state == S::CheckedHover ? S::Hover : S::Normal);
         const QRectF lamp = QRectF(face).adjusted(3.5, 2.5, -3.5, -2.5);
         p.setPen(QPen(sp::edgeDark(), 1));
@@ -799,10 +792,12 @@ void registerLevelPage(Reg& r)
 {
     // The level and delay page and the input page are built by no screen; their
     // fader and button pictures are here so that any window can still show them.
+    // The page's faders begin 18 pixels down: its title bar ends above them.
+    auto levelPage = [](QPainter& p, const SkinEntry& e) { paintStrip(p, e, 17); };
     r.add(7030, QSize(1248, 652), "level and delay page", S::Background, L::Chinese, QStringLiteral("电平与延时"),
-        paintLevelPage);
+        levelPage);
     r.add(523, QSize(1248, 652), "level and delay page", S::Background, L::English, QStringLiteral("LEVEL AND DELAY"),
-        paintLevelPage);
+        levelPage);
     r.add(388, kLevelPageInputChannel, "input level fader channel", S::Normal, L::Any, QString(),
         [](QPainter& p, const SkinEntry& e) { paintVerticalChannel(p, e, 38 + kBandThumb.width() / 2, 0, 2, false); });
     r.add(539, kLevelPageOutputChannel, "output level fader channel", S::Normal, L::Any, QString(),

@@ -7,7 +7,6 @@
 #include "controls/SkinFont.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
-#include "pages/output/FieldFocus.h"
 #include "platform/UserNotice.h"
 #include "res/Skin.h"
 
@@ -245,7 +244,6 @@ void CAdv_Seting::setUpField(
         f.setMaxLength(chars);
     f.setFont(fieldFont());
     f.setAlignment(Qt::AlignCenter);
-    fieldfocus::selectAllOnClick({ &f });
 }
 
 void CAdv_Seting::OnInitDialog()
@@ -273,7 +271,6 @@ void CAdv_Seting::OnInitDialog()
     m_portField.SetRange(kPortMin, kPortMax);
     m_portField.setMaxLength(5);
     m_portField.setFont(fieldFont());
-    fieldfocus::selectAllOnClick({ &m_portField });
     m_portField.setAlignment(Qt::AlignCenter);
 
     setUpLimiter();

@@ -126,9 +126,9 @@ void CGainDlg::SetSliderThumbMask(int id)
     m_fader.SetThumbMaskBitmap(id);
 }
 
-void CGainDlg::SetBackground(int bitmapId)
+void CGainDlg::SetBackground(int /*bitmapId*/)
 {
-    m_spare = bitmapId;
+    // The strip draws the background of the language and lock state it shows.
 }
 
 void CGainDlg::UpdateMixerButtonBitmaps()
@@ -248,12 +248,7 @@ void CGainDlg::paintEvent(QPaintEvent*)
     const int id = PaintedBackgroundId();
     // Only the background of the language and lock state shown is drawn; the others
     // wait until a switch shows them.
-    QPixmap& bg = id == kBackgroundCn ? m_backgroundCn
-        : id == kBackgroundEn         ? m_backgroundEn
-        : id == kBackgroundLockedCn   ? m_lockedCn
-                                      : m_lockedEn;
-    if (bg.isNull() && m_created)
-        bg = res::skinPixmap(id);
+    const QPixmap bg = m_created ? res::skinPixmap(id) : QPixmap();
     if (!bg.isNull())
         p.drawPixmap(0, 0, bg);
     else

@@ -97,7 +97,5 @@ private:
     CNumSpin m_spin;
     CBitmapSlider m_fader;
     CComBoxBtn m_unitList;
-    int m_spare = 0;
-    QPixmap m_backgroundCn, m_backgroundEn, m_lockedCn, m_lockedEn;
     bool m_created = false;
 };

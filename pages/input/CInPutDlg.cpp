@@ -401,9 +401,7 @@ void CInPutDlg::paintEvent(QPaintEvent*)
     {
         QPainter bp(&page);
         // The other language's background is drawn when a switch first shows it.
-        QPixmap& bg = g_chineseUi ? m_backgroundCn : m_backgroundEn;
-        if (bg.isNull() && m_created)
-            bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn);
+        const QPixmap bg = m_created ? res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn) : QPixmap();
         if (!bg.isNull())
             bp.drawPixmap(0, 0, bg);
     }

@@ -247,8 +247,6 @@ private:
     CBitButton m_twoWay;
     QMenu m_sourceMenu;
     CInMode_Dlg m_modeStrip;
-    QPixmap m_backgroundEn;
-    QPixmap m_backgroundCn;
 
     // Scratch values of the band being handled.
     int m_freqHz = 0;

@@ -6,7 +6,6 @@
 #include "controls/ControlMessages.h"
 #include "controls/SkinFont.h"
 #include "model/Globals.h"
-#include "pages/output/FieldFocus.h"
 #include "pages/output/TextFit.h"
 #include "res/Skin.h"
 
@@ -48,7 +47,6 @@ CInputNoise::CInputNoise(QWidget* parent)
     m_thresholdField.setAlignment(Qt::AlignCenter);
     // The threshold field shows no highlight: the selected text is the only sign
     // that a click made it the field being edited.
-    fieldfocus::selectAllOnClick({ &m_attenField, &m_thresholdField });
     textfit::captionWithCloseOnly(*this);
 }
 

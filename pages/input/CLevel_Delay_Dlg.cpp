@@ -228,9 +228,7 @@ void CLevel_Delay_Dlg::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), kPageFill);
     // The other language's background is drawn when a switch first shows it.
-    QPixmap& bg = g_chineseUi ? m_backgroundCn : m_backgroundEn;
-    if (bg.isNull() && m_created)
-        bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn);
+    const QPixmap bg = m_created ? res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn) : QPixmap();
     if (!bg.isNull())
         p.drawPixmap(0, 0, bg);
 }

@@ -206,8 +206,6 @@ private:
     CNumEdit* m_masterField = nullptr;
     CNumSpin* m_masterSpin = nullptr;
     CBitmapSlider* m_masterFader = nullptr;
-    QPixmap m_backgroundEn;
-    QPixmap m_backgroundCn;
 
     struct StripPlace {
         QRect fader, field, button;

@@ -118,12 +118,8 @@ void CMixInPutCom::paintEvent(QPaintEvent*)
 {
     // The page starts hidden: its window-wide picture is made when it is first
     // shown (about 2 ms), not at start-up.
-    if (m_backgroundCn.isNull()) {
-        m_backgroundCn = res::skinPixmap(kBackground);
-        m_backgroundEn = m_backgroundCn;
-    }
     QPainter p(this);
-    const QPixmap& bg = g_chineseUi ? m_backgroundCn : m_backgroundEn;
+    const QPixmap bg = res::skinPixmap(kBackground);
     if (!bg.isNull())
         p.drawPixmap(0, 0, bg);
     else

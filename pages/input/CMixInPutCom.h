@@ -50,7 +50,6 @@ protected:
 private:
     plat::MessageTarget* m_owner = nullptr;
     CKTV_Data* m_data = nullptr;
-    QPixmap m_backgroundCn, m_backgroundEn;
     std::array<CRouteMixCom, kColumns> m_columns;
     std::array<QRect, kColumns> m_columnRects {};
     int m_highlightedRow = 0;

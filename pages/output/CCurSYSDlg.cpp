@@ -6,7 +6,6 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/Music_InData.h"
-#include "pages/output/FieldFocus.h"
 #include "pages/output/TextFit.h"
 #include "res/SkinFonts.h"
 
@@ -131,7 +130,6 @@ CCurSYSDlg::CCurSYSDlg(QWidget* parent)
     place(&m_noiseLabel, 130, 2, 48, 10);
     // The spin at 170 covers the field's right end: the text keeps to the left of it.
     place(&m_noiseField, 127, 13, 170 - 127, 12);
-    fieldfocus::selectAllOnClick({ &m_noiseField });
     place(&m_noiseSpin, 170, 11, kSpinW, 14);
 }
 
@@ -153,7 +151,6 @@ void CCurSYSDlg::buildChannel(int ch)
         // The spin sits at the right edge of its buddy and takes its room from it,
         // so the field's text never runs under the arrows.
         place(m_fields[ei][c].get(), x, y, w - kSpinW, kFieldH);
-        fieldfocus::selectAllOnClick({ m_fields[ei][c].get() });
         place(m_spins[ei][c].get(), x + w - kSpinW, y, kSpinW, kFieldH);
     }
     m_graphs[c] = std::make_unique<CCOM_EXT_LIMStatic>(this, kIdGraphBase + ch);

@@ -2,13 +2,13 @@
 // filter under the pointer, and the reports to the owner at most every 200 ms.
 #include "pages/output/CFStatic.h"
 
+#include "model/Effect_Data.h"
 #include "model/Filter.h"
 #include "model/Globals.h"
 #include "model/KTVEQ.h"
 #include "model/KTV_OutData.h"
-#include "model/Music_InData.h"
 #include "model/MIC_InData.h"
-#include "model/Effect_Data.h"
+#include "model/Music_InData.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -32,7 +32,10 @@ curve::Point pointOf(const QMouseEvent* e)
     return { p.x(), p.y() };
 }
 
-bool dragMode(int mode) { return mode >= CFStatic::kModeEffect && mode <= CFStatic::kModeOutput; }
+bool dragMode(int mode)
+{
+    return mode >= CFStatic::kModeEffect && mode <= CFStatic::kModeOutput;
+}
 
 } // namespace
 
@@ -47,7 +50,10 @@ Qt::CursorShape CFStatic::CursorFor() const
     return m_hover ? Qt::SizeAllCursor : Qt::ArrowCursor;
 }
 
-void CFStatic::setCursorShape() { setCursor(CursorFor()); }
+void CFStatic::setCursorShape()
+{
+    setCursor(CursorFor());
+}
 
 void CFStatic::OnLButtonDown(curve::Point point)
 {
@@ -250,11 +256,11 @@ void CFStatic::OnTimer(int id)
         return;
     if (m_changed) {
         m_changed = 0;
-        m_owner->post(kMsgCurveChanged, static_cast<plat::WParam>(m_pointIndex),
-            static_cast<plat::LParam>(m_selectionCode));
+        m_owner->post(
+            kMsgCurveChanged, static_cast<plat::WParam>(m_pointIndex), static_cast<plat::LParam>(m_selectionCode));
     } else if (m_released) {
-        m_owner->post(kMsgCurveChanged, static_cast<plat::WParam>(m_pointIndex),
-            static_cast<plat::LParam>(m_selectionCode));
+        m_owner->post(
+            kMsgCurveChanged, static_cast<plat::WParam>(m_pointIndex), static_cast<plat::LParam>(m_selectionCode));
     }
 }
 
@@ -342,32 +348,30 @@ void CFStatic::TrackPointerSimple(curve::Point point)
             return;
         }
         f->selected = 0;
-        const bool inLeft = inside(f->GetLeftBandwidthRect(), point);
-        if (inLeft || f->draggingLeftBandwidth) {
-            if (inLeft) {
-                f->overLeftBandwidth = 1;
-                f->overRightBandwidth = f->draggingRightBandwidth = 0;
+        // One bandwidth handle: over it or dragging it ends the look; leaving it
+        // clears its hover.
+        auto handle = [&](const auto& rect, int& over, int& otherOver, int& dragging, int& otherDragging) {
+            const bool in = inside(rect, point);
+            if (!in && !dragging) {
+                over = 0;
+                return false;
             }
-            if (f->draggingLeftBandwidth)
-                dragged(f->DragBandwidth(point));
-            m_hover = inLeft ? 1 : 0;
-            setCursorShape();
-            return;
-        }
-        f->overLeftBandwidth = 0;
-        const bool inRight = inside(f->GetRightBandwidthRect(), point);
-        if (inRight || f->draggingRightBandwidth) {
-            if (inRight) {
-                f->overRightBandwidth = 1;
-                f->overLeftBandwidth = f->draggingLeftBandwidth = 0;
+            if (in) {
+                over = 1;
+                otherOver = otherDragging = 0;
             }
-            if (f->draggingRightBandwidth)
+            if (dragging)
                 dragged(f->DragBandwidth(point));
-            m_hover = inRight ? 1 : 0;
+            m_hover = in ? 1 : 0;
             setCursorShape();
+            return true;
+        };
+        if (handle(f->GetLeftBandwidthRect(), f->overLeftBandwidth, f->overRightBandwidth, f->draggingLeftBandwidth,
+                f->draggingRightBandwidth))
             return;
-        }
-        f->overRightBandwidth = 0;
+        if (handle(f->GetRightBandwidthRect(), f->overRightBandwidth, f->overLeftBandwidth, f->draggingRightBandwidth,
+                f->draggingLeftBandwidth))
+            return;
     }
     int hover = 0;
     for (int i = 0; i < m_eq->GetSize(); ++i) {

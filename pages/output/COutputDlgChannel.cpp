@@ -11,6 +11,7 @@
 #include "model/InitAllData.h"
 #include "model/KTV_OutData.h"
 #include "model/SpeakerRules.h"
+#include "model/ValueLimits.h"
 #include "pages/output/COutRoute_Dlg.h"
 
 #include <QApplication>
@@ -25,7 +26,6 @@ namespace {
 constexpr int kGroupBits = (1 << kOutputs) - 1;
 constexpr int kModeRows = 4;
 constexpr int kModeRowBytes = 2 * kOutputs;
-constexpr int kMasterVolumeMax = 66; // +6 dB, the top of the master strip
 
 bool validChannel(int channel)
 {
@@ -471,7 +471,7 @@ void COutputDlg::ApplyMasterVolume()
         return;
     {
         std::lock_guard lock(g_sendLock);
-        WriteLe16(g_systemData + kSystemMasterVolumeByte, std::min(volume, kMasterVolumeMax));
+        WriteLe16(g_systemData + kSystemMasterVolumeByte, std::min(volume, limits::kMasterVolumeMax));
         if (g_systemData[kSystemMasterOnByte] == 0)
             g_systemData[kSystemMasterOnByte] = 1;
     }

@@ -4,7 +4,6 @@
 #include "controls/SkinFont.h"
 #include "model/Globals.h"
 #include "model/KTV_OutData.h"
-#include "pages/output/FieldFocus.h"
 #include "pages/output/TextFit.h"
 #include "res/Skin.h"
 
@@ -75,7 +74,6 @@ CPhaseSettingDlg::CPhaseSettingDlg(QWidget* parent)
     // left and right over the axis.
     for (CBitmapSlider* f : { &m_phaseFader, &m_freqFader, &m_polarityPicture })
         f->SetVertical(false);
-    fieldfocus::selectAllOnClick({ &m_phaseField, &m_freqField });
     textfit::captionWithCloseOnly(*this);
 }
 

@@ -63,11 +63,7 @@ TEST(ClientSocket, WhatArrivesGoesToTheReplyParser)
     const auto answer = fr::makeReply(fr::kReplyData, 0, fr::kBlockSystem, fr::kSysVersion, 0,
         std::vector<std::uint8_t>(version.begin(), version.end()));
     ASSERT_EQ(::write(fds[1], answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
-    int handed = 0;
-    {
-        std::lock_guard lock(g_sendLock);
-        handed = socket.OnReceive(0);
-    }
+    const int handed = socket.OnReceive(0);
     EXPECT_EQ(handed, static_cast<int>(answer.size()));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_deviceVersion)), version);
     EXPECT_EQ(view.count(dsplink::kMsgVersionReceived), 1u);
