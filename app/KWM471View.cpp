@@ -279,7 +279,8 @@ void CKWM471View::OnInitialUpdate()
     // 7: the stored language overrides the locale's.
     m_language->ChooseStoredLanguage();
     // The two window-wide pictures of the first paint, which nothing asks for
-    // before it: drawn on another thread while the panels are made.
+    // before it: drawn on another thread while the panels are made (a plain panel
+    // only as its narrow copy, at once).
     res::Skin::instance().prebuild(
         { backgroundId(), g_chineseUi != 0 ? COutputDlg::kBackgroundCn : COutputDlg::kBackgroundEn });
     // 8-12.
@@ -568,7 +569,7 @@ int CKWM471View::backgroundId()
 void CKWM471View::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawPixmap(0, 0, res::Skin::instance().pixmap(backgroundId()));
+    res::Skin::instance().draw(p, QPoint(0, 0), backgroundId());
     if (!m_mixerQueued && m_mixer == nullptr) {
         m_mixerQueued = true;
         QTimer::singleShot(0, this, [this] { MixerPage(); });

@@ -1,6 +1,10 @@
 #include "controls/SkinFont.h"
 
+#include "res/SkinFonts.h"
+
 #include <QFontMetrics>
+
+#include <algorithm>
 
 #include <cstdlib>
 
@@ -31,24 +35,34 @@ QFont::Weight weightFrom(int weight)
 
 QFont make(const QString& face, int height, int weight, bool italic)
 {
-    QFont font(face);
-    font.setWeight(weightFrom(weight));
-    font.setItalic(italic);
-    font.setStyleStrategy(QFont::PreferAntialias);
+    // Asked for as the skin's own fonts are (the stand-in face with the Chinese one
+    // behind it), so a size both use is one font engine, not two: every engine costs
+    // a font-configuration match.
+    QFont font = res::skinFont(face, 1, weight <= 0 ? 400 : static_cast<int>(weightFrom(weight)), italic);
     if (height == 0)
         height = 13;
     if (height < 0) {
         font.setPixelSize(-height); // character height
         return font;
     }
-    // A positive height is the cell height (ascent + descent): shrink the pixel
-    // size until the cell fits.
-    int px = height;
-    font.setPixelSize(px);
-    while (px > 1 && QFontMetrics(font).height() > height) {
-        --px;
+    // A positive height is the cell height (ascent + descent): the largest pixel size
+    // whose cell fits. The cell grows with the size, so the search starts near the
+    // answer (a cell is a little over 1.1 times the size) instead of at the height,
+    // and measures two or three sizes, not every size down from the height.
+    auto cell = [&font](int px) {
         font.setPixelSize(px);
+        return QFontMetrics(font).height();
+    };
+    int px = std::clamp(height * 10 / 12, 1, height);
+    if (cell(px) <= height) {
+        while (px < height && cell(px + 1) <= height)
+            ++px;
+    } else {
+        while (px > 1 && cell(px - 1) > height)
+            --px;
+        px = std::max(1, px - 1);
     }
+    font.setPixelSize(px);
     return font;
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 namespace xlsxexport {
@@ -16,6 +17,10 @@ struct Result {
     bool ok = false;
     QString error; // what went wrong, for the user
 };
+
+// The workbook library is loaded on the first export; this names another file for it
+// (tests: a missing one), used from the next export on; an empty name is the usual one.
+void UseLibrary(std::string soname);
 
 Result WriteTable(
     const QString& path, const QString& sheetName, const QStringList& headings, const std::vector<QStringList>& rows);

@@ -130,6 +130,19 @@ int FreqToGraphX(double hz, int width)
     return truncToInt(std::log10(hz / 20.0) * (width / 3));
 }
 
+const std::array<int, kCurvePoints>& CurvePointXs(int width)
+{
+    // One table per thread, for the last width asked for (the plots share one).
+    thread_local int cachedWidth = -1;
+    thread_local std::array<int, kCurvePoints> xs {};
+    if (width != cachedWidth) {
+        for (int i = 0; i < kCurvePoints; ++i)
+            xs[static_cast<std::size_t>(i)] = FreqToGraphX(g_curveFreqs[static_cast<std::size_t>(i)], width);
+        cachedWidth = width;
+    }
+    return xs;
+}
+
 int GraphXToFreq(int x, int width)
 {
     const int third = width / 3;

@@ -63,6 +63,9 @@ double GraphYToGain(int y, int height);
 int FreqToGraphX(double hz, int width);
 float FreqToGraphXF(double hz, int width);
 int GraphXToFreq(int x, int width);
+// FreqToGraphX of every curve point (g_curveFreqs) at a plot width: every filter of
+// every equaliser lays its curve out on the same columns.
+const std::array<int, kCurvePoints>& CurvePointXs(int width);
 int NearestFreqIndex(double hz);
 
 // ---- Delay distance stepping (delta +1 or -1 per spin step) -------------------

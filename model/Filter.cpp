@@ -268,8 +268,9 @@ void CFilter::SetGraphRect(const curve::Rect& rect)
     const int y0 = GainToGraphY(0.0, m_plotHeight) + curve::kPlotTop;
     m_curve[0] = { curve::kPlotLeft, y0 };
     m_curve[kCurvePolygonPoints - 1] = { m_plotWidth + curve::kPlotLeft, y0 };
+    const auto& xs = CurvePointXs(m_plotWidth);
     for (int i = 0; i < kCurvePoints; ++i)
-        m_curve[1 + i].x = FreqToGraphX(g_curveFreqs[i], m_plotWidth) + curve::kPlotLeft;
+        m_curve[1 + i].x = xs[i] + curve::kPlotLeft;
     ComputeResponse();
 }
 

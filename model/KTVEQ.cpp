@@ -149,9 +149,10 @@ void CKTVEQ::SetCurveRect(const curve::Rect& rect)
 {
     m_plotHeight = rect.height();
     m_plotWidth = rect.width();
+    const auto& xs = CurvePointXs(m_plotWidth);
     for (int i = 0; i < kCurvePoints; ++i) {
         const double f = g_curveFreqs[static_cast<std::size_t>(i)];
-        m_curve[static_cast<std::size_t>(i)] = { FreqToGraphX(f, m_plotWidth) + curve::kPlotLeft, m_plotHeight / 2 };
+        m_curve[static_cast<std::size_t>(i)] = { xs[static_cast<std::size_t>(i)] + curve::kPlotLeft, m_plotHeight / 2 };
         m_curveF[static_cast<std::size_t>(i)]
             = { FreqToGraphXF(f, m_plotWidth) + curve::kPlotLeft, static_cast<float>(m_plotHeight / 2) };
     }

@@ -30,6 +30,7 @@ void Skin::add(SkinEntry e)
     m_images.erase(k);
     m_pixmaps.erase(k);
     m_prebuilt.erase(k);
+    m_narrow.erase(k);
     m_entries[k] = std::move(e);
     ++m_generation;
 }
@@ -55,12 +56,16 @@ QSize Skin::size(int id, ResKind kind) const
 
 namespace {
 
+QString overridePath(const SkinEntry& e, const QString& overrideDir)
+{
+    const QString name = (e.kind == ResKind::Png ? QStringLiteral("png-%1.png") : QStringLiteral("%1.png")).arg(e.id);
+    return QDir(overrideDir).filePath(name);
+}
+
 QImage buildPicture(const SkinEntry& e, const QString& overrideDir)
 {
     if (!overrideDir.isEmpty()) {
-        const QString name
-            = (e.kind == ResKind::Png ? QStringLiteral("png-%1.png") : QStringLiteral("%1.png")).arg(e.id);
-        const QString path = QDir(overrideDir).filePath(name);
+        const QString path = overridePath(e, overrideDir);
         if (QFileInfo::exists(path)) {
             QImage img(path);
             if (!img.isNull())
@@ -96,6 +101,9 @@ void Skin::prebuild(const std::vector<int>& ids, ResKind kind)
         const Key k = key(id, kind);
         auto it = m_entries.find(k);
         if (it == m_entries.end() || m_pixmaps.count(k) != 0 || m_images.count(k) != 0 || m_prebuilt.count(k) != 0)
+            continue;
+        // A plain panel is drawn from its narrow copy, made in no time when needed.
+        if (it->second.rowUniform && narrow(k) != nullptr)
             continue;
         // The thread works on copies: entries and the folder may change meanwhile
         // (add and the cache calls drop what it drew).
@@ -166,6 +174,50 @@ QPixmap Skin::pixmap(int id, ResKind kind)
     return pm;
 }
 
+const Skin::Narrow* Skin::narrow(const Key& k)
+{
+    if (auto it = m_narrow.find(k); it != m_narrow.end())
+        return &it->second;
+    auto it = m_entries.find(k);
+    if (it == m_entries.end() || !it->second.rowUniform || it->second.size.width() <= 2 * kUniformEdge + 8)
+        return nullptr;
+    if (!m_overrideDir.isEmpty() && QFileInfo::exists(overridePath(it->second, m_overrideDir)))
+        return nullptr;
+    // The same painter at a width that keeps both ends and a few middle columns.
+    SkinEntry slim = it->second;
+    const QSize whole = slim.size;
+    slim.size.setWidth(2 * kUniformEdge + 8);
+    const QImage built = build(slim);
+    ++m_builds[k];
+    Narrow n;
+    n.size = whole;
+    n.left = QPixmap::fromImage(built.copy(0, 0, kUniformEdge, whole.height()));
+    n.middle = QPixmap::fromImage(built.copy(kUniformEdge, 0, 8, whole.height()));
+    n.right = QPixmap::fromImage(built.copy(kUniformEdge + 8, 0, kUniformEdge, whole.height()));
+    return &m_narrow.emplace(k, std::move(n)).first->second;
+}
+
+bool Skin::draw(QPainter& p, QPoint at, int id, ResKind kind)
+{
+    std::lock_guard lock(m_mutex);
+    const Key k = key(id, kind);
+    // A picture already held whole (asked for as a pixmap) is drawn as it is.
+    if (m_pixmaps.count(k) == 0) {
+        if (const Narrow* n = narrow(k)) {
+            const int w = n->size.width();
+            p.drawPixmap(at, n->left);
+            p.drawTiledPixmap(QRect(at.x() + kUniformEdge, at.y(), w - 2 * kUniformEdge, n->size.height()), n->middle);
+            p.drawPixmap(QPoint(at.x() + w - kUniformEdge, at.y()), n->right);
+            return true;
+        }
+    }
+    const QPixmap pm = pixmap(id, kind);
+    if (pm.isNull())
+        return false;
+    p.drawPixmap(at, pm);
+    return true;
+}
+
 int Skin::find(const QString& role, SkinState state, SkinLang lang, ResKind kind) const
 {
     std::lock_guard lock(m_mutex);
@@ -192,6 +244,7 @@ void Skin::setOverrideDir(const QString& dir)
     m_images.clear();
     m_pixmaps.clear();
     m_prebuilt.clear();
+    m_narrow.clear();
     ++m_generation;
 }
 
@@ -207,6 +260,7 @@ void Skin::clearCache()
     m_images.clear();
     m_pixmaps.clear();
     m_prebuilt.clear();
+    m_narrow.clear();
     ++m_generation;
 }
 

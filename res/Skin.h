@@ -66,7 +66,14 @@ struct SkinEntry {
     QString text; // words baked into the picture (in `lang`), may be empty
     QColor accent; // family colour the painter may use; invalid = skin default
     SkinPainter paint; // empty: a neutral face of the state
+    // The columns between the first and the last kUniformEdge ones are all alike (a
+    // plain panel): draw() keeps a narrow copy and repeats its middle column, so a
+    // window-sized background costs kilobytes, not megabytes.
+    bool rowUniform = false;
 };
+
+// Columns at each side of a row-uniform picture that are kept as drawn.
+constexpr int kUniformEdge = 16;
 
 class Skin {
 public:
@@ -82,6 +89,10 @@ public:
     // Pixmaps need the GUI thread; image() may be used anywhere.
     QPixmap pixmap(int id, ResKind kind = ResKind::Bitmap);
     QImage image(int id, ResKind kind = ResKind::Bitmap);
+    // Draws the picture of an id with its top left at `at`: the same pixels as
+    // drawPixmap(at, pixmap(id)), but a row-uniform picture (without an override file)
+    // is drawn from its narrow copy and never built whole. False for an unknown id.
+    bool draw(QPainter& p, QPoint at, int id, ResKind kind = ResKind::Bitmap);
     QSize size(int id, ResKind kind = ResKind::Bitmap) const;
     // The first id whose role, state and language match (Any matches only Any); -1 if none.
     int find(const QString& role, SkinState state, SkinLang lang = SkinLang::Any, ResKind kind = ResKind::Bitmap) const;
@@ -94,7 +105,7 @@ public:
     // Starts drawing the pictures of `ids` on another thread, for a pixmap() that
     // will ask for them soon (the start-up's first paint); pixmap() then takes the
     // drawn picture, waiting for it if need be. Ids already built or unknown are
-    // skipped.
+    // skipped, and row-uniform ones get their narrow copy at once instead.
     void prebuild(const std::vector<int>& ids, ResKind kind = ResKind::Bitmap);
     // How often the picture of an id was built (drawn or read from the override folder).
     int buildCount(int id, ResKind kind = ResKind::Bitmap) const;
@@ -114,6 +125,15 @@ private:
     std::map<Key, QPixmap> m_pixmaps;
     std::map<Key, int> m_builds;
     std::map<Key, std::future<QImage>> m_prebuilt; // drawing on another thread
+    // Row-uniform pictures: both ends as drawn and one middle column, repeated.
+    struct Narrow {
+        QPixmap left, middle, right;
+        QSize size;
+    };
+    // The narrow copy of a row-uniform entry; null when the entry is not one or a
+    // file of the override folder stands in for it. Caller holds m_mutex.
+    const Narrow* narrow(const Key& k);
+    std::map<Key, Narrow> m_narrow;
     QString m_overrideDir;
     int m_generation = 0;
 };

@@ -365,9 +365,10 @@ struct Reg {
     Skin& skin;
 
     void add(int id, QSize size, const char* role, S state, L lang, const QString& text, SkinPainter paint,
-        QColor accent = QColor())
+        QColor accent = QColor(), bool rowUniform = false)
     {
         SkinEntry e;
+        e.rowUniform = rowUniform;
         e.id = id;
         e.size = size;
         e.role = QString::fromLatin1(role);
@@ -416,7 +417,9 @@ struct Reg {
     }
     void background(int id, QSize size, const char* role, L lang, const QString& title)
     {
-        add(id, size, role, S::Background, lang, title, [](QPainter& p, const SkinEntry& e) { paintStrip(p, e); });
+        // Without a title every row of a strip is one colour between its ends.
+        add(id, size, role, S::Background, lang, title, [](QPainter& p, const SkinEntry& e) { paintStrip(p, e); },
+            QColor(), title.isEmpty());
     }
 };
 

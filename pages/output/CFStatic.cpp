@@ -216,7 +216,6 @@ void CFStatic::CalcGeometry()
     m_plot = CurvePlotGeometry::plotRect(m_client.width(), m_client.height());
     m_gridX = CurvePlotGeometry::gridXs(m_plot.width());
     m_frame = QPixmap();
-    m_gridLayer = QPixmap();
     m_underlay = QPixmap();
     m_watermark = QPixmap();
     m_timer.start(kReportPeriodMs, this);
@@ -358,14 +357,12 @@ void CFStatic::DrawGrid()
         put(l);
 }
 
-void CFStatic::ensureGridLayer(double divisor)
+// The grid lines, drawn straight into the layer being composed: some thirty lines
+// cost less than keeping a plot-sized picture of them.
+void CFStatic::drawGridLines(QPainter& p, double divisor) const
 {
-    if (m_gridLayer.size() == m_client.size() && m_gridLayerDivisor == divisor)
-        return;
-    m_gridLayer = QPixmap(m_client.size());
-    m_gridLayer.fill(Qt::transparent);
-    m_gridLayerDivisor = divisor;
-    QPainter p(&m_gridLayer);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(kGridLine, 1));
     for (int i = 1; i < CurvePlotGeometry::kGridCount; ++i)
         p.drawLine(m_gridX[i], m_plot.top, m_gridX[i], m_plot.bottom - 1);
@@ -373,6 +370,7 @@ void CFStatic::ensureGridLayer(double divisor)
         const int y = CurvePlotGeometry::lineY(i, m_plot, divisor);
         p.drawLine(m_plot.left, y, m_plot.right - 1, y);
     }
+    p.restore();
 }
 
 void CFStatic::beginView(QPainter& p, const QColor& fill, const QColor& outline)
@@ -391,10 +389,29 @@ void CFStatic::Redraw(int selection)
     m_selection = selection;
     if (m_client.isEmpty())
         return;
+    // Hidden (the start-up before the window shows, another page in front): nothing
+    // is drawn until the picture is needed, so a run of redraws draws once.
+    if (!isVisible()) {
+        m_composePending = true;
+        return;
+    }
     compose();
+    m_composePending = false;
     m_viewFresh = true;
     // A repaint request: many redraws in one turn of the event loop paint once.
     update();
+}
+
+void CFStatic::settle() const
+{
+    if (!m_composePending)
+        return;
+    auto* self = const_cast<CFStatic*>(this);
+    self->m_composePending = false;
+    if (m_client.isEmpty())
+        return;
+    self->compose();
+    self->m_viewFresh = true;
 }
 
 void CFStatic::compose()
@@ -426,9 +443,8 @@ void CFStatic::DrawEmptyView()
 {
     QPainter p(&m_view);
     beginView(p, kBlackPlot, kWhite);
-    ensureGridLayer(CurvePlotGeometry::kEffectLineDivisor);
     p.setClipping(false);
-    p.drawPixmap(0, 0, m_gridLayer);
+    drawGridLines(p, CurvePlotGeometry::kEffectLineDivisor);
 }
 
 void CFStatic::drawShade(QPainter& p, const CFilter* f)
@@ -583,12 +599,11 @@ void CFStatic::ensureUnderlay(double divisor)
 {
     if (underlayIsCurrent(divisor))
         return;
-    ensureGridLayer(divisor);
     if (m_underlay.size() != m_client.size())
         m_underlay = QPixmap(m_client.size());
     m_underlay.fill(Qt::transparent);
     QPainter p(&m_underlay);
-    p.drawPixmap(0, 0, m_gridLayer);
+    drawGridLines(p, divisor);
     p.setClipRect(toQRect(m_plot));
     p.setRenderHint(QPainter::Antialiasing, true);
     const QPen pen(fromArgb(g_colourOtherCurves), kOverlayPen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -706,8 +721,7 @@ void CFStatic::DrawMusicView()
         m_selection = -1;
     }
     drawShade(p, m_picked);
-    ensureGridLayer(CurvePlotGeometry::kOutputLineDivisor);
-    p.drawPixmap(0, 0, m_gridLayer);
+    drawGridLines(p, CurvePlotGeometry::kOutputLineDivisor);
     m_music->UpdateCurve();
     drawBezier(p, m_music->GetCurvePointsF(), fromArgb(g_colourCurrentCurve));
     if (m_music->AreAllBandsFlat()) {
@@ -737,8 +751,7 @@ void CFStatic::DrawChannelView(int mode)
     const int s = m_selection < m_eq->GetSize() ? m_selection : -1;
     CFilter* shown = s >= 0 ? m_eq->GetAt(s) : m_picked;
     drawShade(p, shown);
-    ensureGridLayer(CurvePlotGeometry::kEffectLineDivisor);
-    p.drawPixmap(0, 0, m_gridLayer);
+    drawGridLines(p, CurvePlotGeometry::kEffectLineDivisor);
     if (effect) {
         m_effect->UpdateCurve();
         drawBezier(p, m_effect->GetCurvePointsF(), fromArgb(m_effect->GetCurveColor()));
@@ -759,6 +772,7 @@ void CFStatic::paintEvent(QPaintEvent*)
         p.fillRect(rect(), kFrame);
         return;
     }
+    settle();
     // A paint that no redraw asked for shows the model as it is now.
     if (!m_viewFresh)
         compose();
@@ -770,6 +784,7 @@ void CFStatic::paintEvent(QPaintEvent*)
 
 void CFStatic::ClearPick()
 {
+    settle();
     if (m_picked) {
         m_picked->selected = m_picked->overLeftBandwidth = m_picked->overRightBandwidth = 0;
         m_picked->dragging = m_picked->draggingLeftBandwidth = m_picked->draggingRightBandwidth = 0;
@@ -795,6 +810,7 @@ void CFStatic::DrawOutputViewAlt()
     if (m_view.size() != m_client.size())
         m_view = QPixmap(m_client.size());
     m_watermarkShown = false;
+    m_composePending = false; // this picture is the newest
     QPainter p(&m_view);
     if (!m_out || !m_eq) {
         p.drawPixmap(0, 0, m_frame);
@@ -802,9 +818,8 @@ void CFStatic::DrawOutputViewAlt()
     }
     beginView(p, kBlackPlot, kGreenOutline);
     drawShade(p, m_picked);
-    ensureGridLayer(CurvePlotGeometry::kEffectLineDivisor);
     p.setClipping(false);
-    p.drawPixmap(0, 0, m_gridLayer);
+    drawGridLines(p, CurvePlotGeometry::kEffectLineDivisor);
     m_out->UpdateCurve();
     drawBezier(p, m_out->GetCurvePointsF(), fromArgb(g_colourCurrentCurve));
     // The layout edits only the first few bands of each output; the crossovers

@@ -111,11 +111,20 @@ public:
     // What the display holds, for its hosts and tests.
     const curve::Rect& PlotRect() const { return m_plot; }
     const std::array<int, CurvePlotGeometry::kGridCount>& GridXs() const { return m_gridX; }
-    CFilter* PickedFilter() const { return m_picked; }
+    CFilter* PickedFilter() const {
+        settle();
+        return m_picked;
+    }
     CKTVEQ* ShownEq() const { return m_eq; }
-    int PointIndex() const { return m_pointIndex; }
+    int PointIndex() const {
+        settle();
+        return m_pointIndex;
+    }
     int SelectionCode() const { return m_selectionCode; }
-    int SelectionArgument() const { return m_selection; }
+    int SelectionArgument() const {
+        settle();
+        return m_selection;
+    }
     int OutputIndex() const { return m_outputIndex; }
     int ChannelKind() const { return m_kind; }
     int IsReleased() const { return m_released; }
@@ -126,13 +135,22 @@ public:
     // The outputs the output view lays under the current curve.
     std::vector<int> OverlayOutputs() const;
     // The composed image of the last redraw (client size).
-    const QPixmap& ViewImage() const { return m_view; }
+    const QPixmap& ViewImage() const {
+        settle();
+        return m_view;
+    }
     // Whether the last output/music redraw put the bypass watermark on.
-    bool WatermarkShown() const { return m_watermarkShown; }
+    bool WatermarkShown() const {
+        settle();
+        return m_watermarkShown;
+    }
     // Where the readout of `f` is drawn (client coordinates).
     QRect InfoLabelBox(CFilter* f) const;
     // The letters of the last watermark drawn (client coordinates).
-    QRect WatermarkBox() const { return m_watermarkBox; }
+    QRect WatermarkBox() const {
+        settle();
+        return m_watermarkBox;
+    }
     // Label alignment of a filter's handle text (Qt alignment flags).
     static int HandleLabelAlignment(const curve::Rect& handle, int plotRight, int freqHz);
 
@@ -170,8 +188,11 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // Makes the picture a hidden redraw left pending (the accessors and the pointer
+    // handlers see what an immediate redraw would have left).
+    void settle() const;
     void DrawGrid();
-    void ensureGridLayer(double divisor);
+    void drawGridLines(QPainter& p, double divisor) const;
     void beginView(QPainter& p, const QColor& fill, const QColor& outline);
     void DrawOutputView();
     void DrawMusicView();
@@ -221,8 +242,6 @@ private:
     int m_released = 0;
     QBasicTimer m_timer;
     QPixmap m_frame;
-    QPixmap m_gridLayer;
-    double m_gridLayerDivisor = 0.0;
     QPixmap m_view;
     // The grid with the other outputs' curves on it: those curves stay put while one
     // band of the current output is dragged, so the layer is rebuilt only when one of
@@ -239,6 +258,9 @@ private:
     QRect m_watermarkBox;
     QPainterPath m_currentPath;
     bool m_viewFresh = false;
+    // A redraw asked for while the display was hidden: the picture (and the pick it
+    // settles) is made when it is next needed.
+    bool m_composePending = false;
     bool m_watermarkShown = false;
     // A move handler's scan limit (-1: every filter the view allows).
     int m_scanLimit = -1;

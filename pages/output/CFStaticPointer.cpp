@@ -41,6 +41,7 @@ bool dragMode(int mode)
 
 Qt::CursorShape CFStatic::CursorFor() const
 {
+    settle();
     if (m_picked && m_hover) {
         if (m_picked->overLeftBandwidth || m_picked->overRightBandwidth || isCrossover(m_picked))
             return Qt::SizeHorCursor;
@@ -57,6 +58,7 @@ void CFStatic::setCursorShape()
 
 void CFStatic::OnLButtonDown(curve::Point point)
 {
+    settle();
     if (dragMode(m_mode))
         BeginPointerDrag(point);
     m_released = 0;
@@ -82,6 +84,7 @@ void CFStatic::BeginPointerDrag(curve::Point point)
 
 void CFStatic::OnLButtonUp(curve::Point)
 {
+    settle();
     m_released = 1;
     if (dragMode(m_mode))
         EndPointerDrag();
@@ -110,6 +113,7 @@ void CFStatic::EndPointerDrag()
 
 void CFStatic::OnMouseMove(curve::Point point)
 {
+    settle();
     if (dragMode(m_mode) && (g_workMode == 1 || g_workMode == 2))
         TrackPointer(point);
 }
@@ -254,6 +258,8 @@ void CFStatic::OnTimer(int id)
 {
     if (id != kReportTimerId || !m_owner)
         return;
+    if (m_changed || m_released)
+        settle(); // the report names the point a pending redraw picks
     if (m_changed) {
         m_changed = 0;
         m_owner->post(
@@ -314,6 +320,7 @@ int CFStatic::SixOutputBandCount(int output)
 
 void CFStatic::TrackPointerByOutput(curve::Point point)
 {
+    settle();
     m_scanLimit = SixOutputBandCount(m_outputIndex);
     TrackPointer(point);
     m_scanLimit = -1;
@@ -321,6 +328,7 @@ void CFStatic::TrackPointerByOutput(curve::Point point)
 
 void CFStatic::TrackPointerSimple(curve::Point point)
 {
+    settle();
     if (!m_eq)
         return;
     auto dragged = [&](int result) {

@@ -809,11 +809,8 @@ plat::LParam COutputDlg::onCommand(int id, unsigned code)
 void COutputDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap bg = res::skinPixmap(g_chineseUi != 0 ? kBackgroundCn : kBackgroundEn);
-    if (bg.isNull())
+    if (!res::Skin::instance().draw(p, QPoint(0, 0), g_chineseUi != 0 ? kBackgroundCn : kBackgroundEn))
         p.fillRect(rect(), QColor(40, 40, 40));
-    else
-        p.drawPixmap(0, 0, bg);
 
     // Captions of the crossover column and the band rows belong to the page's
     // picture; they are drawn here so they follow the layout.

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QtTest/QTest>
 
+#include "res/SkinFonts.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -288,7 +290,7 @@ TEST(SkinButton, WithoutSkinShowsTheFaceAndCaption)
     b.resize(60, 24);
     b.setText(QStringLiteral("Mode 1"));
     EXPECT_EQ(b.CaptionColour(), QColor(0, 0, 0));
-    EXPECT_EQ(b.CaptionFont().family(), QStringLiteral("Arial"));
+    EXPECT_EQ(b.CaptionFont().family(), QString::fromLatin1(res::kSansFace)); // Arial's stand-in
     const QImage img = render(b);
     EXPECT_EQ(img.pixelColor(1, 1), QColor(240, 240, 240));
     QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));

@@ -1,5 +1,5 @@
 // Tab control colours and borders; hyperlink, file picker, colour list, click
-// combo, colour menu and the radio button.
+// combo, colour menu and the radio button; the controls' fonts by cell height.
 #include "controls/CAdv_ComBox.h"
 #include "controls/CButtonRadio.h"
 #include "controls/CColorListCtrl.h"
@@ -7,11 +7,15 @@
 #include "controls/CEnTabCtrl.h"
 #include "controls/CFileDialogST.h"
 #include "controls/CHyLink.h"
+#include "controls/SkinFont.h"
+#include "res/SkinFonts.h"
 #include "platform/RecordingTarget.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QMouseEvent>
@@ -54,6 +58,28 @@ struct TabFixture : testing::Test {
 };
 
 } // namespace
+
+// A cell height gives the largest pixel size whose cell fits (measured size by size
+// from the height down, as the fonts were first made), in the skin's stand-in face;
+// a negative height is the character height itself.
+TEST(SkinFont, CellHeightGivesTheLargestSizeThatFits)
+{
+    for (int weight : { 0, 400, 700 }) {
+        for (int height = 1; height <= 60; ++height) {
+            QFont reference = res::skinFont(QStringLiteral("Arial"), height, weight <= 0 ? 400 : weight);
+            int px = height;
+            while (px > 1 && QFontMetrics(reference).height() > height)
+                reference.setPixelSize(--px);
+            const QFont made = skinfont::make(QStringLiteral("Arial"), height, weight);
+            ASSERT_EQ(made.pixelSize(), px) << "height " << height << " weight " << weight;
+            EXPECT_EQ(made.weight(), skinfont::weightFrom(weight));
+        }
+    }
+    EXPECT_EQ(skinfont::make(QStringLiteral("Arial"), -15, 400).pixelSize(), 15);
+    EXPECT_EQ(skinfont::make(QStringLiteral("Arial"), 0, 400), skinfont::make(QStringLiteral("Arial"), 13, 400));
+    EXPECT_TRUE(skinfont::make(QStringLiteral("Arial"), 20, 400, true).italic());
+    EXPECT_EQ(QFontInfo(skinfont::arial(16, 400)).family(), QString::fromLatin1(res::kSansFace));
+}
 
 TEST(TabColours, DarkenAndLighten)
 {

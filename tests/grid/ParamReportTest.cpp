@@ -4,6 +4,7 @@
 #include "grid/CDataViewDlg.h"
 #include "grid/ListCtrlFormat.h"
 #include "grid/ParamReportTable.h"
+#include "grid/SpreadsheetExport.h"
 #include "model/Globals.h"
 #include "model/InitAllData.h"
 #include "model/KTV_Data.h"
@@ -335,6 +336,18 @@ TEST_F(ParamReport, FailedExportKeepsTheOldFileAndSaysWhy)
     EXPECT_EQ(dlg.OnExportExcel(), CDataViewDlg::ExportOutcome::Failed);
     EXPECT_EQ(notices.size(), 3u);
     EXPECT_EQ(readAll(file), QByteArray("old workbook"));
+
+    // The workbook library is opened on the first export: one that cannot be found
+    // is said and leaves the file alone; once it is there again the export works.
+    xlsxexport::UseLibrary("libxlsxwriter-not-here.so.0");
+    chosenFile = file;
+    EXPECT_EQ(dlg.OnExportExcel(), CDataViewDlg::ExportOutcome::Failed);
+    ASSERT_EQ(notices.size(), 4u);
+    EXPECT_NE(notices[3].text.find("libxlsxwriter-not-here.so.0"), std::string::npos) << notices[3].text;
+    EXPECT_EQ(readAll(file), QByteArray("old workbook"));
+    xlsxexport::UseLibrary({}); // the usual one
+    EXPECT_EQ(dlg.OnExportExcel(), CDataViewDlg::ExportOutcome::Exported) << dlg.LastError().toStdString();
+    EXPECT_EQ(readAll(file).left(4), QByteArray("PK\x03\x04", 4));
 }
 
 TEST_F(ParamReport, ExportIntoAReadOnlyFolderKeepsTheOldFile)

@@ -85,6 +85,13 @@ TEST(DataDefine, GraphMappings)
     EXPECT_EQ(FreqToGraphX(0, 720), 0);
     EXPECT_EQ(GraphXToFreq(10, 2), 20000);
     EXPECT_EQ(GainToGraphY(NAN, 240), 0);
+    // The curve points' columns, kept per width, are FreqToGraphX's own.
+    for (int width : { 721, 560, 721, 0 }) {
+        const auto& xs = CurvePointXs(width);
+        for (int i = 0; i < kCurvePoints; ++i)
+            ASSERT_EQ(xs[static_cast<std::size_t>(i)], FreqToGraphX(g_curveFreqs[static_cast<std::size_t>(i)], width))
+                << width << " " << i;
+    }
 }
 
 TEST(DataDefine, NearestFreqIndex)

@@ -75,7 +75,7 @@ TEST(Skin, PicturesAreBuiltOnceAndUnknownIdsAreNull)
 TEST(Skin, APictureDrawnAheadIsTheSamePicture)
 {
     Skin& skin = Skin::instance();
-    const std::vector<int> ids = { 284, 285, 286, 287, 1018, 1019 };
+    const std::vector<int> ids = { 1208, 1209, 1018, 1019 };
     std::vector<QImage> onTheSpot;
     skin.clearCache();
     for (int id : ids)
@@ -100,6 +100,57 @@ TEST(Skin, APictureDrawnAheadIsTheSamePicture)
     EXPECT_EQ(QColor(skin.pixmap(e.id).toImage().pixel(2, 2)), QColor(Qt::blue));
     skin.prebuild({ e.id });
     EXPECT_EQ(QColor(skin.image(e.id).pixel(2, 2)), QColor(Qt::blue));
+}
+
+// A plain panel is drawn from a narrow copy: the very pixels of the whole picture,
+// for every such picture, without building it whole; an override file is drawn as is.
+TEST(Skin, APlainPanelDrawsTheSamePixelsFromItsNarrowCopy)
+{
+    Skin& skin = Skin::instance();
+    skin.clearCache();
+    int panels = 0;
+    for (int id : skin.ids()) {
+        const res::SkinEntry* e = skin.entry(id);
+        if (!e->rowUniform)
+            continue;
+        ++panels;
+        QImage narrow(e->size + QSize(6, 4), QImage::Format_RGB32);
+        narrow.fill(Qt::magenta);
+        {
+            QPainter p(&narrow);
+            ASSERT_TRUE(skin.draw(p, QPoint(3, 2), id));
+        }
+        EXPECT_EQ(skin.buildCount(id), 1) << id; // the narrow copy only
+        QImage whole(narrow.size(), QImage::Format_RGB32);
+        whole.fill(Qt::magenta);
+        {
+            QPainter p(&whole);
+            p.drawPixmap(QPoint(3, 2), skin.pixmap(id));
+        }
+        EXPECT_EQ(narrow, whole) << "id " << id;
+    }
+    EXPECT_GE(panels, 4); // the view's and the output page's backgrounds at least
+    for (int id : { 284, 285, 286, 287 })
+        EXPECT_TRUE(skin.entry(id)->rowUniform) << id;
+    EXPECT_FALSE(skin.entry(1209)->rowUniform); // its title breaks the rows
+    QImage unknown(4, 4, QImage::Format_RGB32);
+    QPainter up(&unknown);
+    EXPECT_FALSE(skin.draw(up, QPoint(0, 0), 123456789));
+    up.end();
+
+    QTemporaryDir dir;
+    QImage art(skin.size(286), QImage::Format_ARGB32);
+    art.fill(QColor(10, 200, 30));
+    ASSERT_TRUE(art.save(dir.filePath(QStringLiteral("286.png"))));
+    const QString before = skin.overrideDir();
+    skin.setOverrideDir(dir.path());
+    QImage drawn(skin.size(286), QImage::Format_RGB32);
+    {
+        QPainter p(&drawn);
+        ASSERT_TRUE(skin.draw(p, QPoint(0, 0), 286));
+    }
+    EXPECT_EQ(QColor(drawn.pixel(drawn.width() / 2, 40)), QColor(10, 200, 30));
+    skin.setOverrideDir(before);
 }
 
 TEST(Skin, AnotherFileRegistersItsOwnIdsAndFindsThemByRole)
