@@ -18,6 +18,7 @@
 #include "res/SkinFonts.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QLocale>
 #include <QSocketNotifier>
@@ -78,6 +79,8 @@ CKWM471App::CKWM471App() { g_app = this; }
 
 CKWM471App::~CKWM471App()
 {
+    if (m_fontWarmup.joinable())
+        m_fontWarmup.join();
     ExitInstance();
     if (g_app == this)
         g_app = nullptr;
@@ -153,6 +156,11 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
     if (FindRegistrationSwitch(arguments.mid(1).join(QLatin1Char(' '))))
         return Start::RegistrationDone;
     installQuitSignals();
+    // The font database (the font configuration's set-up is about a tenth of the
+    // start-up) is read on a helper thread while the data and the document are made;
+    // the first text measured waits for it if need be.
+    if (!m_fontWarmup.joinable())
+        m_fontWarmup = std::thread([] { (void)QFontDatabase::families(); });
     // 6-9.
     g_perfFrequency = 1'000'000'000; // steady-clock ticks per second
     g_outputEdited.fill(0);
@@ -182,6 +190,8 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
     // 13-14: the document and the frameless main frame.
     m_doc = std::make_unique<CKWM471Doc>();
     m_doc->OnNewDocument();
+    if (m_fontWarmup.joinable())
+        m_fontWarmup.join();
     m_frame = std::make_unique<CMainFrame>();
     const QPixmap icon = res::Skin::instance().pixmap(kIconId);
     if (!icon.isNull())

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <thread>
 
 class CKWM471Doc;
 class CMainFrame;
@@ -77,6 +78,9 @@ private:
     std::array<QFont, 9> m_fonts;
     QBrush m_dialogBrush;
     std::unique_ptr<QMenu> m_speakerMenu;
+    // Reads the font database while the start-up makes the data (joined before the
+    // first window is made).
+    std::thread m_fontWarmup;
     bool m_exited = false;
 };
 

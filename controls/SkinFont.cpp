@@ -46,14 +46,14 @@ QFont make(const QString& face, int height, int weight, bool italic)
         return font;
     }
     // A positive height is the cell height (ascent + descent): the largest pixel size
-    // whose cell fits. The cell grows with the size, so the search starts near the
-    // answer (a cell is a little over 1.1 times the size) instead of at the height,
-    // and measures two or three sizes, not every size down from the height.
+    // whose cell fits. The cell grows with the size, so the search starts at the usual
+    // answer (the stand-in face's cell is about 1.12 times its size) and measures it
+    // and the next size, not every size down from the height.
     auto cell = [&font](int px) {
         font.setPixelSize(px);
         return QFontMetrics(font).height();
     };
-    int px = std::clamp(height * 10 / 12, 1, height);
+    int px = std::clamp((height * 89 + 50) / 100, 1, height);
     if (cell(px) <= height) {
         while (px < height && cell(px + 1) <= height)
             ++px;
