@@ -105,7 +105,11 @@ int CNumEdit::GetDelayValue()
 int CNumEdit::RefreshText()
 {
     if (auto t = ctl::NumUnitModes::format(m_mode, state())) {
-        setText(QString::fromStdString(*t));
+        const QString shown = QString::fromStdString(*t);
+        // A hidden field that already shows the text keeps it: no caret, selection or
+        // edit of its own can differ, and the start-up shows each value several times.
+        if (isVisible() || shown != text() || isModified())
+            setText(shown);
         m_userText = false;
     }
     if (m_spinBtn)
@@ -135,7 +139,11 @@ void CNumEdit::runFocusLossParser()
     if (!ctl::NumUnitModes::parseOnFocusLoss(m_mode, state(), typed, m_modified))
         return;
     if (auto t = ctl::NumUnitModes::format(m_mode, state())) {
-        setText(QString::fromStdString(*t));
+        const QString shown = QString::fromStdString(*t);
+        // A hidden field that already shows the text keeps it: no caret, selection or
+        // edit of its own can differ, and the start-up shows each value several times.
+        if (isVisible() || shown != text() || isModified())
+            setText(shown);
         m_userText = false;
     }
     if (m_spinBtn)

@@ -114,7 +114,10 @@ TEST_P(LinkTest, RejectedPacketIsSentAgain)
     ASSERT_TRUE(rig.view.waitFor(kMsgVersionReceived, 1, 5s));
     rig.settle();
     rig.device.setSystemItem(fr::kSysSystemData, {0, 0, 0, 0, 0, 0, 1, 0});
-    rig.device.injectFault(Fault::Reject, 1);
+    // The read itself is refused, not a status poll that may go out first.
+    rig.device.injectFaultFor(Fault::Reject, [](const fr::FrameHeader& h) {
+        return h.command == fr::kCommandRead && h.blockType == fr::kBlockSystem && h.channel == fr::kSysSystemData;
+    });
     {
         std::lock_guard lock(g_sendLock);
         rig.command.AddCommand(BuildSystemReadRequest(fr::kSysSystemData, 0));
@@ -213,7 +216,9 @@ TEST_P(LinkTest, LongCommandIsReportedAsTheDeviceAnsweredIt)
     ASSERT_TRUE(rig.view.waitFor(kMsgLongCommandDone, 1, 5s));
     EXPECT_EQ(rig.view.last(kMsgLongCommandDone)->lParam, 1); // acknowledged, not "rejected"
 
-    rig.device.injectFault(Fault::Reject, 1);
+    rig.device.injectFaultFor(Fault::Reject, [](const fr::FrameHeader& h) {
+        return h.command == fr::kCommandWrite && h.blockType == fr::kBlockSystem && h.channel == kSysItemFactoryDefaults;
+    });
     rig.bulk.SendSystemCommand(kSysItemFactoryDefaults, 0);
     ASSERT_TRUE(rig.view.waitFor(kMsgLongCommandDone, 2, 5s));
     EXPECT_EQ(rig.view.last(kMsgLongCommandDone)->lParam, 0);
