@@ -266,9 +266,20 @@ QColor CNumEdit::BackgroundColour() const
 
 void CNumEdit::applyColours()
 {
-    QPalette pal = palette();
     const QColor bg = BackgroundColour();
     const QColor fg = TextColour();
+    const QColor base = bg.isValid() ? bg : QColor(Qt::transparent);
+    // Every paint asks; the palette is copied and compared only when a colour moved.
+    const QPalette& now = palette();
+    bool same = true;
+    for (const QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        same = same && now.color(g, QPalette::Base) == base && now.color(g, QPalette::Window) == base
+            && now.color(g, QPalette::Text) == fg && now.color(g, QPalette::WindowText) == fg
+            && now.color(g, QPalette::Highlight) == QColor(51, 102, 170)
+            && now.color(g, QPalette::HighlightedText) == QColor(Qt::white);
+    if (same)
+        return;
+    QPalette pal = palette();
     pal.setColor(QPalette::Base, bg.isValid() ? bg : QColor(Qt::transparent));
     pal.setColor(QPalette::Window, bg.isValid() ? bg : QColor(Qt::transparent));
     pal.setColor(QPalette::Text, fg);

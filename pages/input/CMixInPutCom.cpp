@@ -116,13 +116,10 @@ plat::LParam CMixInPutCom::OnMessage(unsigned msg, plat::WParam wParam, plat::LP
 
 void CMixInPutCom::paintEvent(QPaintEvent*)
 {
-    // The page starts hidden: its window-wide picture is made when it is first
-    // shown (about 2 ms), not at start-up.
+    // The page starts hidden: its window-wide picture (a plain panel, drawn from its
+    // narrow copy) is made when it is first shown, not at start-up.
     QPainter p(this);
-    const QPixmap bg = res::skinPixmap(kBackground);
-    if (!bg.isNull())
-        p.drawPixmap(0, 0, bg);
-    else
+    if (!res::Skin::instance().draw(p, QPoint(0, 0), kBackground))
         p.fillRect(rect(), QColor(40, 44, 52));
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(kLabelPointSize);
