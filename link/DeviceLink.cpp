@@ -180,6 +180,7 @@ void DeviceLink::DeviceIoThreadProc()
                 m_events.reset(kIoEventTransfer);
                 break;
             }
+            m_answerAt.reset();
             if (g_connectionKind == kConnectionUsb) {
                 UsbTransaction();
             } else if (g_connectionKind == kConnectionTcp) {
@@ -190,14 +191,37 @@ void DeviceLink::DeviceIoThreadProc()
             }
             // A plain sleep: the pause between transactions runs ~170 times a
             // second, and waking from the events' condition variable costs a
-            // second system call each time; a stop waits at most these 5 ms.
+            // second system call each time; a stop waits at most these 5 ms. It
+            // runs from the moment the answer was in, when there was one.
             if (!StopRequested())
-                std::this_thread::sleep_for(kTransactionPause);
+                PauseBetweenTransactions();
             break;
         default:
             break; // the 5 s wait ran out
         }
     }
+}
+
+void DeviceLink::PauseBetweenTransactions()
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = (m_answerAt ? *m_answerAt : Clock::now()) + kTransactionPause;
+    bool queued = false;
+    {
+        std::lock_guard lock(g_sendLock);
+        queued = m_command.GetCurCommand() != nullptr;
+    }
+    if (!queued) {
+        std::this_thread::sleep_until(deadline);
+        return;
+    }
+    // Commands are waiting (a preset being read, say): the timer may wake this thread
+    // half a millisecond late on a busy machine, which a long read would pay on every
+    // transaction, so the last stretch of the pause is waited awake. The idle poll
+    // never spins.
+    std::this_thread::sleep_until(deadline - kPauseAwake);
+    while (Clock::now() < deadline && !StopRequested())
+        std::this_thread::yield();
 }
 
 void DeviceLink::markTransactionStart()
@@ -334,12 +358,15 @@ int DeviceLink::UsbRead()
             return 0;
         std::fill(std::begin(g_hidInReport), std::end(g_hidInReport), 0);
         const ReadResult r = ReadUsbReport(g_hidInReport, waitLimit);
+        const auto got = std::chrono::steady_clock::now();
         if (StopRequested())
             return 0;
         switch (r.status) {
         case ReadStatus::Data:
-            if (m_command.OnHidData(g_hidInReport, static_cast<int>(r.count)) == 1)
+            if (m_command.OnHidData(g_hidInReport, static_cast<int>(r.count)) == 1) {
+                m_answerAt = got;
                 return 1;
+            }
             // A rejection rewound the head: no further answer will come for it, so
             // end here and let the next transaction send it again.
             if (headWasRejected())
@@ -458,6 +485,7 @@ int DeviceLink::NetRead()
             return 0;
         int count = 0;
         const int rc = m_net->Receive(count, g_netReceiveBuffer);
+        const auto got = std::chrono::steady_clock::now();
         if (StopRequested())
             return 0;
         if (rc == kNetConnReset) {
@@ -480,6 +508,7 @@ int DeviceLink::NetRead()
         if (count > 0) {
             if (m_command.OnNetData(g_netReceiveBuffer, count) == 1) {
                 m_netSilentReconnects = 0;
+                m_answerAt = got;
                 return 1;
             }
             if (headWasRejected())

@@ -29,6 +29,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace dsplink {
@@ -48,6 +49,8 @@ constexpr std::size_t kIoEventCount = 4;
 
 constexpr std::chrono::milliseconds kIoEventWait{5000};
 constexpr std::chrono::milliseconds kTransactionPause{5};
+// The end of a pause with commands waiting that is waited awake (see PauseBetweenTransactions).
+constexpr std::chrono::microseconds kPauseAwake{400};
 constexpr std::chrono::milliseconds kLinkDownPause{50};
 constexpr std::chrono::milliseconds kHidWriteWait{20};
 constexpr std::chrono::milliseconds kHidReadWait{3500};
@@ -107,6 +110,8 @@ public:
 
     // The worker is being stopped: waits give way.
     bool StopRequested() const { return m_events.isSet(kIoEventExit); }
+    // The 5 ms between one transaction's answer (or its end, without one) and the next.
+    void PauseBetweenTransactions();
     // A pause that ends early when the worker is being stopped; false then.
     bool Pause(std::chrono::milliseconds d) const { return !m_events.sleepUnless(kIoEventExit, d); }
     // Time since the current transaction began (g_transactionStart).
@@ -152,6 +157,9 @@ private:
     // Silent reconnects since the device last answered (worker only): a device
     // that stays silent after one is lost, not reconnected forever.
     int m_netSilentReconnects = 0;
+    // When the answer of the current transaction was complete (worker only): the 5 ms
+    // pause runs from it, so parsing the answer is not added to every transaction.
+    std::optional<std::chrono::steady_clock::time_point> m_answerAt;
 };
 
 } // namespace dsplink
