@@ -160,7 +160,10 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
     // start-up) is read on a helper thread while the data and the document are made;
     // the first text measured waits for it if need be.
     if (!m_fontWarmup.joinable())
-        m_fontWarmup = std::thread([] { (void)QFontDatabase::families(); });
+        m_fontWarmup = std::thread([] {
+            res::finishFontConfigWarmUp(); // main's head start, if it gave one
+            (void)QFontDatabase::families();
+        });
     // 6-9.
     g_perfFrequency = 1'000'000'000; // steady-clock ticks per second
     g_outputEdited.fill(0);

@@ -456,6 +456,9 @@ CMixInPutCom* CKWM471View::MixerPage()
     m_mixer->SetData(m_data);
     m_mixer->InitColumns();
     m_mixer->UpdateLanguage();
+    // Styled and coloured now, on the turn after the first paint, not on the first
+    // switch to it.
+    m_mixer->ensurePolished();
     return m_mixer;
 }
 

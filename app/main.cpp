@@ -1,4 +1,5 @@
 #include "app/KWM471App.h"
+#include "res/SkinFonts.h"
 
 #include <QApplication>
 
@@ -9,6 +10,8 @@ int main(int argc, char** argv)
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     if (qEnvironmentVariableIsEmpty("QT_FONT_DPI"))
         qputenv("QT_FONT_DPI", "96");
+    // The font configuration sets itself up while Qt starts.
+    res::startFontConfigWarmUp();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("dsp-tuner"));
     CKWM471App program;

@@ -19,6 +19,7 @@
 #include "app/KWM471View.h"
 #include "pages/input/CMixInPutCom.h"
 #include "platform/Settings.h"
+#include "res/SkinFonts.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -78,6 +79,7 @@ int runProgram(int argc, char** argv)
 {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_FONT_DPI", "96");
+    res::startFontConfigWarmUp(); // as the program's main does
     QApplication app(argc, argv);
     CKWM471App program;
     FirstPaint watch;

@@ -301,6 +301,14 @@ void CNumEdit::paintEvent(QPaintEvent* e)
     QLineEdit::paintEvent(e);
 }
 
+bool CNumEdit::event(QEvent* e)
+{
+    const bool handled = QLineEdit::event(e);
+    if (e->type() == QEvent::Polish)
+        applyColours();
+    return handled;
+}
+
 void CNumEdit::resizeEvent(QResizeEvent* e)
 {
     QLineEdit::resizeEvent(e);

@@ -87,6 +87,9 @@ protected:
     void inputMethodEvent(QInputMethodEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // The colours are set when the field is polished too, so a page polished ahead
+    // of its first showing does not set them all on that showing.
+    bool event(QEvent* e) override;
 
 private:
     void runFocusLossParser();

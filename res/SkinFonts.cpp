@@ -3,10 +3,12 @@
 #include <QGuiApplication>
 #include <QStringList>
 
-#include <algorithm>
+#include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <thread>
 
 namespace res {
 
@@ -71,6 +73,46 @@ void installApplicationFont()
 {
     installFontSubstitutions();
     QGuiApplication::setFont(applicationFont());
+}
+
+namespace {
+
+std::mutex g_warmUpMutex;
+// Joined at the latest when the program ends (a start that stops before any window).
+struct WarmUpThread {
+    std::thread thread;
+    ~WarmUpThread()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+WarmUpThread g_warmUp;
+
+} // namespace
+
+void startFontConfigWarmUp()
+{
+    std::lock_guard lock(g_warmUpMutex);
+    if (g_warmUp.thread.joinable())
+        return;
+    g_warmUp.thread = std::thread([] {
+        // The library Qt's fonts already use; its first user pays for the set-up.
+        void* library = ::dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return;
+        using Init = int (*)();
+        if (auto init = reinterpret_cast<Init>(::dlsym(library, "FcInit")))
+            init();
+        ::dlclose(library);
+    });
+}
+
+void finishFontConfigWarmUp()
+{
+    std::lock_guard lock(g_warmUpMutex);
+    if (g_warmUp.thread.joinable())
+        g_warmUp.thread.join();
 }
 
 } // namespace res

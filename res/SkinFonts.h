@@ -30,4 +30,12 @@ void installApplicationFont();
 // A template font given in points (dialog templates) at 96 DPI.
 QFont templateFont(const QString& face, int pointSize, int weight = 400);
 
+// The font configuration's own set-up (reading its configuration files, about a
+// tenth of the start-up) needs no application object: startFontConfigWarmUp runs it
+// on a helper thread, from the start of the program; finishFontConfigWarmUp waits
+// for it (any thread, any number of times; nothing when none was started). Without
+// the font configuration library nothing is done: the fonts set it up themselves.
+void startFontConfigWarmUp();
+void finishFontConfigWarmUp();
+
 } // namespace res

@@ -4,6 +4,7 @@
 #include "model/KTV_Data.h"
 #include "res/Skin.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -47,6 +48,12 @@ CMixInPutCom::CMixInPutCom(QWidget* parent)
         c.setParent(this);
         c.hide();
     }
+    // The labels' font and the background's narrow copy are made with the page, not
+    // on its first showing.
+    m_labelFont = QFont(QStringLiteral("Arial"));
+    m_labelFont.setPointSizeF(kLabelPointSize);
+    (void)QFontMetrics(m_labelFont).height();
+    res::Skin::instance().prebuild({ kBackground });
 }
 
 CMixInPutCom::~CMixInPutCom() = default;
@@ -121,9 +128,7 @@ void CMixInPutCom::paintEvent(QPaintEvent*)
     QPainter p(this);
     if (!res::Skin::instance().draw(p, QPoint(0, 0), kBackground))
         p.fillRect(rect(), QColor(40, 44, 52));
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(kLabelPointSize);
-    p.setFont(f);
+    p.setFont(m_labelFont);
     p.setBrush(Qt::NoBrush);
     for (int row = 1; row <= CRouteMixCom::kRows; ++row) {
         // The highlighted row (the one last clicked) is drawn in white.

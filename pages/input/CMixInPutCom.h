@@ -6,6 +6,7 @@
 #include "pages/input/CRouteMixCom.h"
 #include "pages/input/SkinnedPanel.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QRect>
 
@@ -53,4 +54,5 @@ private:
     std::array<CRouteMixCom, kColumns> m_columns;
     std::array<QRect, kColumns> m_columnRects {};
     int m_highlightedRow = 0;
+    QFont m_labelFont; // the row labels'
 };
