@@ -338,7 +338,13 @@ TEST_F(ConnectionTest, WorkerReopensAHandleThatWentInvalid)
     rig.addAmplifier(kPathA);
     ASSERT_EQ(rig.connection.ConnectUsbPath(kPathA), 1);
     ASSERT_TRUE(handshakeAnswered());
+    // Between two transactions (a handle lost during a read is a lost link): the
+    // worker is held at the top of its loop while the handle goes.
+    rig.link.events().set(dsplink::kIoEventSuspend);
+    ASSERT_TRUE(rig.pumpUntil([&] { return rig.link.IoResumed() == 0; }, 2s));
     rig.connection.usbHandle().close(); // as a handle the system invalidated
+    rig.link.events().reset(dsplink::kIoEventSuspend);
+    rig.link.ResumeIoThread();
     const std::size_t before = rig.device.requestCount();
     ASSERT_TRUE(rig.pumpUntil([&] { return rig.device.requestCount() >= before + 3; }, 3s));
     EXPECT_TRUE(rig.connection.usbHandle().isOpen());
