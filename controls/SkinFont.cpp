@@ -38,7 +38,7 @@ QFont make(const QString& face, int height, int weight, bool italic)
     // Asked for as the skin's own fonts are (the stand-in face with the Chinese one
     // behind it), so a size both use is one font engine, not two: every engine costs
     // a font-configuration match.
-    QFont font = res::skinFont(face, 1, weight <= 0 ? 400 : static_cast<int>(weightFrom(weight)), italic);
+    QFont font = res::skinFont(face, 1, static_cast<int>(weightFrom(weight)), italic);
     if (height == 0)
         height = 13;
     if (height < 0) {

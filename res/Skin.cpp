@@ -174,26 +174,33 @@ QPixmap Skin::pixmap(int id, ResKind kind)
     return pm;
 }
 
+namespace {
+
+// Middle columns of a narrow copy (all alike; the drawing repeats them).
+constexpr int kUniformMiddle = 8;
+
+} // namespace
+
 const Skin::Narrow* Skin::narrow(const Key& k)
 {
     if (auto it = m_narrow.find(k); it != m_narrow.end())
         return &it->second;
     auto it = m_entries.find(k);
-    if (it == m_entries.end() || !it->second.rowUniform || it->second.size.width() <= 2 * kUniformEdge + 8)
+    if (it == m_entries.end() || !it->second.rowUniform || it->second.size.width() <= 2 * kUniformEdge + kUniformMiddle)
         return nullptr;
     if (!m_overrideDir.isEmpty() && QFileInfo::exists(overridePath(it->second, m_overrideDir)))
         return nullptr;
     // The same painter at a width that keeps both ends and a few middle columns.
     SkinEntry slim = it->second;
     const QSize whole = slim.size;
-    slim.size.setWidth(2 * kUniformEdge + 8);
+    slim.size.setWidth(2 * kUniformEdge + kUniformMiddle);
     const QImage built = build(slim);
     ++m_builds[k];
     Narrow n;
     n.size = whole;
     n.left = QPixmap::fromImage(built.copy(0, 0, kUniformEdge, whole.height()));
-    n.middle = QPixmap::fromImage(built.copy(kUniformEdge, 0, 8, whole.height()));
-    n.right = QPixmap::fromImage(built.copy(kUniformEdge + 8, 0, kUniformEdge, whole.height()));
+    n.middle = QPixmap::fromImage(built.copy(kUniformEdge, 0, kUniformMiddle, whole.height()));
+    n.right = QPixmap::fromImage(built.copy(kUniformEdge + kUniformMiddle, 0, kUniformEdge, whole.height()));
     return &m_narrow.emplace(k, std::move(n)).first->second;
 }
 
