@@ -18,6 +18,7 @@
 #include "app/KWM471View.h"
 #include "link/DeviceLink.h"
 #include "link/TcpTransport.h"
+#include "bench/LoopbackOnly.h"
 #include "platform/Settings.h"
 #include "tests/support/FakeDevice.h"
 #include "tests/support/FakeTcpServer.h"
@@ -256,7 +257,7 @@ void writeSettings(const char* dir, std::uint16_t port)
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--program") == 0)
-        return runProgram(argc, argv, argc > 2 && std::strcmp(argv[2], "watch") == 0);
+        return bench::settingsAreLoopback() ? runProgram(argc, argv, argc > 2 && std::strcmp(argv[2], "watch") == 0) : 1;
     if (argc > 3 && std::strcmp(argv[1], "--bare") == 0)
         return runBare(static_cast<std::uint16_t>(std::atoi(argv[2])), std::atoi(argv[3]));
 

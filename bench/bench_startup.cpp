@@ -18,6 +18,7 @@
 #include "app/KWM471App.h"
 #include "app/KWM471View.h"
 #include "pages/input/CMixInPutCom.h"
+#include "bench/LoopbackOnly.h"
 #include "platform/Settings.h"
 #include "res/SkinFonts.h"
 
@@ -173,9 +174,9 @@ int main(int argc, char** argv)
     if (argc > 1 && std::strcmp(argv[1], "--minimal") == 0)
         return runMinimal(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--program") == 0)
-        return runProgram(argc, argv);
+        return bench::settingsAreLoopback() ? runProgram(argc, argv) : 1;
     if (argc > 1 && std::strcmp(argv[1], "--mixer-switch") == 0)
-        return runMixerSwitch(argc, argv);
+        return bench::settingsAreLoopback() ? runMixerSwitch(argc, argv) : 1;
 
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     char tmpl[] = "/tmp/bench-startup-XXXXXX";
