@@ -19,6 +19,7 @@
 #include "link/DeviceLink.h"
 #include "link/TcpTransport.h"
 #include "bench/LoopbackOnly.h"
+#include "bench/StatusExchange.h"
 #include "platform/Settings.h"
 #include "tests/support/FakeDevice.h"
 #include "tests/support/FakeTcpServer.h"
@@ -29,7 +30,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -108,22 +108,9 @@ int runBare(std::uint16_t port, int seconds)
     dsplink::TcpTransport t("127.0.0.1", port);
     if (!t.open())
         return 1;
-    const std::vector<std::uint8_t> request =
-        fr::makeFrame({ fr::kCommandRead, fr::kDeviceAddress, 0, fr::kBlockSystem, fr::kSysStatus, 0, 0 },
-            std::vector<std::uint8_t>(8, 0));
     const auto end = Clock::now() + std::chrono::seconds(seconds);
-    std::array<std::uint8_t, 400> buf {};
     while (Clock::now() < end) {
-        t.write(request);
-        std::vector<std::uint8_t> got;
-        while (true) {
-            const dsplink::ReadResult r = t.read(buf, 1000ms);
-            if (r.status != dsplink::ReadStatus::Data)
-                break;
-            got.insert(got.end(), buf.begin(), buf.begin() + static_cast<long>(r.count));
-            if (got.size() >= fr::kHeaderSize && got.size() >= fr::declaredLength(got) + fr::kFrameOverhead)
-                break;
-        }
+        bench::exchangeStatus(t);
         std::this_thread::sleep_for(dsplink::kTransactionPause);
     }
     return 0;
@@ -209,35 +196,6 @@ bool isStatusRequest(const dsptest::FrameRecord& r)
         r.header.channel == fr::kSysStatus;
 }
 
-// One request and its answer on a bare socket: the median of 200.
-double roundTripMs(std::uint16_t port)
-{
-    dsplink::TcpTransport t("127.0.0.1", port);
-    if (!t.open())
-        return 0;
-    const std::vector<std::uint8_t> request =
-        fr::makeFrame({ fr::kCommandRead, fr::kDeviceAddress, 0, fr::kBlockSystem, fr::kSysStatus, 0, 0 },
-            std::vector<std::uint8_t>(8, 0));
-    std::vector<double> samples;
-    std::array<std::uint8_t, 400> buf {};
-    for (int i = 0; i < 200; ++i) {
-        const auto t0 = Clock::now();
-        t.write(request);
-        std::vector<std::uint8_t> got;
-        while (true) {
-            const dsplink::ReadResult r = t.read(buf, 1000ms);
-            if (r.status != dsplink::ReadStatus::Data)
-                break;
-            got.insert(got.end(), buf.begin(), buf.begin() + static_cast<long>(r.count));
-            if (got.size() >= fr::kHeaderSize && got.size() >= fr::declaredLength(got) + fr::kFrameOverhead)
-                break;
-        }
-        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -277,7 +235,7 @@ int main(int argc, char** argv)
         dsptest::FakeTcpServer server(device);
         if (!server.start(0))
             return 1;
-        const double rtt = roundTripMs(server.port());
+        const double rtt = bench::medianRoundTripMs(server.port());
         device.clearRecords();
         // The settings stay from round to round (a start like any but the first);
         // only the fake device's port changes.

@@ -7,6 +7,7 @@
 // The connected program side is the one the link tests use.
 #include "tests/link/LinkRig.cpp"
 
+#include "bench/StatusExchange.h"
 #include "link/FrameBuilders.h"
 #include "link/ReplyMessages.h"
 #include "link/TcpTransport.h"
@@ -28,31 +29,7 @@ double roundTripMs()
 {
     dsptest::FakeDevice device;
     dsptest::FakeTcpServer server(device);
-    if (!server.start(0))
-        return 0;
-    TcpTransport t("127.0.0.1", server.port());
-    if (!t.open())
-        return 0;
-    std::vector<double> samples;
-    const std::vector<std::uint8_t> request =
-        fr::makeFrame({fr::kCommandRead, fr::kDeviceAddress, 0, fr::kBlockSystem, fr::kSysStatus, 0, 0}, std::vector<std::uint8_t>(8, 0));
-    for (int i = 0; i < 200; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        t.write(request);
-        std::vector<std::uint8_t> got;
-        std::array<std::uint8_t, 400> buf{};
-        while (true) {
-            const ReadResult r = t.read(buf, 1000ms);
-            if (r.status != ReadStatus::Data)
-                break;
-            got.insert(got.end(), buf.begin(), buf.begin() + static_cast<long>(r.count));
-            if (got.size() >= fr::kHeaderSize && got.size() >= fr::declaredLength(got) + fr::kFrameOverhead)
-                break;
-        }
-        samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
+    return server.start(0) ? bench::medianRoundTripMs(server.port()) : 0;
 }
 
 double floorMs(int transactions)
