@@ -54,6 +54,9 @@ QColor fromArgb(std::uint32_t v)
 QRect toQRect(const curve::Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
 
 
+// A face of its own (installed with the program), not the watermark's: glyph outlines
+// taken from a face the labels had just drawn with came out a shade apart the first
+// time, so a display drawn once differed from one that had drawn before.
 QFont labelFont()
 {
     QFont f(QStringLiteral("DejaVu Sans"));
