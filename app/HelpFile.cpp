@@ -6,10 +6,9 @@
 #include "platform/UserNotice.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
+#include <QProcess>
 
 #include <utility>
 
@@ -19,11 +18,6 @@ HelpFile::Environment& environment()
 {
     static HelpFile::Environment e;
     return e;
-}
-
-bool openWithDesktop(const QString& path)
-{
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 void showNotice(const QString& text, const QString& caption)
@@ -42,7 +36,7 @@ void HelpFile::SetEnvironment(Environment e)
 HelpFile::HelpFile()
     : HelpFile(
         environment().folders.isEmpty() ? SearchFolders(QCoreApplication::applicationDirPath()) : environment().folders,
-        environment().opener ? environment().opener : Opener(openWithDesktop),
+        environment().opener ? environment().opener : DesktopOpener(),
         environment().notice ? environment().notice : Notice(showNotice))
 {
 }
@@ -74,17 +68,57 @@ QString HelpFile::FindHelp(const QStringList& folders, bool chinese)
     return {};
 }
 
+HelpFile::Opener HelpFile::DesktopOpener(const QString& program)
+{
+    return [program](const QString& path, const Failed& failed) {
+        // Unowned: a browser the opener waits for must outlive this menu command, and
+        // the program quitting must not end it.
+        auto* process = new QProcess;
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QObject::connect(
+            process, &QProcess::finished, process, [process, failed](int code, QProcess::ExitStatus status) {
+                if ((status != QProcess::NormalExit || code != 0) && failed)
+                    failed();
+                process->deleteLater();
+            });
+        QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError e) {
+            if (e != QProcess::FailedToStart)
+                return;
+            if (failed)
+                failed();
+            process->deleteLater();
+        });
+        process->start(program, { path });
+        return true;
+    };
+}
+
+QString HelpFile::NotOpenedText(const QString& path, bool chinese)
+{
+    return QString::fromUtf8(chinese ? kNotOpenedCn : kNotOpenedEn) + QLatin1Char('\n')
+        + QDir::toNativeSeparators(path);
+}
+
 bool HelpFile::OnHelpMenu()
 {
     const bool chinese = g_chineseUi != 0;
     const QString path = FindHelp(m_folders, chinese);
-    const bool opened = !path.isEmpty() && m_opener && m_opener(path);
-    if (!opened) {
-        plat::trace("help: %s not opened",
-            (path.isEmpty() ? m_folders.join(QLatin1Char(':')) : path).toLocal8Bit().constData());
+    const QString caption = QString::fromUtf8(chinese ? kCaptionCn : kCaptionEn);
+    if (path.isEmpty()) {
+        plat::trace("help: no guide in %s", m_folders.join(QLatin1Char(':')).toLocal8Bit().constData());
         if (m_notice)
-            m_notice(QString::fromUtf8(chinese ? kNotFoundCn : kNotFoundEn),
-                QString::fromUtf8(chinese ? kCaptionCn : kCaptionEn));
+            m_notice(QString::fromUtf8(chinese ? kNotFoundCn : kNotFoundEn), caption);
+        return false;
     }
-    return opened;
+    // The language is the one asked in; the notice may come after a switch.
+    const Notice notice = m_notice;
+    const Failed failed = [notice, path, chinese, caption] {
+        plat::trace("help: %s not opened", path.toLocal8Bit().constData());
+        if (notice)
+            notice(NotOpenedText(path, chinese), caption);
+    };
+    if (m_opener && m_opener(path, failed))
+        return true;
+    failed();
+    return false;
 }

@@ -37,7 +37,7 @@ struct Opened {
     HelpFile::Environment environment(const QStringList& folders)
     {
         return { folders,
-            [this](const QString& p) {
+            [this](const QString& p, const HelpFile::Failed&) {
                 paths.push_back(p);
                 return true;
             },

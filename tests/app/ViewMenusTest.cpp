@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ struct HelpRun {
     {
         return HelpFile(
             QStringList { folder },
-            [this](const QString& p) {
+            [this](const QString& p, const HelpFile::Failed&) {
                 opened.push_back(p);
                 return openResult;
             },
@@ -196,7 +197,46 @@ TEST(HelpFile, MissingOrUnopenableFileGivesTheHelpNoticeInTheLanguage)
 
     ASSERT_EQ(run.notices.size(), 2u);
     EXPECT_EQ(run.notices[0], std::make_pair(QString::fromUtf8("没有发现帮助文件!"), QString::fromUtf8("帮助")));
-    EXPECT_EQ(run.notices[1], std::make_pair(QStringLiteral("Not find help file!"), QStringLiteral("Help")));
+    // A guide that is there but does not open is named, so it can be opened by hand.
+    const QString path = QDir(program.path()).filePath("EN_Help.html");
+    EXPECT_EQ(run.notices[1], std::make_pair(HelpFile::NotOpenedText(path, false), QStringLiteral("Help")));
+    EXPECT_TRUE(run.notices[1].first.endsWith(QLatin1Char('\n') + path));
+}
+
+// The desktop's opener runs as a child process; one that cannot start, or ends in
+// failure (nothing on the desktop shows HTML), has the user told where the guide is,
+// in the language the help was asked in.
+TEST(HelpFile, AnOpenerThatFailsLaterNamesTheGuideInTheLanguage)
+{
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    touch(QDir(program.path()).filePath("CH_Help.html"));
+    touch(QDir(program.path()).filePath("EN_Help.html"));
+    const int oldLanguage = g_chineseUi;
+    struct Case {
+        const char* opener;
+        int chinese;
+    };
+    const Case cases[] = {
+        { "false", 1 }, // ends with a failure code
+        { "/nonexistent/xdg-open", 0 }, // cannot start
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<QString, QString>> notices;
+        HelpFile help({ program.path() }, HelpFile::DesktopOpener(QString::fromLatin1(c.opener)),
+            [&notices](const QString& t, const QString& cap) { notices.emplace_back(t, cap); });
+        g_chineseUi = c.chinese;
+        EXPECT_TRUE(help.OnHelpMenu()) << c.opener;
+        g_chineseUi = 1 - c.chinese; // a switch before the opener ends changes nothing
+        const QString path = HelpFile::HelpPath(program.path(), c.chinese != 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !notices.empty(); }, 10000)) << c.opener;
+        ASSERT_EQ(notices.size(), 1u) << c.opener;
+        EXPECT_EQ(notices[0],
+            std::make_pair(
+                HelpFile::NotOpenedText(path, c.chinese != 0), QString::fromUtf8(c.chinese ? "帮助" : "Help")))
+            << c.opener;
+    }
+    g_chineseUi = oldLanguage;
 }
 
 TEST(ViewMenus, DisabledMachineItemsAreNotGreyed)
