@@ -251,30 +251,27 @@ void registerXpButtons(Skin& skin)
     // Preset-menu and settings-menu buttons: the first id of each language is the
     // "on" look, the second the others.
     const QString menu = QStringLiteral("menu button");
-    // The words say which menu opens: presets (8801) and settings (8802).
-    const QString presetsCn = QStringLiteral("预置"), settingsCn = QStringLiteral("设置");
-    const QString presetsEn = QStringLiteral("PRESETS"), settingsEn = QStringLiteral("SETTINGS");
-    // The two stand side by side: one size of one face for both words of a language,
-    // the largest at which the longer word fits.
-    const QRect menuFace(QPoint(0, 0), kMenuButtonSize);
-    const paint::CaptionSize cnPx = paint::CaptionSize::fitting(menuFace, { presetsCn, settingsCn }, SkinLang::Chinese);
-    const paint::CaptionSize enPx = paint::CaptionSize::fitting(menuFace, { presetsEn, settingsEn }, SkinLang::English);
-    addFace(skin, 8701, kMenuButtonSize, menu, SkinState::Checked, SkinLang::Chinese, presetsCn,
-        captionedFace(paint::accent(), cnPx));
-    addFace(skin, 8702, kMenuButtonSize, menu, SkinState::Checked, SkinLang::Chinese, settingsCn,
-        captionedFace(paint::accent(), cnPx));
-    addFace(skin, 8710, kMenuButtonSize, menu, SkinState::Normal, SkinLang::Chinese, presetsCn,
-        captionedFace(paint::accent(), cnPx));
-    addFace(skin, 8711, kMenuButtonSize, menu, SkinState::Normal, SkinLang::Chinese, settingsCn,
-        captionedFace(paint::accent(), cnPx));
-    addFace(skin, 8720, kMenuButtonSize, menu, SkinState::Checked, SkinLang::English, presetsEn,
-        captionedFace(paint::accent(), enPx));
-    addFace(skin, 8721, kMenuButtonSize, menu, SkinState::Checked, SkinLang::English, settingsEn,
-        captionedFace(paint::accent(), enPx));
-    addFace(skin, 8730, kMenuButtonSize, menu, SkinState::Normal, SkinLang::English, presetsEn,
-        captionedFace(paint::accent(), enPx));
-    addFace(skin, 8731, kMenuButtonSize, menu, SkinState::Normal, SkinLang::English, settingsEn,
-        captionedFace(paint::accent(), enPx));
+    // The words say which menu opens: presets (8801) and settings (8802). The two
+    // stand side by side: one size of one face for both words of a language, the
+    // largest at which the longer word fits.
+    struct MenuSet {
+        SkinLang lang;
+        int onPresets, onSettings, offPresets, offSettings;
+        QString presets, settings;
+    };
+    const MenuSet sets[] = {
+        { SkinLang::Chinese, 8701, 8702, 8710, 8711, QStringLiteral("预置"), QStringLiteral("设置") },
+        { SkinLang::English, 8720, 8721, 8730, 8731, QStringLiteral("PRESETS"), QStringLiteral("SETTINGS") },
+    };
+    for (const MenuSet& m : sets) {
+        const paint::CaptionSize px
+            = paint::CaptionSize::fitting(QRect(QPoint(0, 0), kMenuButtonSize), { m.presets, m.settings }, m.lang);
+        const SkinPainter painter = captionedFace(paint::accent(), px);
+        addFace(skin, m.onPresets, kMenuButtonSize, menu, SkinState::Checked, m.lang, m.presets, painter);
+        addFace(skin, m.onSettings, kMenuButtonSize, menu, SkinState::Checked, m.lang, m.settings, painter);
+        addFace(skin, m.offPresets, kMenuButtonSize, menu, SkinState::Normal, m.lang, m.presets, painter);
+        addFace(skin, m.offSettings, kMenuButtonSize, menu, SkinState::Normal, m.lang, m.settings, painter);
+    }
 
     // Connect button: connected (green lamp) 8741/8750 cn, 8743/8752 en; not
     // connected (grey lamp) 8751/8740 cn, 8753/8742 en.
