@@ -198,18 +198,21 @@ void addFace(Skin& skin, int id, QSize size, const QString& role, SkinState stat
     skin.add(std::move(e));
 }
 
-// A face with baked words in a colour of its own for the checked look.
-SkinPainter captionedFace(const QColor& tint)
+// A face with baked words in a colour of its own for the checked look, the words at
+// the size of their family.
+SkinPainter captionedFace(const QColor& tint, const paint::CaptionSize& px)
 {
-    return [tint](QPainter& p, const SkinEntry& e) {
+    return [tint, px](QPainter& p, const SkinEntry& e) {
         const QRect r(QPoint(0, 0), e.size);
         paint::buttonFace(p, r, e.state, tint);
-        paint::caption(p, r, e.text, e.lang, paint::textNormal());
+        paint::caption(p, r, e.text, e.lang, paint::textNormal(), px.px());
     };
 }
 
 // The face of a wide toggle: its words keep a margin from the face's edges and are
-// baked at one size for every word the three wide buttons of the language show.
+// baked at one size for every word the three wide buttons of the language show. The
+// ideographs start from the size the face's height leaves them, so they are larger
+// than the Latin words beside them (PEQ and GEQ, as in English).
 SkinPainter wideToggleFace(const QColor& tint)
 {
     return [tint](QPainter& p, const SkinEntry& e) {
@@ -220,8 +223,12 @@ SkinPainter wideToggleFace(const QColor& tint)
                   QStringLiteral("GEQ") }
             : QStringList { QStringLiteral("Bypass"), QStringLiteral("Restore"), QStringLiteral("PEQ"),
                   QStringLiteral("GEQ") };
+        const bool ideographs
+            = e.lang == SkinLang::Chinese && !e.text.isEmpty() && e.text[0].script() == QChar::Script_Han;
+        const int start = ideographs ? paint::chineseCaptionStart(r.height()) : 0;
         paint::buttonFace(p, r, e.state, tint);
-        paint::caption(p, text, e.text, e.lang, paint::textNormal(), paint::fittingCaptionSize(text, words, e.lang));
+        paint::caption(
+            p, text, e.text, e.lang, paint::textNormal(), paint::fittingCaptionSize(text, words, e.lang, true, start));
     };
 }
 
@@ -244,17 +251,27 @@ void registerXpButtons(Skin& skin)
     // Preset-menu and settings-menu buttons: the first id of each language is the
     // "on" look, the second the others.
     const QString menu = QStringLiteral("menu button");
-    // The words say which menu opens: presets (8801) and settings (8802).
-    const QString presetsCn = QStringLiteral("预置"), settingsCn = QStringLiteral("设置");
-    const QString presetsEn = QStringLiteral("PRESETS"), settingsEn = QStringLiteral("SETTINGS");
-    addFace(skin, 8701, kMenuButtonSize, menu, SkinState::Checked, SkinLang::Chinese, presetsCn, captionedFace(paint::accent()));
-    addFace(skin, 8702, kMenuButtonSize, menu, SkinState::Checked, SkinLang::Chinese, settingsCn, captionedFace(paint::accent()));
-    addFace(skin, 8710, kMenuButtonSize, menu, SkinState::Normal, SkinLang::Chinese, presetsCn, captionedFace(paint::accent()));
-    addFace(skin, 8711, kMenuButtonSize, menu, SkinState::Normal, SkinLang::Chinese, settingsCn, captionedFace(paint::accent()));
-    addFace(skin, 8720, kMenuButtonSize, menu, SkinState::Checked, SkinLang::English, presetsEn, captionedFace(paint::accent()));
-    addFace(skin, 8721, kMenuButtonSize, menu, SkinState::Checked, SkinLang::English, settingsEn, captionedFace(paint::accent()));
-    addFace(skin, 8730, kMenuButtonSize, menu, SkinState::Normal, SkinLang::English, presetsEn, captionedFace(paint::accent()));
-    addFace(skin, 8731, kMenuButtonSize, menu, SkinState::Normal, SkinLang::English, settingsEn, captionedFace(paint::accent()));
+    // The words say which menu opens: presets (8801) and settings (8802). The two
+    // stand side by side: one size of one face for both words of a language, the
+    // largest at which the longer word fits.
+    struct MenuSet {
+        SkinLang lang;
+        int onPresets, onSettings, offPresets, offSettings;
+        QString presets, settings;
+    };
+    const MenuSet sets[] = {
+        { SkinLang::Chinese, 8701, 8702, 8710, 8711, QStringLiteral("预置"), QStringLiteral("设置") },
+        { SkinLang::English, 8720, 8721, 8730, 8731, QStringLiteral("PRESETS"), QStringLiteral("SETTINGS") },
+    };
+    for (const MenuSet& m : sets) {
+        const paint::CaptionSize px
+            = paint::CaptionSize::fitting(QRect(QPoint(0, 0), kMenuButtonSize), { m.presets, m.settings }, m.lang);
+        const SkinPainter painter = captionedFace(paint::accent(), px);
+        addFace(skin, m.onPresets, kMenuButtonSize, menu, SkinState::Checked, m.lang, m.presets, painter);
+        addFace(skin, m.onSettings, kMenuButtonSize, menu, SkinState::Checked, m.lang, m.settings, painter);
+        addFace(skin, m.offPresets, kMenuButtonSize, menu, SkinState::Normal, m.lang, m.presets, painter);
+        addFace(skin, m.offSettings, kMenuButtonSize, menu, SkinState::Normal, m.lang, m.settings, painter);
+    }
 
     // Connect button: connected (green lamp) 8741/8750 cn, 8743/8752 en; not
     // connected (grey lamp) 8751/8740 cn, 8753/8742 en.

@@ -56,6 +56,7 @@ const QSize kLevelPageInputChannel(58, 105);
 const QSize kLevelPageOutputChannel(56, 105);
 const QSize kSpinSize(110, 22); // output page delay fields
 const QSize kLevelPageSpinSize(66, 15); // 44 x 10 DU at Arial 8
+const QSize kPhaseLampSize = kArial7.size(24, 11); // the strip's phase button and the polarity pictures
 
 // ---- painters ----------------------------------------------------------------
 
@@ -92,6 +93,15 @@ void paintButton(QPainter& p, const SkinEntry& e)
     sp::caption(p, full(e).adjusted(2, 0, -2, 0), e.text, e.lang, captionColour(e.state));
 }
 
+// A face too narrow for the margins of paintButton: the words may reach one column
+// inside its border, and Chinese words start from the size the face's height allows.
+void paintNarrowButton(QPainter& p, const SkinEntry& e)
+{
+    sp::buttonFace(p, full(e), e.state, e.accent);
+    const int start = e.lang == L::Chinese ? sp::chineseCaptionStart(e.size.height()) : 0;
+    sp::caption(p, full(e), e.text, e.lang, captionColour(e.state), start);
+}
+
 // A status lamp at the left, the caption at the right: buttons whose state is a
 // setting (polarity, lock, link, mixer) rather than an action.
 QRect lampRect(const QRect& r)
@@ -101,9 +111,15 @@ QRect lampRect(const QRect& r)
 }
 
 // The words take the rest of the face: the lamp is small, the words are what is read.
+// They keep two empty columns after the lamp's rim (its outline reaches one column
+// past lampRect) and one inside the face's border; caption() keeps two columns of its
+// rect free at each side, so the rect reaches two columns past the words' room.
 QRect lampCaptionRect(const QRect& r)
 {
-    return r.adjusted(lampRect(r).right() + 1, 0, -1, 0);
+    const int rim = lampRect(r).right() + 1;
+    const int first = rim + 3;
+    const int last = r.right() - 2;
+    return QRect(QPoint(first - 2, r.top()), QPoint(last + 2, r.bottom()));
 }
 
 // `px` 0: the caption picks its own size.
@@ -127,11 +143,6 @@ void paintLamp(QPainter& p, const SkinEntry& e, bool lit, const sp::CaptionSize&
     sp::caption(p, lampCaptionRect(r), e.text, e.lang, lit ? QColor(Qt::white) : captionColour(e.state), px.px());
 }
 
-void paintLampButton(QPainter& p, const SkinEntry& e)
-{
-    paintLamp(p, e, isChecked(e.state));
-}
-
 // A pressed picture that the button also shows while checked (its checked id is the
 // pressed one): the lamp is lit, so a checked toggle never looks off.
 SkinPainter litPressedLamp(const sp::CaptionSize& px)
@@ -142,6 +153,14 @@ SkinPainter litPressedLamp(const sp::CaptionSize& px)
 SkinPainter lampPainter(const sp::CaptionSize& px)
 {
     return [px](QPainter& p, const SkinEntry& e) { paintLamp(p, e, isChecked(e.state), px); };
+}
+
+// The Chinese words of a phase or polarity lamp ("正相", "反相"): one size for both,
+// from the size the face's height allows.
+sp::CaptionSize chinesePhaseSize(QSize face)
+{
+    return sp::CaptionSize::fitting(lampCaptionRect(QRect(QPoint(0, 0), face)),
+        { QStringLiteral("正相"), QStringLiteral("反相") }, L::Chinese, true, sp::chineseCaptionStart(face.height()));
 }
 
 void speakerIcon(QPainter& p, const QRect& r, const QColor& c, bool crossed)
@@ -388,9 +407,11 @@ struct Reg {
     {
         add(id, size, role, state, lang, text, paintButton, accent);
     }
-    void lamp(int id, QSize size, const char* role, S state, L lang, const QString& text, QColor accent = QColor())
+    // `px`: the caption size of the lamp's family (0: its own).
+    void lamp(int id, QSize size, const char* role, S state, L lang, const QString& text, QColor accent = QColor(),
+        const sp::CaptionSize& px = {})
     {
-        add(id, size, role, state, lang, text, paintLampButton, accent);
+        add(id, size, role, state, lang, text, lampPainter(px), accent);
     }
     // Six ids in the button order (normal, hover, pressed, checked normal/hover/pressed).
     // `px` is the caption size of a lamp button (0: its own); a family of toggles
@@ -528,22 +549,25 @@ void registerOutputPage(Reg& r)
         r.add(800 + i, kLevelPageSpinSize, "level page delay step button", zones[i], L::Any, QString(), paintSpinZone);
     }
     // Polarity (4001), also the strip's phase button and the phase dialog's.
-    const QSize phase = kArial7.size(24, 11);
+    const QSize phase = kPhaseLampSize;
+    const QSize outputPhase = kArial7.size(30, 11);
     const QString normalCn = QStringLiteral("正相"), invCn = QStringLiteral("反相");
     const QString normalEn = QStringLiteral("0°"), invEn = QStringLiteral("180°");
+    const sp::CaptionSize phaseCn = chinesePhaseSize(phase);
+    const sp::CaptionSize outputPhaseCn = chinesePhaseSize(outputPhase);
     const S six[6] = { S::Normal, S::Hover, S::Pressed, S::Checked, S::CheckedHover, S::CheckedPressed };
     for (int i = 0; i < 6; ++i) {
         r.lamp(4370 + i, phase, "polarity", six[i], L::English, i < 3 ? normalEn : invEn, sp::accentWarm());
-        r.lamp(4380 + i, phase, "polarity", six[i], L::Chinese, i < 3 ? normalCn : invCn, sp::accentWarm());
-        r.lamp(4350 + i, kArial7.size(30, 11), "output polarity", six[i], L::English, i < 3 ? normalEn : invEn,
-            sp::accentWarm());
-        r.lamp(4360 + i, kArial7.size(30, 11), "output polarity", six[i], L::Chinese, i < 3 ? normalCn : invCn,
-            sp::accentWarm());
+        r.lamp(4380 + i, phase, "polarity", six[i], L::Chinese, i < 3 ? normalCn : invCn, sp::accentWarm(), phaseCn);
+        r.lamp(
+            4350 + i, outputPhase, "output polarity", six[i], L::English, i < 3 ? normalEn : invEn, sp::accentWarm());
+        r.lamp(4360 + i, outputPhase, "output polarity", six[i], L::Chinese, i < 3 ? normalCn : invCn, sp::accentWarm(),
+            outputPhaseCn);
     }
     r.lamp(4378, phase, "polarity", S::Disabled, L::English, normalEn);
     r.lamp(4379, phase, "polarity", S::DisabledChecked, L::English, invEn);
-    r.lamp(4388, phase, "polarity", S::Disabled, L::Chinese, normalCn);
-    r.lamp(4389, phase, "polarity", S::DisabledChecked, L::Chinese, invCn);
+    r.lamp(4388, phase, "polarity", S::Disabled, L::Chinese, normalCn, QColor(), phaseCn);
+    r.lamp(4389, phase, "polarity", S::DisabledChecked, L::Chinese, invCn, QColor(), phaseCn);
     r.lamp(4376, phase, "output on", S::Disabled, L::Any, QStringLiteral("ON"));
     r.lamp(4377, phase, "output on", S::DisabledChecked, L::Any, QStringLiteral("ON"));
     // Output-map buttons (lock mirror, joint mirror, load, save).
@@ -607,13 +631,15 @@ void registerDelayUnits(Reg& r)
     const QSize unit = kSansSerif8.size(13, 10);
     const char* cn[3] = { "毫秒", "厘米", "英寸" };
     const char* en[3] = { "MS", "CM", "INCH" };
+    // Two ideographs across a 20-pixel face: the words reach the face's border.
     for (int u = 0; u < 3; ++u) {
-        r.button(4330 + 3 * u, unit, "delay unit", S::Normal, L::Chinese, QString::fromUtf8(cn[u]));
-        r.button(4331 + 3 * u, unit, "delay unit", S::Hover, L::Chinese, QString::fromUtf8(cn[u]));
-        r.button(4332 + 3 * u, unit, "delay unit", S::Checked, L::Chinese, QString::fromUtf8(cn[u]));
-        r.button(4320 + 3 * u, unit, "delay unit", S::Normal, L::English, QString::fromLatin1(en[u]));
-        r.button(4321 + 3 * u, unit, "delay unit", S::Hover, L::English, QString::fromLatin1(en[u]));
-        r.button(4322 + 3 * u, unit, "delay unit", S::Checked, L::English, QString::fromLatin1(en[u]));
+        const QString c = QString::fromUtf8(cn[u]), e = QString::fromLatin1(en[u]);
+        r.add(4330 + 3 * u, unit, "delay unit", S::Normal, L::Chinese, c, paintNarrowButton);
+        r.add(4331 + 3 * u, unit, "delay unit", S::Hover, L::Chinese, c, paintNarrowButton);
+        r.add(4332 + 3 * u, unit, "delay unit", S::Checked, L::Chinese, c, paintNarrowButton);
+        r.add(4320 + 3 * u, unit, "delay unit", S::Normal, L::English, e, paintNarrowButton);
+        r.add(4321 + 3 * u, unit, "delay unit", S::Hover, L::English, e, paintNarrowButton);
+        r.add(4322 + 3 * u, unit, "delay unit", S::Checked, L::English, e, paintNarrowButton);
     }
     const QSize map = kSansSerif8.size(26, 12);
     r.six({ 1166, 1167, 1168 }, map, "output map reset", L::Chinese, QStringLiteral("复位"), QString());
@@ -649,9 +675,10 @@ void registerStrip(Reg& r)
     r.add(531, mute, "output muted", S::Pressed, L::Any, QString(),
         [](QPainter& p, const SkinEntry& e) { paintMute(p, e, true); });
     // Phase button before the polarity is applied (language set).
-    const QSize phase = kArial7.size(24, 11);
-    r.lamp(1180, phase, "strip phase", S::Normal, L::Chinese, QStringLiteral("正相"), sp::accentWarm());
-    r.lamp(1181, phase, "strip phase", S::Hover, L::Chinese, QStringLiteral("正相"), sp::accentWarm());
+    const QSize phase = kPhaseLampSize;
+    const sp::CaptionSize phaseCn = chinesePhaseSize(phase);
+    r.lamp(1180, phase, "strip phase", S::Normal, L::Chinese, QStringLiteral("正相"), sp::accentWarm(), phaseCn);
+    r.lamp(1181, phase, "strip phase", S::Hover, L::Chinese, QStringLiteral("正相"), sp::accentWarm(), phaseCn);
     r.lamp(1186, phase, "strip phase", S::Normal, L::English, QStringLiteral("0°"), sp::accentWarm());
     r.lamp(1188, phase, "strip phase", S::Hover, L::English, QStringLiteral("0°"), sp::accentWarm());
     // Link button: unchecked by language, checked in the colour of its group.

@@ -256,6 +256,11 @@ int fittingCaptionSize(const QRect& r, const QStringList& texts, SkinLang lang, 
     return px;
 }
 
+int chineseCaptionStart(int faceHeight)
+{
+    return std::max(8, (2 * faceHeight + 1) / 3);
+}
+
 struct CaptionSize::Fit {
     QRect rect;
     QStringList texts;

@@ -45,6 +45,11 @@ void caption(QPainter& p, const QRect& r, const QString& text, SkinLang lang, co
 // lets every text of `texts` fit r, so a family of buttons bakes its words alike
 // instead of each shrinking on its own.
 int fittingCaptionSize(const QRect& r, const QStringList& texts, SkinLang lang, bool bold = true, int pixelSize = 0);
+// The size the Chinese words of a small face start from (before they shrink to fit
+// its width): two thirds of its height. An ideograph needs more pixels than a capital
+// to be read, and the default start leaves two of them at 7 or 8 pixels in a face
+// whose English words get as much or more.
+int chineseCaptionStart(int faceHeight);
 // A caption size for a family of pictures: a fixed size (0: each caption picks its
 // own), or fittingCaptionSize() of the family's texts, measured when the first
 // picture of the family is drawn rather than when the skin registers it, so a

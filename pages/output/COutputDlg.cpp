@@ -554,6 +554,9 @@ void COutputDlg::UpdateLanguage()
         e->UpdateOffText();
     m_level.UpdateOffText();
     ShowInputSourcePicture();
+    // The curve display keeps its last picture until it is redrawn, and its bypass
+    // watermark is words of the language: a repaint of the page does not reach it.
+    m_curve.Redraw(m_curve.SelectionArgument());
     update();
 }
 

@@ -1,17 +1,29 @@
 #include "app/LanguageSwitch.h"
+#include "app/CMainFrame.h"
 #include "app/RegistrySettings.h"
 #include "app/ViewMenus.h"
+#include "controls/CBitButton.h"
+#include "controls/CEnTabCtrl.h"
 #include "model/Globals.h"
+#include "pages/input/CGainDlg.h"
+#include "pages/input/CMixInPutCom.h"
+#include "pages/output/COutRoute_Dlg.h"
+#include "pages/output/COutputDlg.h"
 #include "platform/RecordingTarget.h"
 #include "platform/UserNotice.h"
+#include "tests/app/ProgramRig.h"
 
 #include <QAction>
+#include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -160,4 +172,130 @@ TEST(LanguageTexts, OnlyTheLivePresetsCustomNameIsTranslated)
     };
     for (const auto& c : cases)
         EXPECT_EQ(LanguageSwitch::PresetNameAfterSwitch(c.label, c.synced, c.preset, c.chinese), c.after) << c.label;
+}
+
+// ---- the shown main window over a switch ---------------------------------------------------
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One look at what the screen holds of each window of the main window: the pixels the
+// windows last painted, not a fresh rendering, so a window that missed the switch
+// shows its old words here.
+using Shots = std::vector<std::pair<std::string, QImage>>;
+
+Shots shoot(apptest::ProgramRig& rig)
+{
+    CMainFrame* frame = rig.app.MainFrame();
+    CKWM471View& view = rig.view();
+    QScreen* screen = frame->screen();
+    const auto shot = [&](const QRect& r) {
+        return screen->grabWindow(frame->winId(), r.x(), r.y(), r.width(), r.height()).toImage();
+    };
+    const auto rectOf = [&](const QWidget* w) { return QRect(w->mapTo(frame, QPoint(0, 0)), w->size()); };
+    Shots shots;
+    shots.emplace_back("top bar", shot(QRect(rectOf(&view).topLeft(), QSize(view.width(), view.PageFrame()->y()))));
+    const bool mixer = view.MixerPage()->isVisible();
+    shots.emplace_back(mixer ? "mixer page" : "output page",
+        shot(rectOf(mixer ? static_cast<QWidget*>(view.MixerPage()) : view.OutputPage())));
+    shots.emplace_back("master strip", shot(rectOf(view.MasterStrip())));
+    for (int i = 0; i < 12; ++i)
+        shots.emplace_back("strip CH" + std::to_string(i + 1), shot(rectOf(view.Strip(i))));
+    return shots;
+}
+
+// The screen once it holds still (a look after another turn of painting agrees).
+Shots settled(apptest::ProgramRig& rig)
+{
+    Shots last = shoot(rig);
+    for (int turn = 0; turn < 100; ++turn) {
+        rig.run(30ms);
+        Shots now = shoot(rig);
+        if (now == last)
+            return now;
+        last = std::move(now);
+    }
+    ADD_FAILURE() << "the main window never held still";
+    return last;
+}
+
+void showMixer(apptest::ProgramRig& rig)
+{
+    QTest::mouseClick(rig.view().Button(CKWM471View::kIdMixerButton), Qt::LeftButton);
+    ASSERT_TRUE(rig.runUntil([&] { return rig.view().MixerPage()->isVisible(); }, 2s));
+}
+
+struct FreshStart {
+    Shots outputPage; // as it comes up
+    Shots mixerPage; // after the mixer button
+};
+
+FreshStart freshStart(const char* language)
+{
+    apptest::RigOptions o;
+    o.usbDevice = false;
+    o.storedLanguage = language;
+    apptest::ProgramRig rig(o);
+    FreshStart fresh;
+    if (!rig.start()) {
+        ADD_FAILURE() << "no start in " << language;
+        return fresh;
+    }
+    fresh.outputPage = settled(rig);
+    showMixer(rig);
+    fresh.mixerPage = settled(rig);
+    rig.stop();
+    return fresh;
+}
+
+// Every window as a fresh start shows it; the pictures of one that differs are saved.
+void expectShownAsFresh(const Shots& shown, const Shots& fresh, const std::string& what)
+{
+    ASSERT_EQ(shown.size(), fresh.size()) << what;
+    const QString folder = QDir::current().filePath(QStringLiteral("test-output/language-switch"));
+    QDir().mkpath(folder);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(shown[i].first, fresh[i].first) << what;
+        if (shown[i].second == fresh[i].second)
+            continue;
+        const QString stem = QDir(folder).filePath(QString::fromStdString(what + ", " + shown[i].first));
+        shown[i].second.save(stem + QStringLiteral(" - switched.png"));
+        fresh[i].second.save(stem + QStringLiteral(" - fresh.png"));
+        ADD_FAILURE() << what << ": the " << shown[i].first << " differs from a fresh start's";
+    }
+}
+
+} // namespace
+
+// A switch on the shown main window reaches every window at once: the output page with
+// its curve display, then the mixer page, each with the twelve strips, the master strip
+// and the top bar, look as a fresh start in the new language shows them.
+TEST(LanguageSwitchOnScreen, EveryShownWindowLooksAsAFreshStartInTheNewLanguage)
+{
+    const FreshStart english = freshStart(LanguageSwitch::kEnglish);
+    const FreshStart chinese = freshStart(LanguageSwitch::kChinese);
+    for (const bool startChinese : { false, true }) {
+        const char* first = startChinese ? LanguageSwitch::kChinese : LanguageSwitch::kEnglish;
+        const FreshStart& same = startChinese ? chinese : english;
+        const FreshStart& other = startChinese ? english : chinese;
+        apptest::RigOptions o;
+        o.usbDevice = false;
+        o.storedLanguage = first;
+        apptest::ProgramRig rig(o);
+        ASSERT_TRUE(rig.start()) << first;
+        // Shown and painted, the mixer page made behind the output page.
+        ASSERT_EQ(settled(rig), same.outputPage) << first;
+        ASSERT_TRUE(rig.runUntil([&] { return rig.view().findChild<CMixInPutCom*>() != nullptr; }, 2s));
+
+        rig.view().ToggleLanguage(1);
+        rig.runUntil([&] { return shoot(rig) == other.outputPage; }, 2s);
+        expectShownAsFresh(shoot(rig), other.outputPage, std::string("from ") + first + ", output page up");
+
+        showMixer(rig);
+        rig.view().ToggleLanguage(1);
+        rig.runUntil([&] { return shoot(rig) == same.mixerPage; }, 2s);
+        expectShownAsFresh(shoot(rig), same.mixerPage, std::string("back to ") + first + ", mixer page up");
+        rig.stop();
+    }
 }
