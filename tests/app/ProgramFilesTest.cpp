@@ -179,6 +179,15 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The all-presets file the program saves at `path` (empty when the save failed).
+std::vector<std::uint8_t> savedAllPresetsFile(ProgramRig& rig, const std::string& path)
+{
+    g_allPresetsFilePath = path;
+    if (rig.view().SaveAllPresetsFile() != 1)
+        return {};
+    return readBytes(path);
+}
+
 // Offsets in an all-presets file.
 constexpr std::size_t kFileLiveAt = 20 + kMachinePresets * kParamImageSize;
 constexpr std::size_t kFileMasterVolumeAt = 35028;
@@ -245,9 +254,7 @@ TEST(ProgramFilesTest, AnEditedAllPresetsFileReachesModelScreenAndDeviceOnlyWith
 
     // A file the program wrote, then edited by hand.
     const std::string path = rig.dir + "/edited.dxfa";
-    g_allPresetsFilePath = path;
-    ASSERT_EQ(rig.view().SaveAllPresetsFile(), 1);
-    std::vector<std::uint8_t> f = readBytes(path);
+    std::vector<std::uint8_t> f = savedAllPresetsFile(rig, path);
     ASSERT_EQ(f.size(), kAllPresetsFileSize);
     std::uint8_t positions[kOutputs];
     std::copy(kDefaultOutputSpeakerTypes.begin(), kDefaultOutputSpeakerTypes.end(), positions);
@@ -309,9 +316,7 @@ TEST(ProgramFilesTest, AnEditedAllPresetsFileReachesModelScreenAndDeviceOnlyWith
     EXPECT_GE(expectOnlyLimitedWrites(rig.device.requests(), positions), 1);
 
     // And the next file keeps it.
-    g_allPresetsFilePath = rig.dir + "/next.dxfa";
-    ASSERT_EQ(rig.view().SaveAllPresetsFile(), 1);
-    std::vector<std::uint8_t> next = readBytes(g_allPresetsFilePath);
+    std::vector<std::uint8_t> next = savedAllPresetsFile(rig, rig.dir + "/next.dxfa");
     ASSERT_EQ(next.size(), kAllPresetsFileSize);
     EXPECT_EQ(ReadLe16(next.data() + kFileMasterVolumeAt), 60);
     EXPECT_EQ(ReadLe16(itemAt(next.data() + storedPresetAt(3) + ImageOutputOffset(0), 5)), 20000);
@@ -329,12 +334,10 @@ TEST(ProgramFilesTest, AnAllPresetsFilesSystemBytesGoOutAsTheProgramsOwnControls
 
     // The program's own file, edited: a noise threshold of 200 (the dialog goes to
     // 80), an attenuation of 250 (to 100) and master on 7 (a switch); of the
-    // advanced settings, which stay in the program, g_advByteB 200 (to 120) and
-    // g_advByteD 0 (2..30).
+    // advanced settings, which no write carries but the next file keeps,
+    // g_advByteB 200 (to 120) and g_advByteD 0 (2..30).
     const std::string path = rig.dir + "/system.dxfa";
-    g_allPresetsFilePath = path;
-    ASSERT_EQ(rig.view().SaveAllPresetsFile(), 1);
-    std::vector<std::uint8_t> f = readBytes(path);
+    std::vector<std::uint8_t> f = savedAllPresetsFile(rig, path);
     ASSERT_EQ(f.size(), kAllPresetsFileSize);
     std::uint8_t* system = f.data() + kFileMasterVolumeAt; // g_systemData as the file holds it
     system[kSystemNoiseThresholdByte] = 200;
@@ -370,9 +373,7 @@ TEST(ProgramFilesTest, AnAllPresetsFilesSystemBytesGoOutAsTheProgramsOwnControls
     EXPECT_EQ(writes[1], on);
 
     // The next file keeps what went out.
-    g_allPresetsFilePath = rig.dir + "/system-next.dxfa";
-    ASSERT_EQ(rig.view().SaveAllPresetsFile(), 1);
-    const std::vector<std::uint8_t> next = readBytes(g_allPresetsFilePath);
+    const std::vector<std::uint8_t> next = savedAllPresetsFile(rig, rig.dir + "/system-next.dxfa");
     ASSERT_EQ(next.size(), kAllPresetsFileSize);
     EXPECT_EQ(std::vector<std::uint8_t>(
                   next.begin() + kFileMasterVolumeAt, next.begin() + kFileMasterVolumeAt + kSystemDataSize),
