@@ -41,8 +41,7 @@ void readImage(plat::ArchiveReader& ar, ParamImage& image)
 // The system tail of the all-presets file, in file order.
 struct AllPresetsSystemTail {
     std::array<std::uint8_t, kPcSourceSetSize> pcSourceSet {};
-    std::uint16_t masterVolume = 0;
-    std::array<std::uint8_t, kSystemDataSize - 2> systemData {}; // bytes 2..7
+    std::array<std::uint8_t, kSystemDataSize> systemData {}; // the master volume word, then bytes 2..7
     std::array<std::uint8_t, kFileSpeakerTypes> speakerTypes {};
     std::array<std::uint8_t, kAdvSettingsSize> advSettings {}; // word, 3 bytes, B, byte, D
 };
@@ -50,8 +49,8 @@ struct AllPresetsSystemTail {
 void writeTail(plat::ArchiveWriter& ar, const AllPresetsSystemTail& t)
 {
     ar.writeBytes(t.pcSourceSet);
-    ar.writeU16(t.masterVolume);
-    ar.writeBytes(t.systemData);
+    ar.writeU16(ReadLe16(t.systemData.data() + kSystemMasterVolumeByte));
+    ar.writeBytes(std::span<const std::uint8_t>(t.systemData.data() + 2, kSystemDataSize - 2));
     ar.writeBytes(t.speakerTypes);
     // The advanced-settings block: a 16-bit word, then six bytes (5 = B, 7 = D).
     ar.writeU16(ReadLe16(t.advSettings.data()));
@@ -61,8 +60,8 @@ void writeTail(plat::ArchiveWriter& ar, const AllPresetsSystemTail& t)
 void readTail(plat::ArchiveReader& ar, AllPresetsSystemTail& t)
 {
     ar.readBytes(t.pcSourceSet);
-    t.masterVolume = ar.readU16();
-    ar.readBytes(t.systemData);
+    WriteLe16(t.systemData.data() + kSystemMasterVolumeByte, ar.readU16());
+    ar.readBytes(std::span<std::uint8_t>(t.systemData.data() + 2, kSystemDataSize - 2));
     ar.readBytes(t.speakerTypes);
     WriteLe16(t.advSettings.data(), ar.readU16());
     ar.readBytes(std::span<std::uint8_t>(t.advSettings.data() + 2, kAdvSettingsSize - 2));
@@ -73,9 +72,12 @@ void checkTail(AllPresetsSystemTail& t)
     for (std::uint8_t& code : t.speakerTypes)
         code = static_cast<std::uint8_t>(CheckedSpeakerCode(code));
     CheckPcSourceSet(t.pcSourceSet.data());
-    // Stored as the strip shows it: the all-presets send and every later write of
-    // the system block carry it, and the next file keeps it.
-    t.masterVolume = static_cast<std::uint16_t>(limits::MasterVolume(t.masterVolume));
+    // Kept as the program's own controls could have set them: the all-presets send
+    // writes the system block to the device twice, every later write of it (a mute
+    // click, the noise threshold dialog) carries it again, and the next file keeps
+    // it. The master volume is stored as the strip shows it.
+    limits::SystemData(t.systemData.data());
+    limits::AdvSettings(t.advSettings.data());
 }
 
 // The positions the file's outputs take once the view applies them (a position an
@@ -140,9 +142,15 @@ std::uint8_t* modeRow(int row)
 
 // ---- Checks of file values ------------------------------------------------------------
 
-int CheckedSpeakerCode(int code) { return limits::SpeakerCode(code); }
+int CheckedSpeakerCode(int code)
+{
+    return limits::SpeakerCode(code);
+}
 
-CrossoverRecord CheckedFileCrossover(const CrossoverRecord& in) { return limits::Crossover(in); }
+CrossoverRecord CheckedFileCrossover(const CrossoverRecord& in)
+{
+    return limits::Crossover(in);
+}
 
 void CheckPcSourceSet(std::uint8_t* set)
 {
@@ -231,8 +239,7 @@ int CKWM471Doc::SerializeAllPresets(plat::ArchiveWriter& ar)
         fillLiveImageForSave();
         live = g_deviceImage;
         std::copy_n(g_pcSourceSet, kPcSourceSetSize, tail.pcSourceSet.begin());
-        tail.masterVolume = ReadLe16(g_systemData + kSystemMasterVolumeByte);
-        std::copy_n(g_systemData + 2, tail.systemData.size(), tail.systemData.begin());
+        std::copy_n(g_systemData, kSystemDataSize, tail.systemData.begin());
         std::copy_n(g_systemSpkType, kFileSpeakerTypes, tail.speakerTypes.begin());
         std::copy_n(g_advSettings, kAdvSettingsSize, tail.advSettings.begin());
     }
@@ -267,8 +274,7 @@ int CKWM471Doc::SerializeAllPresets(plat::ArchiveReader& ar)
     g_deviceImage = live;
     g_presetLocked = IsImageLocked(g_deviceImage) ? 1 : 0;
     std::copy(tail.pcSourceSet.begin(), tail.pcSourceSet.end(), g_pcSourceSet);
-    WriteLe16(g_systemData + kSystemMasterVolumeByte, tail.masterVolume);
-    std::copy(tail.systemData.begin(), tail.systemData.end(), g_systemData + 2);
+    std::copy(tail.systemData.begin(), tail.systemData.end(), g_systemData);
     std::copy(tail.speakerTypes.begin(), tail.speakerTypes.end(), g_systemSpkType);
     std::copy(tail.advSettings.begin(), tail.advSettings.end(), g_advSettings);
     m_data.LoadFromImage(g_deviceImage, CKTV_Data::kLoadKindFile);

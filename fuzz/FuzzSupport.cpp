@@ -228,6 +228,20 @@ void checkSpeakerCodes()
         check(g_systemSpkType[i] <= 24, "speaker position outside 0..24");
 }
 
+void checkSystemBytes()
+{
+    const std::uint8_t* s = g_systemData;
+    check(u16(s + kSystemMasterVolumeByte) <= 66, "master volume above 66");
+    check(s[kSystemSettingByte2] <= 100, "system byte 2 above 100");
+    check(s[kSystemNoiseThresholdByte] <= 80, "noise threshold above 80");
+    check(s[kSystemSourcePickedByte] <= 1, "mixing flag other than 0 or 1");
+    check(s[kSystemNoiseValueByte] <= 100, "main-source attenuation above 100");
+    check(s[kSystemMasterOnByte] <= 1, "master on other than 0 or 1");
+    check(s[kSystemSettingByte7] <= 100, "system byte 7 above 100");
+    check(g_advByteB <= 120, "advanced byte B above 120");
+    check(within(g_advByteD, 2, 30), "advanced byte D outside 2..30");
+}
+
 std::unique_ptr<CSendData> requestForFuzz(std::uint8_t kind, std::uint8_t a, std::uint8_t b, std::uint8_t c)
 {
     const int preset = c % (dsplink::frame::kStoredPresets + 1);

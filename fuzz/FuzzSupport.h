@@ -60,6 +60,11 @@ std::array<std::uint8_t, kOutputs> positionsInForce();
 void checkCrossover(const CrossoverRecord& r);
 // g_systemSpkType bytes 0..11 are speaker positions.
 void checkSpeakerCodes();
+// g_systemData and g_advSettings hold only what the program's own controls set:
+// master volume 0..66, byte 2 up to 100, noise threshold up to 80, the mixing flag
+// and master on 0 or 1, attenuation up to 100, byte 7 up to 100; g_advByteB up to
+// 120, g_advByteD 2..30.
+void checkSystemBytes();
 
 std::vector<std::uint8_t> bytesOf(std::span<const std::uint8_t> s);
 

@@ -5,14 +5,14 @@
 //   A loaded preset satisfies the model's limits, the tweeter rule included: in
 //   the data set and in every image the file brought (the live one and, for all
 //   presets, the six stored ones, judged with the positions the file brings), and
-//   an all-presets file's master volume is one the strip shows.
+//   an all-presets file's system bytes are ones the program's own controls set
+//   (its master volume one the strip shows).
 //   What a load leaves stores, loads and stores again to the same bytes.
 
 #include "fuzz/FuzzSupport.h"
 
 #include "model/Globals.h"
 #include "model/SpeakerRules.h"
-#include "model/ValueLimits.h"
 #include "platform/ByteArchive.h"
 
 #include <cstddef>
@@ -80,7 +80,8 @@ void checkLoadedPresets(CKWM471Doc& doc)
     checkImageLimits(g_deviceImage, positions.data(), false);
     for (const ParamImage& p : g_machinePresets)
         checkImageLimits(p, positions.data(), true);
-    check(ReadLe16(g_systemData + kSystemMasterVolumeByte) <= limits::kMasterVolumeMax, "master volume above its limit");
+    // Both system-block writes of the all-presets send carry these bytes.
+    checkSystemBytes();
 }
 
 } // namespace

@@ -93,6 +93,24 @@ void presetFiles(Corpus& c)
             c.add(k.target, w.data());
         }
     }
+    // The program's own all-presets file edited past every system range: each run
+    // starts by loading it, so a byte that gets through unlimited fails at once.
+    resetModel();
+    plat::ArchiveWriter w;
+    check(document().SerializeAllPresets(w) == 1, "a seed file could not be stored");
+    Bytes edited = w.data();
+    check(edited.size() == kAllPresetsFileSize, "the all-presets seed has another size");
+    constexpr std::size_t kSystemDataAt = 35028; // g_systemData, then the positions, then g_advSettings
+    constexpr std::size_t kAdvSettingsAt = 35048;
+    edited[kSystemDataAt + kSystemSettingByte2] = 255;
+    edited[kSystemDataAt + kSystemNoiseThresholdByte] = 200;
+    edited[kSystemDataAt + kSystemSourcePickedByte] = 9;
+    edited[kSystemDataAt + kSystemNoiseValueByte] = 250;
+    edited[kSystemDataAt + kSystemMasterOnByte] = 7;
+    edited[kSystemDataAt + kSystemSettingByte7] = 255;
+    edited[kAdvSettingsAt + kAdvByteBIndex] = 200;
+    edited[kAdvSettingsAt + kAdvByteDIndex] = 0;
+    c.add("fuzz_all_presets_file", edited);
 }
 
 void archives(Corpus& c)

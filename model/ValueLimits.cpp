@@ -24,6 +24,11 @@ void limitFlag(std::uint8_t& b)
     b = b != 0 ? 1 : 0;
 }
 
+void atMost(std::uint8_t& b, int max)
+{
+    b = static_cast<std::uint8_t>(std::min<int>(b, max));
+}
+
 void limitBands(std::uint8_t* block, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -160,6 +165,24 @@ void Preset(ParamImage& image, const std::uint8_t* positions)
 int MasterVolume(int volume)
 {
     return volume >= 0 && volume <= kMasterVolumeMax ? volume : kMasterVolumeDefault;
+}
+
+void SystemData(std::uint8_t* block)
+{
+    WriteLe16(block + kSystemMasterVolumeByte, MasterVolume(ReadLe16(block + kSystemMasterVolumeByte)));
+    atMost(block[kSystemSettingByte2], kSystemByte2Max);
+    atMost(block[kSystemNoiseThresholdByte], kNoiseThresholdMax);
+    limitFlag(block[kSystemSourcePickedByte]);
+    atMost(block[kSystemNoiseValueByte], kSourceAttenuationMax);
+    limitFlag(block[kSystemMasterOnByte]);
+    atMost(block[kSystemSettingByte7], kSystemByte7Max);
+}
+
+void AdvSettings(std::uint8_t* block)
+{
+    atMost(block[kAdvByteBIndex], kAdvByteBMax);
+    block[kAdvByteDIndex]
+        = static_cast<std::uint8_t>(std::clamp<int>(block[kAdvByteDIndex], kAdvByteDMin, kAdvByteDMax));
 }
 
 void SpeakerCodes(std::uint8_t* codes, int count)

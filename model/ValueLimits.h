@@ -60,6 +60,27 @@ void SpeakerCodes(std::uint8_t* codes, int count);
 // above 66, which is taken as 60 (0 dB).
 int MasterVolume(int volume);
 
+// The rest of the system block (system item 5) as the program's own controls set
+// it: the advanced settings' time (byte 2, 0.00..1.00 s), the noise threshold
+// dialog's threshold (byte 3, -120..-40 dBu) and main-source attenuation (byte 5,
+// 100..0 %), and the advanced settings' second threshold (byte 7, -120..-20 dBu).
+constexpr int kSystemByte2Max = 100;
+constexpr int kNoiseThresholdMax = 80;
+constexpr int kSourceAttenuationMax = 100;
+constexpr int kSystemByte7Max = 100;
+// The advanced settings' g_advByteB (-120..0) and g_advByteD (2..30 s).
+constexpr int kAdvByteBMax = 120;
+constexpr int kAdvByteDMin = 2;
+constexpr int kAdvByteDMax = 30;
+
+// The eight bytes of g_systemData, in place: the master volume as MasterVolume,
+// bytes 2, 3, 5 and 7 brought down to their maxima, the mixing flag (byte 4) and
+// master on (byte 6) 0 or 1 (any other value reads as set, and as on).
+void SystemData(std::uint8_t* block);
+// The eight bytes of g_advSettings, in place: g_advByteB and g_advByteD into their
+// ranges; the reserved bytes are kept as they stand.
+void AdvSettings(std::uint8_t* block);
+
 // Output gain and delay as the item writers put them into the image.
 int OutputGain(int gain);
 int Delay(int steps);

@@ -12,8 +12,8 @@
 #include "link/DeviceFrame.h"
 #include "model/Filter.h"
 #include "model/Globals.h"
-#include "model/KTV_Data.h"
 #include "model/InitAllData.h"
+#include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/ValueLimits.h"
 #include "pages/input/CGainDlg.h"
@@ -61,7 +61,10 @@ struct Chooser {
     }
 };
 
-int gainOf(ProgramRig& rig, int output) { return rig.view().Data().GetOutData(output)->GetGain(); }
+int gainOf(ProgramRig& rig, int output)
+{
+    return rig.view().Data().GetOutData(output)->GetGain();
+}
 
 TEST(ProgramFilesTest, APresetSavedAndReadBackRestoresTheModelAndNamesThePreset)
 {
@@ -176,10 +179,20 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// The all-presets file the program saves at `path` (empty when the save failed).
+std::vector<std::uint8_t> savedAllPresetsFile(ProgramRig& rig, const std::string& path)
+{
+    g_allPresetsFilePath = path;
+    if (rig.view().SaveAllPresetsFile() != 1)
+        return {};
+    return readBytes(path);
+}
+
 // Offsets in an all-presets file.
 constexpr std::size_t kFileLiveAt = 20 + kMachinePresets * kParamImageSize;
 constexpr std::size_t kFileMasterVolumeAt = 35028;
 constexpr std::size_t kFilePositionsAt = 35036;
+constexpr std::size_t kFileAdvSettingsAt = 35048;
 constexpr std::size_t storedPresetAt(int p)
 {
     return 20 + static_cast<std::size_t>(p - 1) * kParamImageSize;
@@ -241,9 +254,7 @@ TEST(ProgramFilesTest, AnEditedAllPresetsFileReachesModelScreenAndDeviceOnlyWith
 
     // A file the program wrote, then edited by hand.
     const std::string path = rig.dir + "/edited.dxfa";
-    g_allPresetsFilePath = path;
-    ASSERT_EQ(rig.view().SaveAllPresetsFile(), 1);
-    std::vector<std::uint8_t> f = readBytes(path);
+    std::vector<std::uint8_t> f = savedAllPresetsFile(rig, path);
     ASSERT_EQ(f.size(), kAllPresetsFileSize);
     std::uint8_t positions[kOutputs];
     std::copy(kDefaultOutputSpeakerTypes.begin(), kDefaultOutputSpeakerTypes.end(), positions);
@@ -305,12 +316,70 @@ TEST(ProgramFilesTest, AnEditedAllPresetsFileReachesModelScreenAndDeviceOnlyWith
     EXPECT_GE(expectOnlyLimitedWrites(rig.device.requests(), positions), 1);
 
     // And the next file keeps it.
-    g_allPresetsFilePath = rig.dir + "/next.dxfa";
-    ASSERT_EQ(rig.view().SaveAllPresetsFile(), 1);
-    std::vector<std::uint8_t> next = readBytes(g_allPresetsFilePath);
+    std::vector<std::uint8_t> next = savedAllPresetsFile(rig, rig.dir + "/next.dxfa");
     ASSERT_EQ(next.size(), kAllPresetsFileSize);
     EXPECT_EQ(ReadLe16(next.data() + kFileMasterVolumeAt), 60);
     EXPECT_EQ(ReadLe16(itemAt(next.data() + storedPresetAt(3) + ImageOutputOffset(0), 5)), 20000);
+    rig.stop();
+}
+
+TEST(ProgramFilesTest, AnAllPresetsFilesSystemBytesGoOutAsTheProgramsOwnControlsCouldSetThem)
+{
+    namespace fr = dsplink::frame;
+    ProgramRig rig;
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.waitSynced());
+    Chooser chooser;
+    chooser.install(rig.view());
+
+    // The program's own file, edited: a noise threshold of 200 (the dialog goes to
+    // 80), an attenuation of 250 (to 100) and master on 7 (a switch); of the
+    // advanced settings, which no write carries but the next file keeps,
+    // g_advByteB 200 (to 120) and g_advByteD 0 (2..30).
+    const std::string path = rig.dir + "/system.dxfa";
+    std::vector<std::uint8_t> f = savedAllPresetsFile(rig, path);
+    ASSERT_EQ(f.size(), kAllPresetsFileSize);
+    std::uint8_t* system = f.data() + kFileMasterVolumeAt; // g_systemData as the file holds it
+    system[kSystemNoiseThresholdByte] = 200;
+    system[kSystemNoiseValueByte] = 250;
+    system[kSystemMasterOnByte] = 7;
+    f[kFileAdvSettingsAt + kAdvByteBIndex] = 200;
+    f[kFileAdvSettingsAt + kAdvByteDIndex] = 0;
+    std::vector<std::uint8_t> expected(system, system + kSystemDataSize);
+    writeBytes(path, f);
+    expected[kSystemNoiseThresholdByte] = 80;
+    expected[kSystemNoiseValueByte] = 100;
+
+    rig.device.clearRecords();
+    chooser.path = QString::fromStdString(path);
+    rig.view().OnMenuCommand(ViewMenus::kCmdReadAllPresetsFile);
+    ASSERT_TRUE(rig.runUntil(
+        [&] { return g_transferActive == 0 && rig.writesOf(kBlockTypeSystem, fr::kSysSystemData, 0) >= 2; }, 20s));
+    EXPECT_TRUE(rig.notices().empty());
+
+    // The send mutes the outputs with the first write and switches them on again
+    // with the last; both carry the rest of the block as the dialogs could set it.
+    std::vector<std::vector<std::uint8_t>> writes;
+    for (const dsptest::FrameRecord& r : rig.device.requests())
+        if (r.header.command == fr::kCommandWrite && r.header.blockType == fr::kBlockSystem
+            && r.header.channel == fr::kSysSystemData)
+            writes.push_back(r.payload);
+    ASSERT_EQ(writes.size(), 2u);
+    std::vector<std::uint8_t> muted = expected;
+    muted[kSystemMasterOnByte] = 0;
+    std::vector<std::uint8_t> on = expected;
+    on[kSystemMasterOnByte] = 1;
+    EXPECT_EQ(writes[0], muted);
+    EXPECT_EQ(writes[1], on);
+
+    // The next file keeps what went out.
+    const std::vector<std::uint8_t> next = savedAllPresetsFile(rig, rig.dir + "/system-next.dxfa");
+    ASSERT_EQ(next.size(), kAllPresetsFileSize);
+    EXPECT_EQ(std::vector<std::uint8_t>(
+                  next.begin() + kFileMasterVolumeAt, next.begin() + kFileMasterVolumeAt + kSystemDataSize),
+        on);
+    EXPECT_EQ(next[kFileAdvSettingsAt + kAdvByteBIndex], 120);
+    EXPECT_EQ(next[kFileAdvSettingsAt + kAdvByteDIndex], 2);
     rig.stop();
 }
 

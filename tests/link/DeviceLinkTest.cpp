@@ -3,10 +3,10 @@
 // version, full reads, a change reaching the wire, rejections, silence, split and
 // merged replies, whole-preset transfers, and stopping.
 
+#include "link/DeviceLink.h"
 #include "link/BulkTransfer.h"
 #include "link/CKTVCommand.h"
 #include "link/CNet_Socket.h"
-#include "link/DeviceLink.h"
 #include "link/FrameBuilders.h"
 #include "link/HidTransport.h"
 #include "link/ReplyMessages.h"
@@ -34,7 +34,10 @@ protected:
     LinkRig rig;
 };
 
-std::string wireName(const ::testing::TestParamInfo<Wire>& info) { return info.param == Wire::Tcp ? "Tcp" : "Usb"; }
+std::string wireName(const ::testing::TestParamInfo<Wire>& info)
+{
+    return info.param == Wire::Tcp ? "Tcp" : "Usb";
+}
 
 } // namespace
 
@@ -47,8 +50,8 @@ TEST_P(LinkTest, HandshakeVersionAndFullRead)
     // What the view does on a matching version: names and system items, then the live settings.
     dsptest::FakeImage live = patternImage(7);
     rig.device.setLiveImage(live);
-    rig.device.setSystemItem(fr::kSysSystemData, {1, 2, 3, 4, 5, 6, 1, 8});
-    rig.device.setSystemItem(fr::kSysSourceSet, {8, 7, 6, 5, 4, 3, 2, 1});
+    rig.device.setSystemItem(fr::kSysSystemData, { 1, 2, 3, 4, 5, 6, 1, 8 });
+    rig.device.setSystemItem(fr::kSysSourceSet, { 8, 7, 6, 5, 4, 3, 2, 1 });
     {
         std::lock_guard lock(g_sendLock);
         rig.bulk.RequestDeviceState(1);
@@ -57,19 +60,20 @@ TEST_P(LinkTest, HandshakeVersionAndFullRead)
     ASSERT_TRUE(rig.view.waitFor(kMsgPresetReceived, 1, 10s));
     EXPECT_EQ(rig.view.last(kMsgPresetReceived)->wParam, 0u);
     EXPECT_TRUE(rig.liveBlocksEqual(live));
-    EXPECT_EQ(rig.systemData(), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6, 1, 8}));
-    EXPECT_EQ(rig.sourceSet(), (std::vector<std::uint8_t>{8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(rig.systemData(), (std::vector<std::uint8_t> { 1, 2, 3, 4, 5, 6, 1, 8 }));
+    EXPECT_EQ(rig.sourceSet(), (std::vector<std::uint8_t> { 8, 7, 6, 5, 4, 3, 2, 1 }));
     EXPECT_EQ(rig.view.count(WM_LINK_LOST), 0u);
 }
 
 TEST_P(LinkTest, ChangeReachesTheDeviceAndItsAnswerRetiresIt)
 {
     ASSERT_TRUE(rig.view.waitFor(kMsgVersionReceived, 1, 5s));
-    const std::uint8_t band[8] = {0x10, 0x27, 0x58, 0x02, 0x0A, 0x00, 0x01, 0x00};
+    const std::uint8_t band[8] = { 0x10, 0x27, 0x58, 0x02, 0x0A, 0x00, 0x01, 0x00 };
     rig.changeOutputItem(2, 0, band);
     const auto rec = rig.waitForRequest(
         [](const dsptest::FrameRecord& r) {
-            return r.header.command == fr::kCommandWrite && r.header.blockType == fr::kBlockOutput && r.header.channel == 2;
+            return r.header.command == fr::kCommandWrite && r.header.blockType == fr::kBlockOutput
+                && r.header.channel == 2;
         },
         3s);
     ASSERT_TRUE(rec.has_value());
@@ -92,8 +96,8 @@ TEST_P(LinkTest, ModelSetterReachesTheWireAsTheBasicItem)
     data.GetOutData(3)->SetGain(432);
     const auto rec = rig.waitForRequest(
         [](const dsptest::FrameRecord& r) {
-            return r.header.command == fr::kCommandWrite && r.header.blockType == fr::kBlockOutput &&
-                   r.header.channel == 3;
+            return r.header.command == fr::kCommandWrite && r.header.blockType == fr::kBlockOutput
+                && r.header.channel == 3;
         },
         3s);
     ASSERT_TRUE(rec.has_value());
@@ -113,7 +117,7 @@ TEST_P(LinkTest, RejectedPacketIsSentAgain)
 {
     ASSERT_TRUE(rig.view.waitFor(kMsgVersionReceived, 1, 5s));
     rig.settle();
-    rig.device.setSystemItem(fr::kSysSystemData, {0, 0, 0, 0, 0, 0, 1, 0});
+    rig.device.setSystemItem(fr::kSysSystemData, { 0, 0, 0, 0, 0, 0, 1, 0 });
     // The read itself is refused, not a status poll that may go out first.
     rig.device.injectFaultFor(Fault::Reject, [](const fr::FrameHeader& h) {
         return h.command == fr::kCommandRead && h.blockType == fr::kBlockSystem && h.channel == fr::kSysSystemData;
@@ -182,7 +186,7 @@ TEST_P(LinkTest, SendAndReadAllPresetsWithProgress)
 
     // Back again into blank local images.
     for (int p = 1; p <= fr::kStoredPresets; ++p)
-        rig.setStoredPreset(p, dsptest::FakeImage{});
+        rig.setStoredPreset(p, dsptest::FakeImage {});
     rig.progress.clear();
     rig.view.clear();
     ASSERT_EQ(rig.bulk.ReadAllPresetsFromDevice(), 1);
@@ -199,7 +203,8 @@ TEST_P(LinkTest, StopEndsPromptlyWhileATransactionWaits)
 {
     ASSERT_TRUE(rig.view.waitFor(kMsgVersionReceived, 1, 5s));
     rig.device.setPermanentFault(Fault::Silence);
-    std::this_thread::sleep_for(300ms); // a read is now waiting for an answer
+    // The next request meets the silence: its transaction waits for an answer.
+    ASSERT_TRUE(rig.device.waitForRequests(rig.device.requestCount() + 1, 3s));
     const auto t0 = std::chrono::steady_clock::now();
     rig.link.StopIoThread(1);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 800ms);
@@ -217,7 +222,8 @@ TEST_P(LinkTest, LongCommandIsReportedAsTheDeviceAnsweredIt)
     EXPECT_EQ(rig.view.last(kMsgLongCommandDone)->lParam, 1); // acknowledged, not "rejected"
 
     rig.device.injectFaultFor(Fault::Reject, [](const fr::FrameHeader& h) {
-        return h.command == fr::kCommandWrite && h.blockType == fr::kBlockSystem && h.channel == kSysItemFactoryDefaults;
+        return h.command == fr::kCommandWrite && h.blockType == fr::kBlockSystem
+            && h.channel == kSysItemFactoryDefaults;
     });
     rig.bulk.SendSystemCommand(kSysItemFactoryDefaults, 0);
     ASSERT_TRUE(rig.view.waitFor(kMsgLongCommandDone, 2, 5s));

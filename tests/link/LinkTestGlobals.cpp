@@ -25,6 +25,7 @@ void resetLinkGlobalsForTest()
     g_dataModified = 0;
     g_handshakeMode = 0;
     g_emptyReplySeen = 0;
+    g_comEmptyPolls = 0;
     for (int i = 0; i < kOutputs; ++i)
         g_linkGroup[static_cast<std::size_t>(i)] = i;
     ResetTransferFlags();

@@ -257,8 +257,11 @@ TEST_F(SerialPortTest, FourTimeOutsCloseThePort)
     EXPECT_EQ(view.last(kLinkLost)->lParam, kLinkLostSerial);
     EXPECT_EQ(view.last(kLinkLost)->wParam, 0u);
     EXPECT_TRUE(port.IsPortClosed());
-    // Sent, read again, sent again, read again, given up.
+    // Sent, read again, sent again, read again, given up: two requests, and each
+    // read again found the line empty. Giving up at the third time-out would skip
+    // the second read.
     EXPECT_EQ(device.requestCount(), 2u);
+    EXPECT_EQ(g_comEmptyPolls.load(), 2);
     EXPECT_FALSE(port.WaitForReply(0ms));
     // The thread waits for the stop request, then ends with its port-closed code.
     EXPECT_TRUE(port.IsThreadAlive());

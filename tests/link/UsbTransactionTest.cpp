@@ -7,10 +7,12 @@
 #include "model/Globals.h"
 #include "platform/Clock.h"
 #include "platform/RecordingTarget.h"
+#include "tests/link/LinkRig.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -26,7 +28,7 @@ public:
     TransportKind kind() const override { return TransportKind::UsbHid; }
     bool open() override { return true; }
     bool isOpen() const override { return true; }
-    void close() override {}
+    void close() override { }
     bool write(std::span<const std::uint8_t> bytes) override
     {
         std::lock_guard lock(m_mutex);
@@ -36,20 +38,32 @@ public:
     ReadResult read(std::span<std::uint8_t> buffer, std::chrono::milliseconds) override
     {
         std::this_thread::sleep_for(2ms);
-        ++m_reads;
-        std::fill(buffer.begin(), buffer.begin() + dsplink::kHidReportSize, std::uint8_t{0x11});
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_reads;
+        }
+        m_readCv.notify_all();
+        std::fill(buffer.begin(), buffer.begin() + dsplink::kHidReportSize, std::uint8_t { 0x11 });
         buffer[0] = 0;
-        return {ReadStatus::Data, dsplink::kHidReportSize};
+        return { ReadStatus::Data, dsplink::kHidReportSize };
     }
     std::size_t writes()
     {
         std::lock_guard lock(m_mutex);
         return m_written.size();
     }
-    std::atomic<int> m_reads{0};
+    // True once `n` reads were made: the transaction has taken its start time, so
+    // moving the clock from then on counts against it.
+    bool waitForReads(int n, std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_readCv.wait_for(lock, limit, [&] { return m_reads >= n; });
+    }
 
 private:
     std::mutex m_mutex;
+    std::condition_variable m_readCv;
+    int m_reads = 0;
     std::vector<std::vector<std::uint8_t>> m_written;
 };
 
@@ -71,7 +85,7 @@ protected:
     plat::RecordingTarget view;
     plat::ManualClock clock;
     CKTVCommand command;
-    DeviceLink link{command, &view, clock};
+    DeviceLink link { command, &view, clock };
     NoiseTransport usb;
 };
 
@@ -80,18 +94,21 @@ protected:
 TEST_F(UsbTransaction, ReportsThatNeverCompleteAFrameLoseTheLinkAfterThreeSeconds)
 {
     command.AddCommand(BuildSystemReadRequest(fr::kSysVersion, 0));
-    std::atomic<bool> done{false};
+    std::atomic<bool> done { false };
     std::thread worker([&] {
         link.UsbTransaction();
         done = true;
     });
-    std::this_thread::sleep_for(100ms);
-    EXPECT_FALSE(done.load()); // noise keeps it reading
+    // Noise keeps it reading while the clock stands.
+    const bool reading = usb.waitForReads(20, 5s);
+    EXPECT_FALSE(done.load());
     EXPECT_EQ(view.count(WM_LINK_LOST), 0u);
     EXPECT_EQ(usb.writes(), 1u); // the 24-byte read request: one report
     clock.advance(3100ms);
-    ASSERT_TRUE(view.waitFor(WM_LINK_LOST, 1, 2s));
+    const bool lost = view.waitFor(WM_LINK_LOST, 1, 2s);
     worker.join();
+    ASSERT_TRUE(reading);
+    ASSERT_TRUE(lost);
     EXPECT_TRUE(done.load());
     EXPECT_EQ(view.last(WM_LINK_LOST)->lParam, 0);
     EXPECT_EQ(command.GetCommandCount(), 1); // the unanswered head stays
@@ -105,9 +122,10 @@ TEST_F(UsbTransaction, EmptyQueueSendsTheNextChangeInTheSameTransaction)
         next = PendingWrite::status();
     });
     std::thread worker([&] { link.UsbTransaction(); });
-    std::this_thread::sleep_for(50ms);
+    const bool reading = usb.waitForReads(1, 5s);
     clock.advance(3100ms);
     worker.join();
+    ASSERT_TRUE(reading);
     EXPECT_EQ(polled, 1);
     EXPECT_EQ(usb.writes(), 1u); // the status request went out at once
 }
@@ -130,20 +148,17 @@ TEST(IoWorker, StartSuspendResumeAndStop)
     link.StartIoThread();
     EXPECT_FALSE(link.events().isSet(kIoEventTransfer));
 
+    // Running first, so that the suspension below is the worker's own.
+    ASSERT_TRUE(waitUntil([&] { return link.IoResumed() == 1; }, 2s));
     link.events().set(kIoEventSuspend);
-    const auto until = std::chrono::steady_clock::now() + 2s;
-    while (link.IoResumed() != 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(link.IoResumed(), 0);
+    ASSERT_TRUE(waitUntil([&] { return link.IoResumed() == 0; }, 2s));
     link.events().reset(kIoEventSuspend);
     link.ResumeIoThread();
-    const auto until2 = std::chrono::steady_clock::now() + 2s;
-    while (link.IoResumed() == 0 && std::chrono::steady_clock::now() < until2)
-        std::this_thread::sleep_for(1ms);
-    EXPECT_EQ(link.IoResumed(), 1);
+    ASSERT_TRUE(waitUntil([&] { return link.IoResumed() == 1; }, 2s));
 
-    link.events().set(kIoEventSuspend); // stopping a suspended worker
-    std::this_thread::sleep_for(20ms);
+    // Stopping a suspended worker.
+    link.events().set(kIoEventSuspend);
+    ASSERT_TRUE(waitUntil([&] { return link.IoResumed() == 0; }, 2s));
     const auto t0 = std::chrono::steady_clock::now();
     link.StopIoThread(1);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 800ms);

@@ -7,7 +7,10 @@
 #include "controls/CGradientProgressCtrl.h"
 #include "link/FirmwareImage.h"
 #include "link/FirmwarePacketizer.h"
+#include "link/UpgradeMessages.h"
 #include "model/Globals.h"
+#include "res/SkinFonts.h"
+#include "tests/app/LayoutProbe.h"
 #include "tests/linkwin/UpgradeRig.h"
 
 #include <QDir>
@@ -347,19 +350,43 @@ TEST_F(UpgradeDlgTest, BothTransportsOfferedInAPopup)
     rig->closeDialog();
 }
 
-TEST_F(UpgradeDlgTest, ChineseTextsFitTheWindow)
+TEST_F(UpgradeDlgTest, TextsFitTheWindowInBothLanguages)
 {
-    g_chineseUi = 1;
-    CUpgradeDlg& dlg = rig->openDialog();
-    EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("设备固件更新"));
-    EXPECT_EQ(dlg.QuitButton()->text(), QString::fromUtf8("退出"));
-    dlg.SetStatusText(QString::fromUtf8("固件更新开始 请勿中断"));
-    dlg.Progress()->SetRange(0, 200);
-    dlg.Progress()->SetPos(90);
-    rig->pumpFor(20ms);
-    saveShot(dlg, QStringLiteral("upgrade-chinese.png"));
+    // Judged from what the dialog paints: every status line the update can show,
+    // over a bar showing its percentage, in the program's faces.
+    const struct {
+        int chinese;
+        const char* title;
+        const char* quit;
+        const char* picture;
+    } languages[] = {
+        { 1, "设备固件更新", "退出", "upgrade-chinese.png" },
+        { 0, "Device Firmware Update", "Quit", "upgrade-english.png" },
+    };
+    layoutprobe::CheckOptions options;
+    options.faces = { QString::fromUtf8(res::kSansFace), QString::fromUtf8(res::kChineseFace) };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.picture);
+        g_chineseUi = l.chinese;
+        CUpgradeDlg& dlg = rig->openDialog();
+        EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8(l.title));
+        EXPECT_EQ(dlg.QuitButton()->text(), QString::fromUtf8(l.quit));
+        dlg.Progress()->SetRange(0, 200);
+        dlg.Progress()->SetPos(90);
+        for (int s = static_cast<int>(UpgradeStatus::Empty); s <= static_cast<int>(UpgradeStatus::Failed); ++s) {
+            const QString text = QString::fromUtf8(UpgradeStatusText(static_cast<UpgradeStatus>(s), l.chinese != 0));
+            SCOPED_TRACE(text.toStdString());
+            dlg.SetStatusText(text);
+            const auto findings = layoutprobe::check(&dlg, options);
+            EXPECT_TRUE(findings.empty()) << layoutprobe::describe(findings).toStdString();
+        }
+        // The longest line in the picture.
+        dlg.SetStatusText(QString::fromUtf8(UpgradeStatusText(UpgradeStatus::Begins, l.chinese != 0)));
+        rig->pumpFor(20ms);
+        saveShot(dlg, QString::fromLatin1(l.picture));
+        rig->closeDialog();
+    }
     g_chineseUi = 0;
-    rig->closeDialog();
 }
 
 TEST_F(UpgradeDlgTest, DeviceThatCannotBeOpenedAtOnceIsTriedAgain)

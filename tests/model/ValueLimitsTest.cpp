@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -228,4 +229,64 @@ TEST(ValueLimitsMaster, AVolumeTheStripCannotShowIsTakenAsZeroDecibels)
     } cases[] = { { 0, 0 }, { 1, 1 }, { 60, 60 }, { 66, 66 }, { 67, 60 }, { 200, 60 }, { 0xFFFF, 60 }, { -1, 60 } };
     for (const auto& c : cases)
         EXPECT_EQ(limits::MasterVolume(c.stored), c.taken) << c.stored;
+}
+
+TEST(ValueLimitsMaster, SystemBytesKeepWhatTheProgramsOwnControlsSet)
+{
+    // Byte by byte of the system block: the edges the dialogs allow stay, values
+    // past them come down to the edge, the two switches read as set when not 0.
+    const struct {
+        int at;
+        std::uint8_t stored;
+        std::uint8_t taken;
+    } cases[] = {
+        { kSystemSettingByte2, 100, 100 },
+        { kSystemSettingByte2, 101, 100 },
+        { kSystemNoiseThresholdByte, 0, 0 },
+        { kSystemNoiseThresholdByte, 80, 80 },
+        { kSystemNoiseThresholdByte, 81, 80 },
+        { kSystemNoiseThresholdByte, 200, 80 },
+        { kSystemSourcePickedByte, 1, 1 },
+        { kSystemSourcePickedByte, 9, 1 },
+        { kSystemNoiseValueByte, 100, 100 },
+        { kSystemNoiseValueByte, 250, 100 },
+        { kSystemMasterOnByte, 0, 0 },
+        { kSystemMasterOnByte, 1, 1 },
+        { kSystemMasterOnByte, 7, 1 },
+        { kSystemMasterOnByte, 255, 1 },
+        { kSystemSettingByte7, 100, 100 },
+        { kSystemSettingByte7, 255, 100 },
+    };
+    const std::uint8_t valid[kSystemDataSize] = { 66, 0, 100, 80, 0, 100, 1, 100 };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "byte " << c.at << " = " << int(c.stored));
+        std::uint8_t block[kSystemDataSize];
+        std::copy(std::begin(valid), std::end(valid), block);
+        block[c.at] = c.stored;
+        limits::SystemData(block);
+        for (int i = 0; i < kSystemDataSize; ++i)
+            EXPECT_EQ(block[i], i == c.at ? c.taken : valid[i]) << i;
+    }
+    // The master volume word goes as MasterVolume takes it.
+    std::uint8_t block[kSystemDataSize] = { 200, 0, 0, 55, 0, 0, 1, 0 };
+    limits::SystemData(block);
+    EXPECT_EQ(u16(block), 60);
+    EXPECT_EQ(block[kSystemNoiseThresholdByte], 55);
+
+    // The advanced settings: g_advByteB 0..120, g_advByteD 2..30, the reserved
+    // bytes as they stand.
+    const std::uint8_t adv[kAdvSettingsSize] = { 0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 200, 0xAA, 0 };
+    std::uint8_t limited[kAdvSettingsSize];
+    std::copy(std::begin(adv), std::end(adv), limited);
+    limits::AdvSettings(limited);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(limited), std::end(limited)),
+        (std::vector<std::uint8_t> { 0xFF, 0xEE, 0xDD, 0xCC, 0xBB, 120, 0xAA, 2 }));
+    limited[kAdvByteDIndex] = 31;
+    limits::AdvSettings(limited);
+    EXPECT_EQ(limited[kAdvByteDIndex], 30);
+    limited[kAdvByteDIndex] = 30;
+    limited[kAdvByteBIndex] = 120;
+    limits::AdvSettings(limited);
+    EXPECT_EQ(limited[kAdvByteDIndex], 30);
+    EXPECT_EQ(limited[kAdvByteBIndex], 120);
 }
