@@ -1,6 +1,6 @@
-// Text that is not a number, typed into the output page's frequency fields as the
-// user types it, changes neither the field nor the model, and nothing reaches the
-// device; a number typed afterwards still does.
+// Text that is not a number, typed into the output page's fields as the user types
+// it, changes neither the field nor the model, and nothing reaches the device; a
+// number typed afterwards still does.
 
 #include "OutputPageHostRecorder.h"
 
@@ -23,6 +23,17 @@ namespace {
 bool isOutputWrite(const dsptest::FrameRecord& r)
 {
     return r.fromHost && r.header.command == dsplink::frame::kCommandWrite && r.header.blockType == kBlockOutput;
+}
+
+// Clicks the focused field where the caret lands after `position` characters.
+void clickCaretTo(QLineEdit& edit, int position)
+{
+    const int y = edit.height() / 2;
+    int x = 0;
+    while (x < edit.width() && edit.cursorPositionAt(QPoint(x, y)) < position)
+        ++x;
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(x, y));
+    ASSERT_EQ(edit.cursorPosition(), position);
 }
 
 void typeAndTab(CNumEdit& field, const QString& text)
@@ -72,6 +83,62 @@ TEST(OutputPageDevice, TextWithoutANumberInAFrequencyFieldSendsNothing)
     typeAndTab(page.BandFreqEdit(3), QStringLiteral("2500"));
     EXPECT_EQ(out.GetBand(3)->GetFreq(), 2500);
     EXPECT_TRUE(rig.waitForRequest(isOutputWrite, 5s).has_value());
+}
+
+// A second click in a focused field puts the caret inside its value; "abc" typed
+// there ("28abc.85" in a Q field) and Enter must not send the number in front of it.
+TEST(OutputPageDevice, MixedTextInAnyFieldSendsNothingOnEnter)
+{
+    dsplink::LinkRig rig;
+    ASSERT_TRUE(rig.connect(dsplink::Wire::Tcp));
+    rig.settle();
+    CKTV_Data& data = rig.useDataSet();
+    data.ResetLinkGroups();
+    g_curOutput = 0;
+
+    outtest::OutputPageHostRecorder host;
+    host.connected = true;
+    COutputDlg page(nullptr, &host);
+    page.AttachData(&data);
+    page.RefreshAll();
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+
+    // The page's visible fields. (The low pass shows 20000Hz, as many characters as
+    // it takes, so nothing can be typed into it; the high pass stands for both.)
+    struct Field {
+        const char* name;
+        CNumEdit* edit;
+    };
+    const Field fields[] = { { "band frequency", &page.BandFreqEdit(3) }, { "band Q", &page.BandQEdit(3) },
+        { "band gain", &page.BandGainEdit(3) }, { "high pass", &page.HighPassEdit() } };
+    CKTV_OutData& out = *data.GetOutData(0);
+    const int bandQ = out.GetBand(3)->GetBandwidthIndex();
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        CNumEdit& edit = *f.edit;
+        ASSERT_FALSE(edit.isReadOnly());
+        const QString shown = edit.text();
+        const int raw = edit.RawValue();
+        const QPoint middle(edit.width() / 2, edit.height() / 2);
+        QTest::mouseClick(&edit, Qt::LeftButton, {}, middle);
+        ASSERT_TRUE(edit.hasFocus());
+        clickCaretTo(edit, 2);
+        QTest::keyClicks(&edit, QStringLiteral("abc"));
+        // The page's fields keep the length limits of their template.
+        const QString mixed = (shown.left(2) + QStringLiteral("abc") + shown.mid(2)).left(edit.maxLength());
+        ASSERT_NE(mixed, shown);
+        ASSERT_EQ(edit.text().toStdString(), mixed.toStdString());
+        QTest::keyClick(&edit, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(edit.hasFocus()) << "Enter moved on";
+        EXPECT_EQ(edit.text().toStdString(), shown.toStdString());
+        EXPECT_EQ(edit.RawValue(), raw);
+    }
+    EXPECT_EQ(out.GetBand(3)->GetBandwidthIndex(), bandQ);
+    // An edit reaches the device within tens of milliseconds; a second is ample.
+    EXPECT_FALSE(rig.waitForRequest(isOutputWrite, 1s).has_value());
 }
 
 } // namespace
