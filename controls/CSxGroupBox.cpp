@@ -1,5 +1,6 @@
 #include "controls/CSxGroupBox.h"
 
+#include "controls/EdgeRing.h"
 #include "controls/SystemColours.h"
 
 #include <cmath>
@@ -91,12 +92,7 @@ void CSxGroupBox::paintEdges(QPainter& painter) const
 {
     QRect r = rect();
     auto ring = [&](const QColor& topLeft, const QColor& bottomRight) {
-        painter.setPen(topLeft);
-        painter.drawLine(r.topLeft(), r.topRight());
-        painter.drawLine(r.topLeft(), r.bottomLeft());
-        painter.setPen(bottomRight);
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-        painter.drawLine(r.topRight(), r.bottomRight());
+        sysc::drawEdgeRing(painter, r, topLeft, bottomRight);
         r.adjust(1, 1, -1, -1);
     };
     if (m_exStyle & WS_EX_DLGMODALFRAME) {
