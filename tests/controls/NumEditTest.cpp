@@ -1,5 +1,6 @@
 // The numeric field as a window: the modified mark, what its owner hears and in
 // which order, colours, and the embedded step button.
+#include "CaretClick.h"
 #include "controls/CBitmapSlider.h"
 #include "controls/CNumEdit.h"
 #include "controls/KitGlobals.h"
@@ -54,6 +55,22 @@ protected:
     {
         field->selectAll();
         QTest::keyClicks(field, text);
+    }
+    // A field as a page sets it up, showing `value`.
+    struct Setup {
+        int mode;
+        int min, max;
+        double scale, offset;
+        const char* suffix;
+        int value;
+    };
+    void setUp(const Setup& f)
+    {
+        field->SetRange(f.min, f.max);
+        field->SetScale(f.scale);
+        field->SetOffset(f.offset);
+        field->SetMode(f.mode, QString::fromLatin1(f.suffix));
+        field->SetValue(f.value);
     }
     void leave()
     {
@@ -159,31 +176,23 @@ TEST_F(NumEditFixture, OwnerReadingTheDelayDuringTheCommitGetsItOnce)
 TEST_F(NumEditFixture, TextWithoutANumberIsRefusedAndTheValueKept)
 {
     struct Case {
-        int mode;
-        int min, max;
-        double scale, offset;
-        const char* suffix;
-        int value;
+        Setup field;
         const char* shown;
         const char* typed; // empty: the text is deleted
     };
     const Case cases[] = {
-        { 8, 20, 20000, 0, 0, "", 1000, "1000Hz", "abc" },
-        { 4, 20, 20000, 0, 0, "", 1000, "1000", "Hz" },
-        { 23, 0, 600, 0.1, 60.0, "", 300, "-30.0dB", "abc" },
-        { 0, 0, 960, 0, 0, "MS", 480, "10.000MS", "ms" },
-        { 11, 0, 295, 0, 0, "", 100, "", "" },
-        { 34, 20, 200, 1.0, 20.0, "", 110, "180°", "-" },
+        { { 8, 20, 20000, 0, 0, "", 1000 }, "1000Hz", "abc" },
+        { { 4, 20, 20000, 0, 0, "", 1000 }, "1000", "Hz" },
+        { { 23, 0, 600, 0.1, 60.0, "", 300 }, "-30.0dB", "abc" },
+        { { 0, 0, 960, 0, 0, "MS", 480 }, "10.000MS", "ms" },
+        { { 11, 0, 295, 0, 0, "", 100 }, "", "" },
+        { { 34, 20, 200, 1.0, 20.0, "", 110 }, "180°", "-" },
     };
     for (const Case& c : cases) {
         for (bool readWhileTyping : { false, true }) {
-            SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode) + " typed '" + c.typed + "'"
+            SCOPED_TRACE(std::string("mode ") + std::to_string(c.field.mode) + " typed '" + c.typed + "'"
                 + (readWhileTyping ? " read while typing" : ""));
-            field->SetRange(c.min, c.max);
-            field->SetScale(c.scale);
-            field->SetOffset(c.offset);
-            field->SetMode(c.mode, QString::fromLatin1(c.suffix));
-            field->SetValue(c.value);
+            setUp(c.field);
             const QString shown = field->text();
             if (*c.shown != '\0') {
                 EXPECT_EQ(shown, QString::fromUtf8(c.shown));
@@ -198,14 +207,14 @@ TEST_F(NumEditFixture, TextWithoutANumberIsRefusedAndTheValueKept)
             ASSERT_EQ(field->GetModified(), 1);
             if (readWhileTyping) {
                 // The owner reads the value while the text is still the user's.
-                EXPECT_EQ(field->GetValue(), c.value);
+                EXPECT_EQ(field->GetValue(), c.field.value);
                 EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
             }
             leave();
-            EXPECT_EQ(field->RawValue(), c.value);
+            EXPECT_EQ(field->RawValue(), c.field.value);
             EXPECT_EQ(field->text(), shown);
             EXPECT_EQ(field->GetModified(), 0);
-            EXPECT_EQ(field->GetDelayValue(), c.value);
+            EXPECT_EQ(field->GetDelayValue(), c.field.value);
             EXPECT_TRUE(target.messages().empty());
         }
     }
@@ -325,17 +334,6 @@ TEST_F(NumEditFixture, AFirstClickSelectsTheValueAndASecondPlacesTheCaret)
 
 namespace {
 
-// Clicks the focused field where the caret lands after `position` characters.
-void clickCaretTo(QLineEdit& edit, int position)
-{
-    const int y = edit.height() / 2;
-    int x = 0;
-    while (x < edit.width() && edit.cursorPositionAt(QPoint(x, y)) < position)
-        ++x;
-    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(x, y));
-    ASSERT_EQ(edit.cursorPosition(), position);
-}
-
 // The pages move the focus on Enter; the field reads its text when it loses it.
 class EnterMovesTheFocus : public QObject {
 public:
@@ -362,14 +360,7 @@ private:
 // owner hears nothing, in every mode that reads text and in both languages.
 TEST_F(NumEditFixture, MixedTextIsRefusedInEveryFieldAndMode)
 {
-    struct Case {
-        int mode;
-        int min, max;
-        double scale, offset;
-        const char* suffix;
-        int value;
-    };
-    const Case cases[] = {
+    const Setup cases[] = {
         { 0, 0, 960, 0, 0, "MS", 480 },
         { 1, 0, 960, 0, 0, "CM", 480 },
         { 2, 0, 960, 0, 0, "INCH", 480 },
@@ -417,12 +408,8 @@ TEST_F(NumEditFixture, MixedTextIsRefusedInEveryFieldAndMode)
     const QPoint middle(field->width() / 2, field->height() / 2);
     for (int chinese : { 0, 1 }) {
         ctl::overrideChineseUi(chinese);
-        for (const Case& c : cases) {
-            field->SetRange(c.min, c.max);
-            field->SetScale(c.scale);
-            field->SetOffset(c.offset);
-            field->SetMode(c.mode, QString::fromLatin1(c.suffix));
-            field->SetValue(c.value);
+        for (const Setup& c : cases) {
+            setUp(c);
             const QString shown = field->text();
             SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode) + " showing '" + shown.toStdString() + "'"
                 + (chinese ? " in Chinese" : ""));
@@ -430,7 +417,7 @@ TEST_F(NumEditFixture, MixedTextIsRefusedInEveryFieldAndMode)
             target.clear();
             seen.clear();
             QTest::mouseClick(field, Qt::LeftButton, {}, middle); // takes the focus, selects the value
-            clickCaretTo(*field, 2); // a second click: the caret after two characters
+            ctltest::clickCaretTo(*field, 2); // a second click: the caret after two characters
             QTest::keyClicks(field, QStringLiteral("abc"));
             ASSERT_EQ(
                 field->text().toStdString(), (shown.left(2) + QStringLiteral("abc") + shown.mid(2)).toStdString());
