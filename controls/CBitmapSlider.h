@@ -72,6 +72,9 @@ public:
         int x = 0, int y = 0);
     bool SetThumbMaskBitmap(int id);
     int ThumbBitmapId() const { return m_thumbId; }
+    // The pictures as drawn: faders that show the same ones share them.
+    const QPixmap& ChannelPicture() const { return m_channel; }
+    const QPixmap& ThumbPicture() const { return m_thumb; }
 
     // Geometry along the axis.
     int TrackLength() const;

@@ -5,6 +5,7 @@
 #include "controls/SkinFont.h"
 #include "controls/SystemColours.h"
 
+#include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,6 +32,11 @@ CDropBtn::CDropBtn(QWidget* parent, const Settings& settings)
     m_popup = std::make_unique<CDropBtnWnd>();
     m_popup->Create(this, [this](int index) { OnPicked(index); });
     m_popup->List()->SetListFont(m_font);
+    // While the list is open every mouse move goes to it, over the button too:
+    // the popup and the list watch where the mouse has gone.
+    m_popup->setMouseTracking(true);
+    m_popup->installEventFilter(this);
+    m_popup->List()->viewport()->installEventFilter(this);
 }
 
 CDropBtn::~CDropBtn() = default;
@@ -84,6 +90,27 @@ void CDropBtn::OnPicked(int index)
     m_notifier.post(ctl::WM_USER_ITEM_PICKED, static_cast<ctl::WParam>(ctl::controlId(this)), index);
 }
 
+bool CDropBtn::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove)
+        hideIfPointerLeft(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    else if (event->type() == QEvent::Leave && watched == m_popup.get())
+        hideIfPointerLeft(QCursor::pos());
+    return QWidget::eventFilter(watched, event);
+}
+
+void CDropBtn::hideIfPointerLeft(const QPoint& global)
+{
+    if (!IsDroppedDown())
+        return;
+    const bool overButton = QRect(mapToGlobal(QPoint(0, 0)), size()).contains(global);
+    if (overButton || m_popup->geometry().contains(global))
+        return;
+    m_popup->hide();
+    m_hot = false;
+    update();
+}
+
 void CDropBtn::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -118,6 +145,7 @@ void CDropBtn::leaveEvent(QEvent*)
 {
     m_hot = false;
     update();
+    hideIfPointerLeft(QCursor::pos());
 }
 
 void CDropBtn::mousePressEvent(QMouseEvent* event)

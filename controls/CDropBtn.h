@@ -1,7 +1,8 @@
 #pragma once
 // A simpler drop-down button that shares the combo button's popup and list: a
 // framed face with the caption and a downward triangle, a hot look while the
-// mouse is over it, and a list that drops below it.
+// mouse is over it, and a list that drops below it and closes again when the
+// mouse leaves both the button and the list.
 
 #include "controls/ControlMessages.h"
 
@@ -48,12 +49,16 @@ public:
     void setMessageTarget(plat::MessageTarget* t) { m_notifier.setMessageTarget(t); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Hides the open list when `global` lies over neither the button nor the list.
+    void hideIfPointerLeft(const QPoint& global);
+
     QColor m_text;
     QColor m_background;
     QFont m_font;

@@ -125,7 +125,7 @@ void CNumEdit::runFocusLossParser()
     if (m_notifyingCommit)
         return;
     const std::string typed = text().toStdString();
-    if (!ctl::NumUnitModes::readable(m_mode, typed)) {
+    if (!ctl::NumUnitModes::readable(m_mode, state(), typed)) {
         // Typed text that gives no value is refused: the field shows its value
         // again and its owner hears nothing. Text the program set stays as it is.
         // (A quiet read may have cleared the mark already; the text is still the

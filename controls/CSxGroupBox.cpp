@@ -1,5 +1,6 @@
 #include "controls/CSxGroupBox.h"
 
+#include "controls/EdgeRing.h"
 #include "controls/SystemColours.h"
 
 #include <cmath>
@@ -24,12 +25,12 @@ QPen framePen(const QColor& colour, int width)
 
 } // namespace
 
-CSxGroupBox::CSxGroupBox(QWidget* parent, unsigned style, bool suppressCaption)
+CSxGroupBox::CSxGroupBox(QWidget* parent, unsigned style, unsigned exStyle)
     : QWidget(parent)
     , m_sysShadow(sysc::buttonShadow())
     , m_sysHighlight(sysc::buttonHighlight())
-    , m_suppressed(suppressCaption)
     , m_style(style)
+    , m_exStyle(exStyle)
 {
     m_line1 = m_sysShadow;
     m_line2 = m_sysHighlight;
@@ -52,11 +53,59 @@ void CSxGroupBox::subclass()
     }
     // Both values paint the etched frame.
     m_frameStyle = (m_style & BS_FLAT) ? 0 : 1;
+    m_suppressed = (m_exStyle & kExNoCaption) != 0;
 }
 
-QRect CSxGroupBox::frameRect() const
+QRect CSxGroupBox::FrameRect() const
 {
-    return rect();
+    // The control is its whole window, edges included; right and bottom are
+    // exclusive here, as the frame lines are placed from them.
+    int left = 0, top = 0, right = width(), bottom = height();
+    auto narrow = [&](int dx, int dy) {
+        left += dx;
+        right -= dx;
+        top += dy;
+        bottom -= dy;
+    };
+    const bool dialogFrame = (m_exStyle & WS_EX_DLGMODALFRAME) != 0;
+    if (dialogFrame) {
+        narrow(2 * kEdgeWidth, 2 * kEdgeWidth);
+        --left;
+    }
+    if (m_exStyle & WS_EX_CLIENTEDGE) {
+        narrow(kEdgeWidth + 1, kEdgeWidth + 1);
+        --left;
+        if (dialogFrame)
+            ++right;
+    }
+    if (m_exStyle & WS_EX_STATICEDGE) {
+        narrow(2 * kBorderWidth, 2 * kBorderWidth);
+        --left;
+    }
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// The edges the window system draws around a control of these extended styles,
+// outermost first: the dialog frame raised with a face-coloured ring inside, the
+// client edge sunken twice, the static edge sunken once.
+void CSxGroupBox::paintEdges(QPainter& painter) const
+{
+    QRect r = rect();
+    auto ring = [&](const QColor& topLeft, const QColor& bottomRight) {
+        sysc::drawEdgeRing(painter, r, topLeft, bottomRight);
+        r.adjust(1, 1, -1, -1);
+    };
+    if (m_exStyle & WS_EX_DLGMODALFRAME) {
+        ring(sysc::buttonLight(), sysc::darkShadow());
+        ring(sysc::buttonHighlight(), sysc::buttonShadow());
+        ring(sysc::buttonFace(), sysc::buttonFace());
+    }
+    if (m_exStyle & WS_EX_CLIENTEDGE) {
+        ring(sysc::buttonShadow(), sysc::buttonHighlight());
+        ring(sysc::darkShadow(), sysc::buttonLight());
+    }
+    if (m_exStyle & WS_EX_STATICEDGE)
+        ring(sysc::buttonShadow(), sysc::buttonHighlight());
 }
 
 void CSxGroupBox::changeEvent(QEvent* event)
@@ -123,7 +172,7 @@ void CSxGroupBox::Refresh()
 
 CSxGroupBox::Gap CSxGroupBox::CaptionGap() const
 {
-    const QRect frame = frameRect();
+    const QRect frame = FrameRect();
     const int h0 = QFontMetrics(font()).height();
     const int w = QFontMetrics(m_font).horizontalAdvance(m_caption);
     Gap g {};
@@ -148,8 +197,9 @@ CSxGroupBox::Gap CSxGroupBox::CaptionGap() const
 void CSxGroupBox::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paintEdges(painter);
     const Gap g = CaptionGap();
-    const QRect frame = frameRect();
+    const QRect frame = FrameRect();
     if (m_fillOn)
         painter.fillRect(frame, m_fill);
 

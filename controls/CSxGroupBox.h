@@ -1,7 +1,8 @@
 #pragma once
 // A group box that paints itself: an etched (or raised, or single-line) frame
 // drawn with two pens and a caption in its own font and colour set into the top
-// line at the left, right or centre.
+// line at the left, right or centre. The edges of its extended style (dialog
+// frame, client edge, static edge) lie around the frame, which narrows for them.
 
 #include "controls/CSxLogFont.h"
 
@@ -9,6 +10,8 @@
 #include <QFont>
 #include <QRect>
 #include <QWidget>
+
+class QPainter;
 
 class CSxGroupBox : public QWidget {
     Q_OBJECT
@@ -24,8 +27,17 @@ public:
     static constexpr unsigned BS_RIGHT = 0x200;
     static constexpr unsigned BS_CENTER = 0x300;
     static constexpr unsigned BS_FLAT = 0x8000;
+    // Extended-style bits read at subclassing: the edges, and the two bits that
+    // suppress the caption.
+    static constexpr unsigned WS_EX_DLGMODALFRAME = 0x1;
+    static constexpr unsigned WS_EX_CLIENTEDGE = 0x200;
+    static constexpr unsigned WS_EX_STATICEDGE = 0x20000;
+    static constexpr unsigned kExNoCaption = 0x40 | 0x80;
+    // The system's edge and border sizes.
+    static constexpr int kEdgeWidth = 2;
+    static constexpr int kBorderWidth = 1;
 
-    explicit CSxGroupBox(QWidget* parent = nullptr, unsigned style = 0, bool suppressCaption = false);
+    explicit CSxGroupBox(QWidget* parent = nullptr, unsigned style = 0, unsigned exStyle = 0);
 
     void SetText(const QString& text, bool repaint = true);
     QString GetText() const { return m_caption; }
@@ -55,6 +67,9 @@ public:
         int x1, x2, y;
     };
     Gap CaptionGap() const;
+    // The rectangle the frame is drawn on: the whole control, narrowed for the
+    // edges of the extended style.
+    QRect FrameRect() const;
     QFont CaptionFont() const { return m_font; }
 
 protected:
@@ -63,8 +78,7 @@ protected:
 
 private:
     void subclass();
-    // The frame rectangle: the control's client rectangle.
-    QRect frameRect() const;
+    void paintEdges(QPainter& painter) const;
 
     QColor m_line1;
     QColor m_line2;
@@ -80,6 +94,7 @@ private:
     int m_offsetY = 0;
     int m_frameStyle = kFrameEtched;
     unsigned m_style = 0;
+    unsigned m_exStyle = 0;
     QColor m_fill { 167, 198, 239 };
     bool m_fillOn = false;
 };

@@ -1,6 +1,7 @@
 #include "controls/CxSkinButton.h"
 
 #include "controls/ControlCursor.h"
+#include "controls/EdgeRing.h"
 #include "controls/KeyFlags.h"
 #include "controls/SkinFont.h"
 #include "controls/SystemColours.h"
@@ -212,14 +213,8 @@ void CxSkinButton::drawSkin(QPainter& p, const QImage& img, const QRect& r) cons
 
 void CxSkinButton::drawEdge(QPainter& p, const QRect& r, bool raised) const
 {
-    const QColor tl = raised ? sysc::buttonHighlight() : sysc::buttonShadow();
-    const QColor br = raised ? sysc::buttonShadow() : sysc::buttonHighlight();
-    p.setPen(tl);
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-    p.setPen(br);
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.drawLine(r.topRight(), r.bottomRight());
+    sysc::drawEdgeRing(p, r, raised ? sysc::buttonHighlight() : sysc::buttonShadow(),
+        raised ? sysc::buttonShadow() : sysc::buttonHighlight());
 }
 
 void CxSkinButton::paintEvent(QPaintEvent*)

@@ -60,6 +60,75 @@ std::string trimmed(std::string_view t)
     return std::string(t.substr(b, e - b + 1));
 }
 
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool sameUnit(std::string_view typed, std::string_view unit)
+{
+    if (typed.size() != unit.size())
+        return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t k = 0; k < typed.size(); ++k) {
+        if (lower(typed[k]) != lower(unit[k]))
+            return false;
+    }
+    return true;
+}
+
+// Whether `tail`, the text after a typed number, is the field's own unit: one the
+// mode shows (in either language; "ms" and "MS" alike) or the owner's suffix.
+bool isOwnUnit(int mode, const NumFieldState& f, std::string_view tail)
+{
+    if (!f.suffix.empty() && sameUnit(tail, f.suffix))
+        return true;
+    auto is = [tail](std::string_view unit) { return sameUnit(tail, unit); };
+    // Modes 13 and 27 show their unit with the suffix after it.
+    auto withSuffix = [&](std::string_view unit) {
+        return is(unit)
+            || (tail.size() > unit.size() && sameUnit(tail.substr(0, unit.size()), unit)
+                && sameUnit(tail.substr(unit.size()), f.suffix));
+    };
+    switch (mode) {
+    case 0:
+    case 19:
+        return is("MS") || is("毫秒");
+    case 1:
+        return is("CM") || is("厘米");
+    case 2:
+        return is("INCH") || is("英寸");
+    case 5:
+        return is("ms");
+    case 8:
+    case 9:
+    case 28:
+    case 29:
+        return is("Hz");
+    case 13:
+        return withSuffix("%");
+    case 27:
+        return withSuffix("dB");
+    case 23:
+        return is(f.suffix == "dBu" ? "dBu" : "dB");
+    case 24:
+    case 30:
+        return is("dBu");
+    case 25:
+        return is("dB");
+    case 26:
+        return is(f.suffix.empty() ? "dBu" : "dB");
+    case 32:
+        return is("Vpp");
+    case 34:
+        return is("°");
+    case 38:
+        return is(f.suffix.empty() ? "dBu" : "%");
+    default: // the suffix is the only unit
+        return false;
+    }
+}
+
 int clampInt(int v, int lo, int hi)
 {
     return v < lo ? lo : (v > hi ? hi : v);
@@ -209,7 +278,7 @@ bool NumUnitModes::isOffWord(std::string_view text)
     return text == kOffEn || text == kOffCn;
 }
 
-bool NumUnitModes::readable(int mode, std::string_view text)
+bool NumUnitModes::readable(int mode, const NumFieldState& f, std::string_view text)
 {
     switch (mode) {
     case 12:
@@ -237,18 +306,32 @@ bool NumUnitModes::readable(int mode, std::string_view text)
         break;
     }
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+    while (i < text.size() && isBlank(text[i]))
         ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         ++i;
-    auto digit = [&](std::size_t k) { return k < text.size() && text[k] >= '0' && text[k] <= '9'; };
-    return digit(i) || (i < text.size() && text[i] == '.' && digit(i + 1));
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - from;
+    };
+    std::size_t count = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        count += digits();
+    }
+    if (count == 0)
+        return false;
+    // What follows the number is its unit or nothing: "28abc.85" is no 28.
+    const std::string tail = trimmed(text.substr(i));
+    return tail.empty() || isOwnUnit(mode, f, tail);
 }
 
 double NumUnitModes::typedNumber(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+    while (i < text.size() && isBlank(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -270,7 +353,7 @@ double NumUnitModes::typedNumber(std::string_view text)
 int NumUnitModes::typedInteger(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+    while (i < text.size() && isBlank(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
@@ -436,7 +519,7 @@ std::optional<std::string> NumUnitModes::format(int mode, NumFieldState& f)
 bool NumUnitModes::parseOnFocusLoss(int mode, NumFieldState& f, std::string_view text, bool modified)
 {
     // "abc" is no value: reading it as 0 would set the lowest frequency or level.
-    if (!readable(mode, text))
+    if (!readable(mode, f, text))
         return false;
     const double x = typedNumber(text);
     const int a = typedInteger(text);
@@ -600,7 +683,7 @@ bool NumUnitModes::parseOnFocusLoss(int mode, NumFieldState& f, std::string_view
 
 void NumUnitModes::parseQuietly(int mode, NumFieldState& f, std::string_view text)
 {
-    if (!readable(mode, text))
+    if (!readable(mode, f, text))
         return;
     const double x = typedNumber(text);
     const int a = typedInteger(text);

@@ -56,14 +56,17 @@ public:
     static std::string offWord(bool chinese);
     static bool isOffWord(std::string_view text);
 
-    // Whether `text` gives the mode a value: a leading number (a digit before or
-    // after the point), or the OFF word in the modes that take it. Text that gives
-    // none is refused by both parsers, which then leave raw as it is; modes without
-    // a parser read nothing and accept any text.
-    static bool readable(int mode, std::string_view text);
+    // Whether `text` gives the field a value: wholly a number (a sign, digits with a
+    // point, a digit before or after it), blanks around it and the field's own unit
+    // after it aside, or the OFF word in the modes that take it. The unit is one the
+    // mode shows, in either language and any letter case, or the owner's suffix.
+    // Other text ("abc", "28abc.85", "1e3") is refused by both parsers, which then
+    // leave raw as it is; modes without a parser read nothing and accept any text.
+    static bool readable(int mode, const NumFieldState& f, std::string_view text);
 
     // The leading decimal number of a text (blanks skipped, the rest ignored; no
-    // number reads 0) and the leading whole number.
+    // number reads 0) and the leading whole number. The parsers read only texts
+    // that readable() takes, where the rest is the unit.
     static double typedNumber(std::string_view text);
     static int typedInteger(std::string_view text);
 

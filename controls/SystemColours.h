@@ -19,6 +19,14 @@ inline QColor buttonHighlight()
 {
     return QColor(255, 255, 255);
 }
+inline QColor buttonLight()
+{
+    return QColor(227, 227, 227);
+}
+inline QColor darkShadow()
+{
+    return QColor(105, 105, 105);
+}
 inline QColor windowText()
 {
     return QColor(0, 0, 0);

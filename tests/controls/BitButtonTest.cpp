@@ -1,5 +1,6 @@
 // The bitmap button: pictures per state, its own size and check state, the link
 // button's click protocol and the hover notification.
+#include "TimerOrder.h"
 #include "controls/CBitButton.h"
 #include "platform/RecordingTarget.h"
 #include "res/Skin.h"
@@ -120,15 +121,26 @@ TEST(BitButton, TheLinkButtonReportsSingleDoubleAndRightClicks)
                 ++n;
         return n;
     };
-    QTest::mouseClick(&link, Qt::LeftButton);
-    EXPECT_EQ(clicks(ctl::kLinkClickSingle), 0u);
-    QTest::qWait(260);
-    EXPECT_EQ(clicks(ctl::kLinkClickSingle), 1u);
+    // The presses go straight to the button, with no event loop in between: on a
+    // loaded machine the 200 ms of the single-click timer could pass inside one.
+    auto send = [&link](QEvent::Type type) {
+        QMouseEvent e(type, QPointF(3, 3), link.mapToGlobal(QPointF(3, 3)), Qt::LeftButton,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&link, &e);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    EXPECT_EQ(clicks(ctl::kLinkClickSingle), 0u) << "a single click waits for a second one";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clicks(ctl::kLinkClickSingle) == 1u; }, 60000));
 
     target.clear();
-    QTest::mouseDClick(&link, Qt::LeftButton);
-    QTest::qWait(260);
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    send(QEvent::MouseButtonDblClick);
+    send(QEvent::MouseButtonRelease);
     EXPECT_EQ(clicks(ctl::kLinkClickDouble), 1u);
+    // Well after the single-click timer would have fired: no single click follows.
+    ASSERT_TRUE(ctltest::waitPastTimersDueWithin(2 * CBitButton::kLinkClickTimerMs));
     EXPECT_EQ(clicks(ctl::kLinkClickSingle), 0u);
 
     target.clear();

@@ -228,14 +228,25 @@ TEST_F(SliderFixture, TheWheelTakesWholeNotchesAndTouchpadDeltas)
 TEST_F(SliderFixture, PicturesAreBuiltOnceAndReused)
 {
     const int before = res::Skin::instance().buildCount(kTestChannel);
+    const qint64 channel = fader->ChannelPicture().cacheKey();
     for (int i = 0; i < 20; ++i) {
         fader->SetPos(i * 5);
         (void)fader->grab();
     }
+    EXPECT_EQ(fader->ChannelPicture().cacheKey(), channel) << "painting makes no new picture";
     CBitmapSlider second(&parent, 5101);
     second.SetBitmapChannel(kTestChannel);
     EXPECT_EQ(res::Skin::instance().buildCount(kTestChannel), before);
     EXPECT_LE(before, 1);
+    // The skin store keeps the image; the faders share the pixmap made from it, keyed
+    // or not, instead of converting it again for each of a page's faders.
+    EXPECT_EQ(second.ChannelPicture().cacheKey(), channel);
+    CBitmapSlider keyedA(&parent, 5102), keyedB(&parent, 5103);
+    ASSERT_TRUE(keyedA.SetBitmapThumb(kTestThumb, 0, true));
+    ASSERT_TRUE(keyedB.SetBitmapThumb(kTestThumb, 0, true));
+    EXPECT_EQ(keyedA.ThumbPicture().cacheKey(), keyedB.ThumbPicture().cacheKey());
+    EXPECT_NE(keyedA.ThumbPicture().cacheKey(), fader->ThumbPicture().cacheKey())
+        << "a keyed picture is not the plain one";
 }
 
 TEST_F(SliderFixture, HoverNotificationOutsideADragOncePerNewPoint)

@@ -255,6 +255,40 @@ TEST(DropBtn, DropsBelowAndPicksIntoTheCaption)
     drop.Popup()->hide();
 }
 
+// The open list follows the mouse: over the button or the list it stays, and it
+// closes once the mouse has left both. (While it is open the window system hands
+// every move to it, over the button too.)
+TEST(DropBtn, AnOpenListClosesWhenTheMouseLeavesButtonAndList)
+{
+    QWidget page;
+    page.resize(300, 300);
+    CDropBtn drop(&page, CDropBtn::Settings { {}, {}, false, {}, QStringLiteral("Pick one") });
+    drop.setGeometry(10, 10, 120, 22);
+    for (int i = 0; i < 4; ++i)
+        drop.AddString(QStringLiteral("Item %1").arg(i));
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QTest::mouseMove(&drop, QPoint(5, 5));
+    QTest::mouseClick(&drop, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(drop.IsDroppedDown());
+
+    QTest::mouseMove(&drop, QPoint(60, 12));
+    EXPECT_TRUE(drop.IsDroppedDown()) << "over the button";
+    QWidget* list = drop.List()->viewport();
+    QTest::mouseMove(list, QPoint(20, 10));
+    EXPECT_TRUE(drop.IsDroppedDown()) << "over the list";
+    QTest::mouseMove(&page, QPoint(250, 250));
+    EXPECT_FALSE(drop.IsDroppedDown()) << "over neither";
+    EXPECT_FALSE(drop.IsHot());
+
+    // Leaving the list for the page beside the button closes it too.
+    QTest::mouseClick(&drop, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(drop.IsDroppedDown());
+    QTest::mouseMove(list, QPoint(20, 10));
+    QTest::mouseMove(&page, QPoint(200, 40));
+    EXPECT_FALSE(drop.IsDroppedDown());
+}
+
 TEST_F(ComboFixture, HoverNoticeOnlyWhileClosedAndUnfocused)
 {
     ctl::setControlId(combo, 2820);

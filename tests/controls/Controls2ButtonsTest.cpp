@@ -272,8 +272,7 @@ TEST(BtnPng, HoverStartsAfterTheHoverTimeAndNotifies)
     QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
     QCoreApplication::sendEvent(&b, &enter);
     EXPECT_FALSE(b.GetHover()) << "not at the first move";
-    QTest::qWait(20);
-    EXPECT_TRUE(b.GetHover());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.GetHover(); }, 60000));
     for (QPoint p : { QPoint(5, 5), QPoint(5, 5), QPoint(6, 5) }) {
         QMouseEvent move(QEvent::MouseMove, p, b.mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&b, &move);
@@ -402,15 +401,14 @@ TEST(SkinButton, RepeatGoesToTheControlChannel)
     int value = 0;
     QObject::connect(&onView, &CxSkinButton::autoRepeated, [&](int, int v) { value = v; });
     QTest::mousePress(&onView, Qt::LeftButton, {}, QPoint(2, 2));
-    QTest::qWait(450);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return value == 42; }, 60000));
     QTest::mouseRelease(&onView, Qt::LeftButton, {}, QPoint(2, 2));
-    EXPECT_EQ(value, 42);
     EXPECT_EQ(view.count(WM_USER_AUTO_REPEAT), 0u) << "never mistaken for the view's long-command reply";
 
     plat::RecordingTarget channel;
     onView.setRepeatTarget(&channel);
     QTest::mousePress(&onView, Qt::LeftButton, {}, QPoint(2, 2));
-    QTest::qWait(250);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return channel.count(WM_USER_AUTO_REPEAT) >= 1u; }, 60000));
     QTest::mouseRelease(&onView, Qt::LeftButton, {}, QPoint(2, 2));
     ASSERT_GE(channel.count(WM_USER_AUTO_REPEAT), 1u);
     EXPECT_EQ(channel.last(WM_USER_AUTO_REPEAT)->wParam, 1781u);

@@ -8,6 +8,7 @@
 #include "controls/CColorListCtrl.h"
 #include "controls/CColorMenu.h"
 #include "controls/CComBoxBtn.h"
+#include "controls/CDropBtn.h"
 #include "controls/CDropBtnList.h"
 #include "controls/CDropBtnWnd.h"
 #include "controls/CEnTabCtrl.h"
@@ -207,6 +208,27 @@ TEST(Controls2Gallery, EveryControlInEachState)
         g.shot(*combo.Popup(), QStringLiteral("droplist-open"));
     }
 
+    // The simple drop-down button: closed, hot, and its open list, in both languages.
+    for (int chinese : { 0, 1 }) {
+        uistate::setChineseOverride(chinese);
+        const char* const en[] = { "Link_Ril", "Butter_W", "Bessel" };
+        const char* const cn[] = { "宁克-锐", "巴特沃斯", "贝塞尔" };
+        const QString tail = chinese ? QStringLiteral("-chinese") : QString();
+        CDropBtn drop(&page, CDropBtn::Settings { {}, {}, false, {}, QString::fromUtf8(chinese ? cn[1] : en[1]) });
+        drop.setGeometry(250, 60, 110, 22);
+        for (int i = 0; i < 3; ++i)
+            drop.AddString(QString::fromUtf8(chinese ? cn[i] : en[i]));
+        g.shot(drop, QStringLiteral("dropbtn-normal") + tail);
+        QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+        QCoreApplication::sendEvent(&drop, &enter);
+        g.shot(drop, QStringLiteral("dropbtn-hot") + tail);
+        drop.ShowDropDown();
+        drop.List()->setCurrentRow(1);
+        g.shot(*drop.Popup(), QStringLiteral("dropbtn-list-open") + tail);
+        drop.Popup()->hide();
+        uistate::setChineseOverride(-1);
+    }
+
     // Tab control with the main view's look; and on few colours.
     {
         CEnTabCtrl::EnableCustomLook(true, 0x1F);
@@ -355,6 +377,30 @@ TEST(Controls2Gallery, EveryControlInEachState)
         right.SetText(QStringLiteral("System"), false);
         right.SetFrameStyle(CSxGroupBox::kFrameRaised);
         g.shot(right, QStringLiteral("groupbox-right-raised"));
+        {
+            // The edges of the extended styles, with the upgrade dialog's captions.
+            Page edges;
+            edges.tint = light.tint;
+            edges.resize(240, 300);
+            struct Edged {
+                unsigned exStyle;
+                const char* name;
+            };
+            const Edged styles[]
+                = { { CSxGroupBox::WS_EX_CLIENTEDGE, "client-edge" }, { CSxGroupBox::WS_EX_STATICEDGE, "static-edge" },
+                      { CSxGroupBox::WS_EX_DLGMODALFRAME, "dialog-frame" } };
+            for (int chinese : { 0, 1 }) {
+                int y = 10;
+                for (const Edged& e : styles) {
+                    CSxGroupBox edged(&edges, 0, e.exStyle);
+                    edged.setGeometry(10, y, 220, 90);
+                    edged.SetText(chinese ? QString::fromUtf8("Hex文件") : QStringLiteral("Update File"), false);
+                    g.shot(
+                        edged, QStringLiteral("groupbox-%1%2").arg(QLatin1String(e.name), chinese ? "-chinese" : ""));
+                    y += 95;
+                }
+            }
+        }
 
         CxSkinButton skin(&light);
         skin.setGeometry(250, 10, 70, 26);

@@ -245,3 +245,44 @@ TEST(SxGroupBox, CaptionGapAndDisabledLook)
     EXPECT_GT(greyInk(disabled, captionArea.adjusted(2, 0, -2, 0)), 0) << "the caption stays readable";
     EXPECT_EQ(disabled.pixelColor(0, 40), QColor(160, 160, 160)) << "and the system shadow colour";
 }
+
+// The edges of the extended style lie around the frame: the frame narrows for the
+// dialog frame, the client edge and the static edge, and the edges are painted in
+// the room it leaves.
+TEST(SxGroupBox, TheFrameNarrowsForTheEdgesOfTheExtendedStyle)
+{
+    using G = CSxGroupBox;
+    struct Case {
+        unsigned exStyle;
+        QRect frame; // of a 200 x 80 box
+        QColor outerPixel; // at (0, 40)
+    };
+    const Case cases[] = {
+        { 0, QRect(0, 0, 200, 80), QColor(0, 0, 255) },
+        { G::WS_EX_DLGMODALFRAME, QRect(QPoint(3, 4), QPoint(195, 75)), QColor(227, 227, 227) },
+        { G::WS_EX_CLIENTEDGE, QRect(QPoint(2, 3), QPoint(196, 76)), QColor(160, 160, 160) },
+        { G::WS_EX_STATICEDGE, QRect(QPoint(1, 2), QPoint(197, 77)), QColor(160, 160, 160) },
+        { G::WS_EX_DLGMODALFRAME | G::WS_EX_CLIENTEDGE, QRect(QPoint(5, 7), QPoint(193, 72)), QColor(227, 227, 227) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exStyle);
+        CSxGroupBox box(nullptr, 0, c.exStyle);
+        box.resize(200, 80);
+        box.SetText(QStringLiteral("Upgrade"), false);
+        box.SetLineColors(QColor(0, 0, 255), QColor(0, 255, 0));
+        EXPECT_EQ(box.FrameRect(), c.frame);
+        EXPECT_EQ(box.CaptionGap().x1, c.frame.left() + 8);
+        const QImage img = render(box);
+        EXPECT_EQ(img.pixelColor(0, 40), c.outerPixel);
+        // The etched frame: line colour 1 on the frame's left and bottom, line
+        // colour 2 just inside the left one.
+        EXPECT_EQ(img.pixelColor(c.frame.left(), 40), QColor(0, 0, 255));
+        EXPECT_EQ(img.pixelColor(c.frame.left() + 1, 40), QColor(0, 255, 0));
+        EXPECT_EQ(img.pixelColor(100, c.frame.bottom() - 1), QColor(0, 0, 255));
+
+        CSxGroupBox right(nullptr, G::BS_RIGHT, c.exStyle);
+        right.resize(200, 80);
+        right.SetText(QStringLiteral("Firmware"), false);
+        EXPECT_EQ(right.CaptionGap().x2, c.frame.right() + 1 - 8);
+    }
+}

@@ -1,5 +1,6 @@
 // The numeric field as a window: the modified mark, what its owner hears and in
 // which order, colours, and the embedded step button.
+#include "CaretClick.h"
 #include "controls/CBitmapSlider.h"
 #include "controls/CNumEdit.h"
 #include "controls/KitGlobals.h"
@@ -54,6 +55,22 @@ protected:
     {
         field->selectAll();
         QTest::keyClicks(field, text);
+    }
+    // A field as a page sets it up, showing `value`.
+    struct Setup {
+        int mode;
+        int min, max;
+        double scale, offset;
+        const char* suffix;
+        int value;
+    };
+    void setUp(const Setup& f)
+    {
+        field->SetRange(f.min, f.max);
+        field->SetScale(f.scale);
+        field->SetOffset(f.offset);
+        field->SetMode(f.mode, QString::fromLatin1(f.suffix));
+        field->SetValue(f.value);
     }
     void leave()
     {
@@ -159,31 +176,23 @@ TEST_F(NumEditFixture, OwnerReadingTheDelayDuringTheCommitGetsItOnce)
 TEST_F(NumEditFixture, TextWithoutANumberIsRefusedAndTheValueKept)
 {
     struct Case {
-        int mode;
-        int min, max;
-        double scale, offset;
-        const char* suffix;
-        int value;
+        Setup field;
         const char* shown;
         const char* typed; // empty: the text is deleted
     };
     const Case cases[] = {
-        { 8, 20, 20000, 0, 0, "", 1000, "1000Hz", "abc" },
-        { 4, 20, 20000, 0, 0, "", 1000, "1000", "Hz" },
-        { 23, 0, 600, 0.1, 60.0, "", 300, "-30.0dB", "abc" },
-        { 0, 0, 960, 0, 0, "MS", 480, "10.000MS", "ms" },
-        { 11, 0, 295, 0, 0, "", 100, "", "" },
-        { 34, 20, 200, 1.0, 20.0, "", 110, "180°", "-" },
+        { { 8, 20, 20000, 0, 0, "", 1000 }, "1000Hz", "abc" },
+        { { 4, 20, 20000, 0, 0, "", 1000 }, "1000", "Hz" },
+        { { 23, 0, 600, 0.1, 60.0, "", 300 }, "-30.0dB", "abc" },
+        { { 0, 0, 960, 0, 0, "MS", 480 }, "10.000MS", "ms" },
+        { { 11, 0, 295, 0, 0, "", 100 }, "", "" },
+        { { 34, 20, 200, 1.0, 20.0, "", 110 }, "180°", "-" },
     };
     for (const Case& c : cases) {
         for (bool readWhileTyping : { false, true }) {
-            SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode) + " typed '" + c.typed + "'"
+            SCOPED_TRACE(std::string("mode ") + std::to_string(c.field.mode) + " typed '" + c.typed + "'"
                 + (readWhileTyping ? " read while typing" : ""));
-            field->SetRange(c.min, c.max);
-            field->SetScale(c.scale);
-            field->SetOffset(c.offset);
-            field->SetMode(c.mode, QString::fromLatin1(c.suffix));
-            field->SetValue(c.value);
+            setUp(c.field);
             const QString shown = field->text();
             if (*c.shown != '\0') {
                 EXPECT_EQ(shown, QString::fromUtf8(c.shown));
@@ -198,14 +207,14 @@ TEST_F(NumEditFixture, TextWithoutANumberIsRefusedAndTheValueKept)
             ASSERT_EQ(field->GetModified(), 1);
             if (readWhileTyping) {
                 // The owner reads the value while the text is still the user's.
-                EXPECT_EQ(field->GetValue(), c.value);
+                EXPECT_EQ(field->GetValue(), c.field.value);
                 EXPECT_EQ(field->text(), QString::fromLatin1(c.typed));
             }
             leave();
-            EXPECT_EQ(field->RawValue(), c.value);
+            EXPECT_EQ(field->RawValue(), c.field.value);
             EXPECT_EQ(field->text(), shown);
             EXPECT_EQ(field->GetModified(), 0);
-            EXPECT_EQ(field->GetDelayValue(), c.value);
+            EXPECT_EQ(field->GetDelayValue(), c.field.value);
             EXPECT_TRUE(target.messages().empty());
         }
     }
@@ -321,4 +330,105 @@ TEST_F(NumEditFixture, AFirstClickSelectsTheValueAndASecondPlacesTheCaret)
     EXPECT_TRUE(field->selectedText().isEmpty());
     EXPECT_EQ(field->cursorPosition(), 0);
     EXPECT_EQ(target.count(plat::WM_COMMAND), 2u); // every press notifies the owner
+}
+
+namespace {
+
+// The pages move the focus on Enter; the field reads its text when it loses it.
+class EnterMovesTheFocus : public QObject {
+public:
+    explicit EnterMovesTheFocus(QWidget* next)
+        : m_next(next)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return)
+            m_next->setFocus(Qt::TabFocusReason);
+        return false;
+    }
+
+private:
+    QWidget* m_next;
+};
+
+} // namespace
+
+// A second click in the focused field puts the caret inside the value, and "abc"
+// typed there makes a number with something else in it ("28abc.85" in a Q field).
+// Enter refuses it like "abc": the field shows its value again, keeps it, and its
+// owner hears nothing, in every mode that reads text and in both languages.
+TEST_F(NumEditFixture, MixedTextIsRefusedInEveryFieldAndMode)
+{
+    const Setup cases[] = {
+        { 0, 0, 960, 0, 0, "MS", 480 },
+        { 1, 0, 960, 0, 0, "CM", 480 },
+        { 2, 0, 960, 0, 0, "INCH", 480 },
+        { 3, 0, 100, 0.5, 0, "", 80 },
+        { 4, 20, 20000, 0, 0, "", 1000 },
+        { 5, 0, 100, 0, 0, "", 20 },
+        { 6, 0, 100, 0, 0, "ms", 50 },
+        { 7, 0, 100, 0.01, 0, "", 50 },
+        { 8, 20, 20000, 0, 0, "", 1000 },
+        { 9, 20, 20000, 0, 0, "", 1000 },
+        { 10, 80, 320, 0.1, 20.0, "", 235 },
+        { 11, 0, 295, 0, 0, "", 0 },
+        { 13, 0, 100, 1.0, 0, "", 50 },
+        { 14, 0, 1000, 0, 0, "s", 250 },
+        { 15, 0, 100, 0, 0, "", 50 },
+        { 16, 0, 20000, 0, 0, "", 1000 },
+        { 17, 0, 20000, 0, 0, "", 1000 },
+        { 18, 0, 20000, 0, 0, "", 1000 },
+        { 19, 0, 960, 0, 0, "MS", 480 },
+        { 20, 1, 65535, 1.0, 1.0, "", 8080 },
+        { 21, 0, 1000, 0, 0, "", 250 },
+        { 22, 0, 100, 0, 0, "", 25 },
+        { 23, 0, 600, 0.1, 60.0, "", 300 },
+        { 23, 0, 80, 1.0, 120.0, "dBu", 50 },
+        { 24, 0, 600, 0.1, 30.0, "", 300 },
+        { 25, 0, 66, 1.0, 60.0, "", 50 },
+        { 26, 0, 120, 1.0, 120.0, "", 100 },
+        { 27, 0, 100, 1.0, 0, "", 50 },
+        { 28, 20, 1000, 0, 0, "", 500 },
+        { 29, 5000, 20000, 0, 0, "", 10000 },
+        { 30, 0, 420, 0.1, 30.0, "", 300 },
+        { 32, 0, 420, 0.1, 30.0, "", 300 },
+        { 33, 0, 100, 1.0, 0, "", 50 },
+        { 34, 20, 200, 1.0, 20.0, "", 110 },
+        { 38, 0, 100, 1.0, 100.0, "dB", 60 },
+    };
+    QLineEdit elsewhere(&parent);
+    elsewhere.setGeometry(10, 40, 80, 20);
+    parent.resize(120, 70);
+    parent.show();
+    parent.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&parent));
+    EnterMovesTheFocus enter(&elsewhere);
+    field->installEventFilter(&enter);
+    const QPoint middle(field->width() / 2, field->height() / 2);
+    for (int chinese : { 0, 1 }) {
+        ctl::overrideChineseUi(chinese);
+        for (const Setup& c : cases) {
+            setUp(c);
+            const QString shown = field->text();
+            SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode) + " showing '" + shown.toStdString() + "'"
+                + (chinese ? " in Chinese" : ""));
+            elsewhere.setFocus();
+            target.clear();
+            seen.clear();
+            QTest::mouseClick(field, Qt::LeftButton, {}, middle); // takes the focus, selects the value
+            ctltest::clickCaretTo(*field, 2); // a second click: the caret after two characters
+            QTest::keyClicks(field, QStringLiteral("abc"));
+            ASSERT_EQ(
+                field->text().toStdString(), (shown.left(2) + QStringLiteral("abc") + shown.mid(2)).toStdString());
+            const std::size_t clicks = target.count(plat::WM_COMMAND);
+            QTest::keyClick(field, Qt::Key_Return);
+            ASSERT_FALSE(field->hasFocus());
+            EXPECT_EQ(field->text().toStdString(), shown.toStdString());
+            EXPECT_EQ(field->RawValue(), c.value);
+            EXPECT_EQ(target.count(plat::WM_COMMAND), clicks) << "nothing sent after the clicks";
+            EXPECT_EQ(field->GetValue(), c.value);
+        }
+    }
+    field->removeEventFilter(&enter);
 }

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 using ctl::NumFieldState;
 using ctl::NumUnitModes;
@@ -321,7 +324,8 @@ TEST(NumUnitModes, TextWithoutANumberLeavesEveryValueAlone)
         for (const char* typed : { "abc", "", "   ", "-", "+.", ".Hz", "e5", "Hz100", "nan", "inf", "OFF", "关闭" }) {
             if (takesOff && (std::string(typed) == "OFF" || std::string(typed) == "关闭"))
                 continue;
-            EXPECT_FALSE(NumUnitModes::readable(f.mode, typed)) << "mode " << f.mode << " typed '" << typed << "'";
+            EXPECT_FALSE(NumUnitModes::readable(f.mode, stateOf(f, start), typed))
+                << "mode " << f.mode << " typed '" << typed << "'";
             for (bool modified : { true, false }) {
                 NumFieldState leave = stateOf(f, start);
                 EXPECT_FALSE(NumUnitModes::parseOnFocusLoss(f.mode, leave, typed, modified))
@@ -332,12 +336,75 @@ TEST(NumUnitModes, TextWithoutANumberLeavesEveryValueAlone)
             NumUnitModes::parseQuietly(f.mode, quiet, typed);
             EXPECT_EQ(quiet.raw, start) << "quiet, mode " << f.mode << " typed '" << typed << "'";
         }
-        // A number followed by anything still reads, as the shown texts do.
-        for (const char* typed : { "12abc", " -5", ".5", "+7Hz" })
-            EXPECT_TRUE(NumUnitModes::readable(f.mode, typed)) << "mode " << f.mode << " typed '" << typed << "'";
+        for (const char* typed : { " -5", ".5", "+7 ", "5." })
+            EXPECT_TRUE(NumUnitModes::readable(f.mode, stateOf(f, start), typed))
+                << "mode " << f.mode << " typed '" << typed << "'";
     }
-    EXPECT_TRUE(NumUnitModes::readable(23, " OFF "));
-    EXPECT_TRUE(NumUnitModes::readable(12, "abc")); // no parser: nothing to refuse
+    EXPECT_TRUE(NumUnitModes::readable(23, stateOf(kOutputLevel, 0), " OFF "));
+    EXPECT_TRUE(
+        NumUnitModes::readable(12, stateOf({ 12, 0, 200, 0, 0, "" }, 75), "abc")); // no parser: nothing to refuse
+}
+
+// A text that is a number and something else ("28abc.85", a second click having put
+// the caret inside "28.85") is refused like "abc": neither parser moves the value
+// and the focus loss asks for no notification. Blanks and the field's own unit (as
+// it shows it, in either language and letter case, or the owner's suffix) are no
+// such something else.
+TEST(NumUnitModes, MixedTextIsRefusedAndOnlyTheFieldsOwnUnitMayFollowTheNumber)
+{
+    struct Case {
+        Field field;
+        int start;
+        std::vector<const char*> refused;
+        std::vector<const char*> read; // each reads as its number
+    };
+    const Case cases[] = {
+        { kBandQ, 100, { "28abc.85", "28.85x", "2 8.85", "28.85Hz", "1e1", "28.8.5" }, { " 28.85 ", "0.404" } },
+        { kDelayMs, 100, { "5abc.000MS", "5.000MSx", "5.000 CM", "5MS5", "5-" },
+            { "5.000MS", "5.000 ms", "5毫秒", "5", " 5 MS " } },
+        { kDelayMsBare, 100, { "5abc", "5s" }, { "5", "5MS" } },
+        { kDelayCm, 100, { "3abc46CM", "346INCH" }, { "346CM", "346 cm", "346厘米" } },
+        { kDelayInchBare, 100, { "13abc6", "136CM" }, { "136", "136inch", "136英寸" } },
+        { kCrossover, 1000, { "10abc00Hz", "100Hzz", "100 kHz", "100dB" }, { "100Hz", "100 hz", "100" } },
+        { kBandGain, 200, { "-3abc.5", "-3.5dB", "3.5%" }, { "-3.5", " 3.55 " } },
+        { kOutputLevel, 0, { "-4abc7.1", "-47.1dBu", "-47.1dB!" }, { "-47.1dB", "-47.1 DB", "-47.1" } },
+        { kThreshold, 0, { "-9abc9dBu", "-99dB" }, { "-99dBu", "-99" } },
+        { kMaster, 30, { "-6abcdB", "-6dBu", "OFFx" }, { "-6dB", "-6" } },
+        { kMixer, 50, { "5abc0", "50%" }, { "50", " 50" } },
+        { kPhase, 50, { "9abc0°", "90deg" }, { "90°", "90" } },
+        { kAttenuation, 0, { "4abc0%", "40dBu" }, { "40%", "40dB", "40" } },
+        { kAttack, 20, { "0abc.6ms", "0.6s" }, { "0.6ms", "0.6MS", "0.6" } },
+        { kPort, 1, { "80abc80", "8080s" }, { "8080" } },
+        { { 6, 0, 100, 0, 0, "ms" }, 10, { "5abcms", "5s" }, { "5ms", "5" } },
+        { { 13, 0, 100, 1.0, 0, "s" }, 10, { "5%x", "5s%" }, { "5%s", "5%", "5s", "5" } },
+        { { 27, 0, 100, 1.0, 0, "" }, 10, { "5dBx", "5%" }, { "5dB", "5" } },
+        { { 32, 0, 420, 0.1, 30.0, "" }, 100, { "1abc.5Vpp", "1.5V" }, { "1.5Vpp", "1.5" } },
+    };
+    for (const Case& c : cases) {
+        const NumFieldState f = stateOf(c.field, c.start);
+        for (const char* typed : c.refused) {
+            SCOPED_TRACE(std::string("mode ") + std::to_string(c.field.mode) + " typed '" + typed + "'");
+            EXPECT_FALSE(NumUnitModes::readable(c.field.mode, f, typed));
+            NumFieldState leave = f;
+            EXPECT_FALSE(NumUnitModes::parseOnFocusLoss(c.field.mode, leave, typed, true));
+            EXPECT_EQ(leave.raw, c.start);
+            NumFieldState quiet = f;
+            NumUnitModes::parseQuietly(c.field.mode, quiet, typed);
+            EXPECT_EQ(quiet.raw, c.start);
+        }
+        for (const char* typed : c.read) {
+            SCOPED_TRACE(std::string("mode ") + std::to_string(c.field.mode) + " typed '" + typed + "'");
+            EXPECT_TRUE(NumUnitModes::readable(c.field.mode, f, typed));
+            // The unit changes nothing: the number alone reads to the same value.
+            NumFieldState withUnit = f, bare = f;
+            EXPECT_TRUE(NumUnitModes::parseOnFocusLoss(c.field.mode, withUnit, typed, true));
+            const double number = NumUnitModes::typedNumber(typed);
+            std::array<char, 32> buf {};
+            const auto end = std::to_chars(buf.data(), buf.data() + buf.size(), number).ptr;
+            NumUnitModes::parseOnFocusLoss(c.field.mode, bare, std::string(buf.data(), end), true);
+            EXPECT_EQ(withUnit.raw, bare.raw);
+        }
+    }
 }
 
 TEST(NumUnitModes, NoTypedTextMakesANonNumber)

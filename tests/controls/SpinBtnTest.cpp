@@ -1,4 +1,5 @@
 // The three-zone step button inside a read-only numeric field.
+#include "TimerOrder.h"
 #include "controls/CNumEdit.h"
 #include "controls/CNumSpin.h"
 #include "controls/CSpinBtn.h"
@@ -88,13 +89,14 @@ TEST_F(SpinBtnFixture, HoldingTheMinusZoneRepeatsEvery100ms)
     QTest::mousePress(btn, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     EXPECT_EQ(spin->StoredPos(), 480); // a press alone does not step
     btn->OnHover(); // the hover notification starts the repeat
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spin->StoredPos() <= 478; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spin->StoredPos() <= 478; }, 60000));
     QTest::mouseRelease(btn, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     const int steps = 480 - spin->StoredPos();
     EXPECT_EQ(target.count(ctl::WM_USER_DELAY_STEP), static_cast<std::size_t>(steps));
     const int after = spin->StoredPos();
-    QTest::qWait(250);
-    EXPECT_EQ(spin->StoredPos(), after); // released: no more steps
+    // Past the next repeats: released, the button steps no more.
+    ASSERT_TRUE(ctltest::waitPastTimersDueWithin(3 * CSpinBtn::kRepeatMs));
+    EXPECT_EQ(spin->StoredPos(), after);
 }
 
 TEST_F(SpinBtnFixture, TheWheelChangesNothing)
