@@ -38,11 +38,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -128,6 +130,10 @@ CKWM471View::CKWM471View(CKWM471Doc& doc, ViewEnvironment env, QWidget* parent)
     createFormControls();
     m_meterTimer.setInterval(kMeterPeriodMs);
     connect(&m_meterTimer, &QTimer::timeout, this, [this] { onMeterTimer(); });
+    // The work area of any screen (the desktop's panels) changing is a setting change.
+    for (QScreen* screen : QGuiApplication::screens())
+        watchWorkArea(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) { watchWorkArea(screen); });
 }
 
 CKWM471View::~CKWM471View()
@@ -328,6 +334,26 @@ void CKWM471View::UpdateWindowTitle()
 {
     if (g_workMode == 1 || g_workMode == 2)
         window()->setWindowTitle(QString::fromUtf8(g_appTitle));
+}
+
+void CKWM471View::OnSettingChange(int setting)
+{
+    if (setting != kSettingWorkArea && setting != 0)
+        return;
+    UpdateWindowTitle();
+    // The whole window as it shows: an update of the main window alone paints only
+    // what no opaque child covers (here nothing), and the view's opaque pages and
+    // strips would keep their old pictures in turn.
+    QWidget* main = window();
+    main->update();
+    for (QWidget* w : main->findChildren<QWidget*>())
+        if (w->isVisible())
+            w->update();
+}
+
+void CKWM471View::watchWorkArea(QScreen* screen)
+{
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { OnSettingChange(kSettingWorkArea); });
 }
 
 void CKWM471View::CreatePanels()
