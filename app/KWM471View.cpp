@@ -140,7 +140,9 @@ CKWM471View::~CKWM471View()
 {
     qApp->removeEventFilter(this);
     stopLink();
-    striplink::hooks() = {};
+    // A view that replaced this one was made (and may have shown itself) before this
+    // one goes: only what is still this view's own is taken back.
+    releaseStripLinkHooks();
     if (g_mainView == this)
         g_mainView = nullptr;
     if (g_view == this)
@@ -149,19 +151,16 @@ CKWM471View::~CKWM471View()
         g_linkView = nullptr;
     if (g_commandQueue == &m_command)
         g_commandQueue = nullptr;
-    if (g_masterVolumeField != nullptr && m_master != nullptr)
+    if (m_master != nullptr && g_masterVolumeField == &m_master->Field())
         g_masterVolumeField = nullptr;
     m_link.SetChangeSource({});
     m_inputPage.reset();
     // The windows that point at the view go first; the transfer window is a window
-    // of its own.
-    if (m_transfer != nullptr) {
-        delete m_transfer;
-        g_transferDlg = nullptr;
-        g_transferProgress = nullptr;
-    }
+    // of its own (it gives up the shared pointers to itself as it goes).
+    delete m_transfer;
+    if (g_commLogDlg == m_commLog)
+        g_commLogDlg = nullptr;
     delete m_commLog;
-    g_commLogDlg = nullptr;
 }
 
 // ---- message target --------------------------------------------------------------

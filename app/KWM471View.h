@@ -441,6 +441,9 @@ private:
     void pageSetChannelDelay(int channel, int delay);
     void pageSetChannelInputMix(int channel, int input, int level);
     void queueSystemWriteLocked(int item, int preset);
+    // The strips' link hooks: this view's whole set; given up only by their owner.
+    void installStripLinkHooks();
+    void releaseStripLinkHooks();
 
     CKWM471Doc& m_doc;
     CKTV_Data* m_data = nullptr;

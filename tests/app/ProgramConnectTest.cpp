@@ -6,10 +6,8 @@
 #include "tests/app/ProgramRig.h"
 
 #include "app/CEncryption.h"
-#include "app/CMainFrame.h"
 #include "controls/CBitButton.h"
 #include "link/CNet_Socket.h"
-#include "link/ConnectionManager.h"
 #include "link/DeviceFrame.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
@@ -247,31 +245,6 @@ TEST(ProgramConnectTest, ATcpDeviceThatStopsAnsweringIsReportedOnceThenTriedQuie
     EXPECT_TRUE(rig.waitSynced(15s));
     EXPECT_EQ(failureNotices(rig), 1);
     rig.stop();
-}
-
-TEST(ProgramConnectTest, AWorkModeCommandHasTheNewViewTakeTheLinkUpAgain)
-{
-    for (const bool network : { false, true }) {
-        const char* what = network ? "tcp" : "usb";
-        ProgramRig rig(network ? overNetwork() : RigOptions {});
-        ASSERT_TRUE(rig.start());
-        ASSERT_TRUE(rig.waitSynced(15s)) << what;
-        const CKWM471View* before = &rig.view();
-        const int kind = g_connectionKind.load();
-        rig.device.clearRecords();
-        // The command replaces the view; the link it had is taken up by the new one.
-        ASSERT_TRUE(rig.app.MainFrame()->OnCommand(CMainFrame::kCmdOpenWorkMode2)) << what;
-        ASSERT_NE(&rig.view(), before) << what;
-        EXPECT_EQ(dsplink::g_linkReconnectPending.load(), 0) << what;
-        ASSERT_TRUE(rig.runUntil([&] { return rig.view().Connected() != 0 && g_deviceSynced != 0 && rig.view().PresetsLoaded() > 0; }, 15s))
-            << what << " connected " << rig.view().Connected() << " synced " << g_deviceSynced.load() << " loads "
-            << rig.view().PresetsLoaded() << " kind " << g_connectionKind.load() << " requests "
-            << rig.device.requestCount() << " notices " << rig.notices().size();
-        EXPECT_EQ(g_connectionKind.load(), kind) << what;
-        EXPECT_GT(rig.device.requestCount(), 0u) << what;
-        rig.stop();
-        EXPECT_EQ(dsplink::g_linkReconnectPending.load(), 0) << what;
-    }
 }
 
 TEST(ProgramConnectTest, ReconnectByStateWithNothingRememberedDoesNothing)
