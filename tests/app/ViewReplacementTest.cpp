@@ -5,6 +5,7 @@
 // sanitizer build runs these sequences too.
 
 #include "tests/app/ProgramRig.h"
+#include "tests/app/WorkModeGuard.h"
 
 #include "app/CCaptionView.h"
 #include "app/CChildFrame.h"
@@ -31,17 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 using apptest::ProgramRig;
 using apptest::RigOptions;
-
-// The commands set the work mode and the language; later tests start as the program does.
-struct GlobalsGuard {
-    int workMode = g_workMode;
-    int chinese = g_chineseUi;
-    ~GlobalsGuard()
-    {
-        g_workMode = workMode;
-        g_chineseUi = chinese;
-    }
-};
 
 RigOptions overNetwork()
 {
@@ -109,7 +99,7 @@ void expectSharedStateOfTheView(ProgramRig& rig, const char* what)
 
 TEST(ViewReplacementTest, AWorkModeCommandsNewViewTakesTheLinkUpAndKeepsWhatItSetUp)
 {
-    GlobalsGuard guard;
+    apptest::WorkModeGuard guard;
     struct Case {
         const char* what;
         unsigned command;
@@ -148,7 +138,7 @@ TEST(ViewReplacementTest, AWorkModeCommandsNewViewTakesTheLinkUpAndKeepsWhatItSe
 
 TEST(ViewReplacementTest, TheStartScreenReplacesTheViewAndTheProgramForgetsIt)
 {
-    GlobalsGuard guard;
+    apptest::WorkModeGuard guard;
     for (const bool openWorkMode : { false, true }) {
         const char* what = openWorkMode ? "a work mode opened from the start screen" : "the program ends on it";
         ProgramRig rig;
