@@ -131,6 +131,7 @@ TEST(ViewReplacementTest, AWorkModeCommandsNewViewTakesTheLinkUpAndKeepsWhatItSe
         deleteClosedWindows();
         ASSERT_TRUE(before.isNull()) << c.what;
         expectSharedStateOfTheView(rig, c.what);
+        rig.screenshot(QString::fromUtf8(c.what).replace(QStringLiteral(", "), QStringLiteral("-")).replace(' ', '-'));
         rig.stop();
         EXPECT_EQ(dsplink::g_linkReconnectPending.load(), 0) << c.what;
     }
