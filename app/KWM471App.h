@@ -9,6 +9,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QMenu>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -63,7 +64,9 @@ public:
     void OnAppAbout();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
-    CKWM471View* View() const { return m_view; }
+    // The main view in front; none while the start screen is (the view it replaced
+    // is deleted an event turn later).
+    CKWM471View* View() const { return m_view.data(); }
     CKWM471Doc* Document() const { return m_doc.get(); }
 
 private:
@@ -74,7 +77,7 @@ private:
     bool m_localeChinese = false;
     std::unique_ptr<CKWM471Doc> m_doc;
     std::unique_ptr<CMainFrame> m_frame;
-    CKWM471View* m_view = nullptr;
+    QPointer<CKWM471View> m_view;
     std::array<QFont, 9> m_fonts;
     QBrush m_dialogBrush;
     std::unique_ptr<QMenu> m_speakerMenu;

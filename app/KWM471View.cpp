@@ -38,11 +38,13 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -128,13 +130,19 @@ CKWM471View::CKWM471View(CKWM471Doc& doc, ViewEnvironment env, QWidget* parent)
     createFormControls();
     m_meterTimer.setInterval(kMeterPeriodMs);
     connect(&m_meterTimer, &QTimer::timeout, this, [this] { onMeterTimer(); });
+    // The work area of any screen (the desktop's panels) changing is a setting change.
+    for (QScreen* screen : QGuiApplication::screens())
+        watchWorkArea(screen);
+    connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) { watchWorkArea(screen); });
 }
 
 CKWM471View::~CKWM471View()
 {
     qApp->removeEventFilter(this);
     stopLink();
-    striplink::hooks() = {};
+    // A view that replaced this one was made (and may have shown itself) before this
+    // one goes: only what is still this view's own is taken back.
+    releaseStripLinkHooks();
     if (g_mainView == this)
         g_mainView = nullptr;
     if (g_view == this)
@@ -143,19 +151,16 @@ CKWM471View::~CKWM471View()
         g_linkView = nullptr;
     if (g_commandQueue == &m_command)
         g_commandQueue = nullptr;
-    if (g_masterVolumeField != nullptr && m_master != nullptr)
+    if (m_master != nullptr && g_masterVolumeField == &m_master->Field())
         g_masterVolumeField = nullptr;
     m_link.SetChangeSource({});
     m_inputPage.reset();
     // The windows that point at the view go first; the transfer window is a window
-    // of its own.
-    if (m_transfer != nullptr) {
-        delete m_transfer;
-        g_transferDlg = nullptr;
-        g_transferProgress = nullptr;
-    }
+    // of its own (it gives up the shared pointers to itself as it goes).
+    delete m_transfer;
+    if (g_commLogDlg == m_commLog)
+        g_commLogDlg = nullptr;
     delete m_commLog;
-    g_commLogDlg = nullptr;
 }
 
 // ---- message target --------------------------------------------------------------
@@ -328,6 +333,26 @@ void CKWM471View::UpdateWindowTitle()
 {
     if (g_workMode == 1 || g_workMode == 2)
         window()->setWindowTitle(QString::fromUtf8(g_appTitle));
+}
+
+void CKWM471View::OnSettingChange(int setting)
+{
+    if (setting != kSettingWorkArea && setting != 0)
+        return;
+    UpdateWindowTitle();
+    // The whole window as it shows: an update of the main window alone paints only
+    // what no opaque child covers (here nothing), and the view's opaque pages and
+    // strips would keep their old pictures in turn.
+    QWidget* main = window();
+    main->update();
+    for (QWidget* w : main->findChildren<QWidget*>())
+        if (w->isVisible())
+            w->update();
+}
+
+void CKWM471View::watchWorkArea(QScreen* screen)
+{
+    connect(screen, &QScreen::availableGeometryChanged, this, [this] { OnSettingChange(kSettingWorkArea); });
 }
 
 void CKWM471View::CreatePanels()

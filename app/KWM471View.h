@@ -84,6 +84,7 @@ class CUpgradeDlg;
 class CXPButton;
 class QLineEdit;
 class QMenu;
+class QScreen;
 
 // What the view is given from outside: the machine's HID devices and network, and
 // the settings store. Tests hand in the fake device and a scripted network.
@@ -194,9 +195,14 @@ public:
     // commands, when the link's pending-reconnect flag is set).
     int ReconnectByState();
     void UpdateWindowTitle();
+    // A system setting changed (0: not named): the work area (the screen's available
+    // geometry) retitles and repaints the main window.
+    static constexpr int kSettingWorkArea = 47;
+    void OnSettingChange(int setting);
     void RegisterHidNotification();
     void PrepareInitialUpdate() { }
     void BuildMode2FilePaths() { }
+    void EmptySystemHook() { }
     // Every message the view handles (also the posted ones, when they arrive).
     plat::LParam OnMessage(unsigned msg, plat::WParam wParam, plat::LParam lParam);
 
@@ -400,6 +406,7 @@ private:
     void createFormControls();
     void createStrips();
     void placeForm(QWidget* w, int x, int y, int width, int height);
+    void watchWorkArea(QScreen* screen);
     // Stopping the link at the end: worker, in-use mark, network watch.
     void stopLink();
     int runModal(QDialog& dialog);
@@ -434,6 +441,9 @@ private:
     void pageSetChannelDelay(int channel, int delay);
     void pageSetChannelInputMix(int channel, int input, int level);
     void queueSystemWriteLocked(int item, int preset);
+    // The strips' link hooks: this view's whole set; given up only by their owner.
+    void installStripLinkHooks();
+    void releaseStripLinkHooks();
 
     CKWM471Doc& m_doc;
     CKTV_Data* m_data = nullptr;

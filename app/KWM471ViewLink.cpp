@@ -12,20 +12,19 @@
 #include "app/HelpFile.h"
 #include "app/KWM471Doc.h"
 #include "app/MessageBoxes.h"
-#include "linkwin/CUpgradeDlg.h"
-#include "pages/input/CInputNoise.h"
 #include "controls/CBitButton.h"
 #include "controls/CEnTabCtrl.h"
 #include "controls/CGradientProgressCtrl.h"
 #include "controls/CShow_Link.h"
 #include "controls/CXPButton.h"
 #include "link/FrameBuilders.h"
+#include "linkwin/CUpgradeDlg.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "pages/input/CGainDlg.h"
+#include "pages/input/CInputNoise.h"
 #include "pages/input/CMixInPutCom.h"
 #include "pages/output/COutRoute_Dlg.h"
-#include "pages/output/StripLinkGroups.h"
 #include "platform/UserNotice.h"
 
 #include <QApplication>
@@ -34,7 +33,13 @@
 
 #include <mutex>
 
-int CKWM471View::ReconnectByState() { return m_connection.ReconnectByState(); }
+int CKWM471View::ReconnectByState()
+{
+    // The replies go to the view that its first showing made the parser's owner, and
+    // into the panels it made: a view that takes the link up shows itself first.
+    OnInitialUpdate();
+    return m_connection.ReconnectByState();
+}
 
 void CKWM471View::wireLink()
 {
@@ -100,12 +105,8 @@ void CKWM471View::wireLink()
     };
     m_commands = std::make_unique<ViewMenuCommands>(std::move(h));
 
-    // The strips' link button asks the view and the output page.
-    striplink::Hooks& sh = striplink::hooks();
-    sh.copyChannel = [this](int from, int to) { CopyChannel(from, to); };
-    sh.syncLinkedStripGains = [this](int channel, int group) { SyncLinkedStripGains(channel, group); };
-    sh.refreshOutputChannel = [this] { pageRefreshOutputChannel(); };
-    sh.redrawCurves = [this] { pageRedrawAllCurves(); };
+    // The strips' link button asks the view (and, once it exists, the output page).
+    installStripLinkHooks();
 }
 
 void CKWM471View::SetLinkPause(std::function<void(std::chrono::milliseconds)> pause)

@@ -30,24 +30,56 @@ void CKWM471View::pageCreate()
     m_output->ShowPanel(false);
     m_output->setGeometry(m_frame->rect());
     m_output->RefreshAll();
-    // The strips' link button and the link-group editor reach the page through these.
-    striplink::Hooks& h = striplink::hooks();
-    h.refreshLinkedStrips = [this](int channel, int mask) { m_output->RefreshLinkedStrips(channel, mask); };
-    h.setPageMark = [this](int, bool on) { m_output->ShowLinkMarkers(on ? 1 : 0); };
-    h.linkMaskOf = [this](int channel) { return m_output->GetLinkMask(channel); };
-    h.setLinkMask = [this](int channel, int mask) { m_output->SetLinkMask(channel, mask); };
-    h.muteGroupAroundCopy = [this](int channel, int begin) { m_output->MuteGroupAroundCopy(channel, begin); };
-    h.runLinkEditor = [this](int channel, int create, int, int, int) {
-        CJoDeSet_Dlg editor(m_output, m_output, this);
-        editor.SetOwnerStrip(Strip(channel));
-        editor.SetChannel(channel);
-        editor.SetCreate(create);
-        editor.SetQuestion([](const std::string& text, unsigned type, int code) {
-            return RunDialogBox(QString::fromStdString(text), type, code);
-        });
-        if (editor.CanOpen())
-            runModal(editor);
-    };
+    installStripLinkHooks();
+}
+
+// ---- the strips' link hooks -----------------------------------------------------------------
+
+namespace {
+
+// The view whose hooks are installed. A view that replaces another is made before the
+// old one is deleted: the old one must leave the new one's hooks alone.
+const CKWM471View* g_stripLinkHooksOwner = nullptr;
+
+} // namespace
+
+void CKWM471View::installStripLinkHooks()
+{
+    // The whole set at once, so no hook of a view before this one is left behind.
+    striplink::Hooks h;
+    h.copyChannel = [this](int from, int to) { CopyChannel(from, to); };
+    h.syncLinkedStripGains = [this](int channel, int group) { SyncLinkedStripGains(channel, group); };
+    h.refreshOutputChannel = [this] { pageRefreshOutputChannel(); };
+    h.redrawCurves = [this] { pageRedrawAllCurves(); };
+    if (m_output != nullptr) {
+        // The strips' link button and the link-group editor reach the page through these.
+        h.refreshLinkedStrips = [this](int channel, int mask) { m_output->RefreshLinkedStrips(channel, mask); };
+        h.setPageMark = [this](int, bool on) { m_output->ShowLinkMarkers(on ? 1 : 0); };
+        h.linkMaskOf = [this](int channel) { return m_output->GetLinkMask(channel); };
+        h.setLinkMask = [this](int channel, int mask) { m_output->SetLinkMask(channel, mask); };
+        h.muteGroupAroundCopy = [this](int channel, int begin) { m_output->MuteGroupAroundCopy(channel, begin); };
+        h.runLinkEditor = [this](int channel, int create, int, int, int) {
+            CJoDeSet_Dlg editor(m_output, m_output, this);
+            editor.SetOwnerStrip(Strip(channel));
+            editor.SetChannel(channel);
+            editor.SetCreate(create);
+            editor.SetQuestion([](const std::string& text, unsigned type, int code) {
+                return RunDialogBox(QString::fromStdString(text), type, code);
+            });
+            if (editor.CanOpen())
+                runModal(editor);
+        };
+    }
+    striplink::hooks() = std::move(h);
+    g_stripLinkHooksOwner = this;
+}
+
+void CKWM471View::releaseStripLinkHooks()
+{
+    if (g_stripLinkHooksOwner != this)
+        return;
+    striplink::hooks() = {};
+    g_stripLinkHooksOwner = nullptr;
 }
 
 void CKWM471View::pageShow(bool show)

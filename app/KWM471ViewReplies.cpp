@@ -152,13 +152,17 @@ void CKWM471View::OnSystemDataReceived(int half)
     g_inputSourceState.current = (type == kSourceTypeOff || type >= kInputSourceNone) ? kInputSourceNone : type;
     const int count = half == 0 ? 8 : kOutputs;
     // The first half says nothing of outputs 9..12 yet: they sit out the duplicate
-    // check and keep the types they had until the second half arrives.
+    // check and keep the types they had until the second half arrives (taken from
+    // before the menu reset, which writes one code into every output's type).
     std::uint8_t types[kOutputs];
     for (int i = 0; i < kOutputs; ++i)
         types[i] = i < count ? checkedSpeakerType(g_systemSpkType[i]) : kSpeakerNone;
+    std::uint8_t kept[kOutputs];
+    std::memcpy(kept, g_outputSpeakerType, sizeof kept);
     ResetSpeakerMenuStates();
     const bool duplicates = RemoveDuplicateSpeakerTypes(types) != 0;
     std::memcpy(g_outputSpeakerType, types, static_cast<std::size_t>(count));
+    std::memcpy(g_outputSpeakerType + count, kept + count, static_cast<std::size_t>(kOutputs - count));
     if (duplicates) {
         std::memcpy(g_systemSpkType, g_outputSpeakerType, static_cast<std::size_t>(count));
         SendSystemCommand(half == 0 ? 6 : 7, 0);

@@ -54,12 +54,17 @@ function(dsp_library name)
   endif()
 endfunction()
 
-# dsp_test(<name> [GUI] [DEPS targets...]) builds every .cpp of the calling test folder
-# into one GoogleTest program and registers its cases with CTest. GUI tests run on
-# the offscreen platform.
+# dsp_test(<name> [GUI] [SOURCES files...] [DEPS targets...]) builds every .cpp of the
+# calling test folder (or only the SOURCES given) into one GoogleTest program and
+# registers its cases with CTest. GUI tests run on the offscreen platform.
 function(dsp_test name)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set(srcs ${ARG_SOURCES})
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
   if(NOT cpps)
@@ -69,7 +74,8 @@ function(dsp_test name)
   target_compile_options(${name} PRIVATE ${DSP_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+  list(FILTER cpps INCLUDE REGEX "/main\\.cpp$")
+  if(NOT cpps)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   # One variable only: gtest_discover_tests splits a list value into separate

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test.
 #   scripts/test.sh            normal build, all tests
-#   scripts/test.sh asan       ASan+UBSan build of the non-GUI layers and their tests
-#   scripts/test.sh tsan       ThreadSanitizer build of the same
+#   scripts/test.sh asan       ASan+UBSan build of the non-GUI layers and their tests, and of
+#                              the GUI libraries with the test of the view's replacement
+#   scripts/test.sh tsan       ThreadSanitizer build of the non-GUI layers and their tests
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}

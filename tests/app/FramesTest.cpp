@@ -7,6 +7,7 @@
 #include "model/Globals.h"
 #include "platform/RecordingTarget.h"
 #include "res/DialogUnits.h"
+#include "tests/app/WorkModeGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,16 +42,6 @@ protected:
 
 private:
     int* m_closes;
-};
-
-struct GlobalsGuard {
-    int workMode = g_workMode;
-    int chinese = g_chineseUi;
-    ~GlobalsGuard()
-    {
-        g_workMode = workMode;
-        g_chineseUi = chinese;
-    }
 };
 
 QString outputDir()
@@ -110,7 +101,7 @@ TEST(MainFrame, ChildIsCaptionlessAndFillsTheClientArea)
 
 TEST(MainFrame, RestoreOrMaximiseRelaysTheChildOnlyInWorkModes)
 {
-    GlobalsGuard guard;
+    apptest::WorkModeGuard guard;
     CMainFrame frame;
     CChildFrame* child = frame.CreateChild(nullptr);
     child->setGeometry(0, 0, 10, 10);
@@ -131,7 +122,7 @@ TEST(MainFrame, RestoreOrMaximiseRelaysTheChildOnlyInWorkModes)
 
 TEST(MainFrame, WorkModeCommandsReplaceTheChildAndReconnect)
 {
-    GlobalsGuard guard;
+    apptest::WorkModeGuard guard;
     for (unsigned cmd : { CMainFrame::kCmdOpenWorkMode1, CMainFrame::kCmdOpenWorkMode2 }) {
         CMainFrame frame;
         int closes = 0;
@@ -203,7 +194,7 @@ TEST(StartScreen, ButtonsSendTheirModeCommandsToTheMainWindow)
 
 TEST(StartScreen, CommandShowsItAndItsButtonOpensAWorkMode)
 {
-    GlobalsGuard guard;
+    apptest::WorkModeGuard guard;
     CMainFrame frame;
     frame.show();
     int closes = 0;
@@ -229,7 +220,7 @@ TEST(StartScreen, CommandShowsItAndItsButtonOpensAWorkMode)
 
 TEST(StartScreen, PostedCommandArrivesLater)
 {
-    GlobalsGuard guard;
+    apptest::WorkModeGuard guard;
     CMainFrame frame;
     frame.post(plat::WM_COMMAND, CMainFrame::kCmdShowStartScreen);
     EXPECT_EQ(frame.ActiveChild(), nullptr);

@@ -6,8 +6,6 @@
 #include "tests/app/ProgramRig.h"
 
 #include "app/CEncryption.h"
-#include "app/CMainFrame.h"
-#include "link/ConnectionManager.h"
 #include "controls/CBitButton.h"
 #include "link/CNet_Socket.h"
 #include "link/DeviceFrame.h"
@@ -15,6 +13,7 @@
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/ParamImage.h"
+#include "model/SpeakerRules.h"
 #include "pages/input/MasterVolumeGuard.h"
 #include "pages/output/COutRoute_Dlg.h"
 
@@ -146,6 +145,59 @@ TEST(ProgramConnectTest, AFullReadWritesTheSpeakerTypesBackOnlyWhenTheyHoldDupli
     }
 }
 
+// Item 6 brings outputs 1..8; outputs 9..12 show and keep the types they had (also in
+// the menu states) until item 7 brings theirs.
+TEST(ProgramConnectTest, BetweenTheTwoSpeakerTypeItemsOutputs9To12KeepTheirTypes)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> before; // outputs 1..12 as the view holds them
+        std::vector<std::uint8_t> item6; // outputs 1..8
+        std::vector<std::uint8_t> afterItem6;
+        std::vector<std::uint8_t> item7; // outputs 9..12
+        std::vector<std::uint8_t> afterItem7;
+    };
+    for (const Case& c : {
+             Case { "new front, old rear", { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23 }, { 1, 7, 2, 8, 3, 9, 14, 17 },
+                 { 1, 7, 2, 8, 3, 9, 14, 17, 13, 16, 22, 23 }, { 13, 16, 22, 23 },
+                 { 1, 7, 2, 8, 3, 9, 14, 17, 13, 16, 22, 23 } },
+             // Outputs 9..12 sit out the first half's duplicate check; the second
+             // half's check then clears the later one.
+             Case { "item 6 repeats output 11", { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23 },
+                 { 22, 9, 2, 8, 1, 7, 14, 17 }, { 22, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23 }, { 13, 16, 22, 23 },
+                 { 22, 9, 2, 8, 1, 7, 14, 17, 13, 16, 0, 23 } },
+             Case { "outputs 9..12 without types", { 3, 9, 2, 8, 1, 7, 14, 17, 0, 0, 0, 0 },
+                 { 3, 9, 2, 8, 1, 7, 14, 17 }, { 3, 9, 2, 8, 1, 7, 14, 17, 0, 0, 0, 0 }, { 24, 0, 0, 0 },
+                 { 3, 9, 2, 8, 1, 7, 14, 17, 24, 0, 0, 0 } },
+         }) {
+        std::copy(c.before.begin(), c.before.end(), g_outputSpeakerType);
+        rig.view().ApplySpeakerTypesToOutputs();
+        auto expectTypes = [&](const std::vector<std::uint8_t>& want, const char* step) {
+            for (int j = 0; j < kOutputs; ++j) {
+                const int type = want[static_cast<std::size_t>(j)];
+                EXPECT_EQ(int(g_outputSpeakerType[j]), type) << c.what << ", " << step << ", output " << j + 1;
+                EXPECT_EQ(rig.view().Data().GetOutData(j)->GetSpeakerType(), type)
+                    << c.what << ", " << step << ", model output " << j + 1;
+                if (type != kSpeakerNone) {
+                    EXPECT_EQ(int(g_speakerMenuState[type]), int(kSpeakerTaken))
+                        << c.what << ", " << step << ", menu item " << type;
+                }
+            }
+        };
+        std::copy(c.item6.begin(), c.item6.end(), g_systemSpkType);
+        rig.view().OnSystemDataReceived(0);
+        expectTypes(c.afterItem6, "item 6");
+        std::copy(c.item7.begin(), c.item7.end(), g_systemSpkType + 8);
+        rig.view().OnSystemDataReceived(1);
+        expectTypes(c.afterItem7, "item 7");
+    }
+    rig.stop();
+}
+
 int failureNotices(const ProgramRig& rig)
 {
     int n = 0;
@@ -193,31 +245,6 @@ TEST(ProgramConnectTest, ATcpDeviceThatStopsAnsweringIsReportedOnceThenTriedQuie
     EXPECT_TRUE(rig.waitSynced(15s));
     EXPECT_EQ(failureNotices(rig), 1);
     rig.stop();
-}
-
-TEST(ProgramConnectTest, AWorkModeCommandHasTheNewViewTakeTheLinkUpAgain)
-{
-    for (const bool network : { false, true }) {
-        const char* what = network ? "tcp" : "usb";
-        ProgramRig rig(network ? overNetwork() : RigOptions {});
-        ASSERT_TRUE(rig.start());
-        ASSERT_TRUE(rig.waitSynced(15s)) << what;
-        const CKWM471View* before = &rig.view();
-        const int kind = g_connectionKind.load();
-        rig.device.clearRecords();
-        // The command replaces the view; the link it had is taken up by the new one.
-        ASSERT_TRUE(rig.app.MainFrame()->OnCommand(CMainFrame::kCmdOpenWorkMode2)) << what;
-        ASSERT_NE(&rig.view(), before) << what;
-        EXPECT_EQ(dsplink::g_linkReconnectPending.load(), 0) << what;
-        ASSERT_TRUE(rig.runUntil([&] { return rig.view().Connected() != 0 && g_deviceSynced != 0 && rig.view().PresetsLoaded() > 0; }, 15s))
-            << what << " connected " << rig.view().Connected() << " synced " << g_deviceSynced.load() << " loads "
-            << rig.view().PresetsLoaded() << " kind " << g_connectionKind.load() << " requests "
-            << rig.device.requestCount() << " notices " << rig.notices().size();
-        EXPECT_EQ(g_connectionKind.load(), kind) << what;
-        EXPECT_GT(rig.device.requestCount(), 0u) << what;
-        rig.stop();
-        EXPECT_EQ(dsplink::g_linkReconnectPending.load(), 0) << what;
-    }
 }
 
 TEST(ProgramConnectTest, ReconnectByStateWithNothingRememberedDoesNothing)

@@ -27,16 +27,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <array>
-#include <thread>
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <span>
+#include <thread>
 
 namespace {
 
@@ -402,6 +406,66 @@ TEST(ProgramUiTest, TheSettingsMenuSwitchesTheLanguageOfTheStrips)
     EXPECT_EQ(storedLanguage(), "English");
     EXPECT_EQ(rig.view().Menus()->Action(729)->text(), QStringLiteral("中文"));
     rig.screenshot(QStringLiteral("main-window-start-en"));
+    rig.stop();
+}
+
+// The screen's work area changing (a desktop panel moved) is the setting change that
+// retitles and repaints the main window; any other setting changes nothing.
+TEST(ProgramUiTest, AWorkAreaChangeRetitlesAndRepaintsTheMainWindow)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    rig.run(50ms);
+    QWidget* main = rig.app.MainFrame();
+    ASSERT_EQ(rig.view().window(), main);
+    // Paints of the whole view (the window's region is 2 pixels inside it; the
+    // connection label's blinking repaints its own corner only).
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject* watched, QEvent* e) override
+        {
+            if (e->type() != QEvent::Paint)
+                return false;
+            const QSize painted = static_cast<QPaintEvent*>(e)->rect().size();
+            const QSize whole = static_cast<QWidget*>(watched)->size();
+            if (painted.width() > whole.width() / 2 && painted.height() > whole.height() / 2)
+                ++paints;
+            return false;
+        }
+    } counter;
+    // The view covers the main window: a repaint of the window is one of the view.
+    rig.view().installEventFilter(&counter);
+    const QString title = QString::fromUtf8(g_appTitle);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool retitled;
+    };
+    for (const Case& c : {
+             Case { "work area", [&] { rig.view().OnSettingChange(CKWM471View::kSettingWorkArea); }, true },
+             Case { "setting 0", [&] { rig.view().OnSettingChange(0); }, true },
+             Case { "another setting", [&] { rig.view().OnSettingChange(CKWM471View::kSettingWorkArea + 1); }, false },
+             Case { "the screen's available geometry",
+                 [] {
+                     QScreen* screen = QGuiApplication::primaryScreen();
+                     emit screen->availableGeometryChanged(screen->availableGeometry());
+                 },
+                 true },
+         }) {
+        main->setWindowTitle(QStringLiteral("x"));
+        rig.run(30ms);
+        counter.paints = 0;
+        c.change();
+        if (c.retitled)
+            EXPECT_TRUE(rig.runUntil([&] { return counter.paints > 0; }, 2s)) << c.what;
+        else
+            rig.run(30ms);
+        EXPECT_EQ(main->windowTitle(), c.retitled ? title : QStringLiteral("x")) << c.what;
+        EXPECT_EQ(counter.paints > 0, c.retitled) << c.what;
+    }
+    rig.view().removeEventFilter(&counter);
     rig.stop();
 }
 
