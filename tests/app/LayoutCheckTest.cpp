@@ -1,7 +1,8 @@
 // Every window, page and dialog of the program, in both languages and in the
 // states that change their texts: no visible text may be cut by the rectangle it
-// is drawn in, and no two sibling controls may lie on each other unless the layout
-// means it. Each one is also pictured (test-output/windows/<window>-<en|cn>.png)
+// is drawn in, no two sibling controls may lie on each other unless the layout
+// means it, and a window that lays a skin picture as its ground (one grown past
+// its picture for its caption included) is painted by it edge to edge. Each one is also pictured (test-output/windows/<window>-<en|cn>.png)
 // for review by eye.
 #include "tests/app/LayoutProbe.h"
 
