@@ -37,8 +37,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+<<<<<<< HEAD
 #include <QFileDialog>
 #include <QGuiApplication>
+=======
+>>>>>>> wt/dialogs
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -106,7 +109,7 @@ CKWM471View::CKWM471View(CKWM471Doc& doc, ViewEnvironment env, QWidget* parent)
                   QString::fromStdString(r.startFolder), {}, { QString::fromStdString(m_settings.DocumentsFolder()) });
               const QString path = m_chooseFile
                   ? m_chooseFile(false, QString::fromStdString(r.defaultExtension), filter, start)
-                  : QFileDialog::getOpenFileName(this, QString(), start, filter);
+                  : CFileDialogST::OpenFileName(this, QString(), start, filter);
               if (path.isEmpty())
                   return std::nullopt;
               return path.toStdString();

@@ -14,7 +14,6 @@
 #include "platform/Trace.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -89,9 +88,9 @@ QString CKWM471View::chooseFile(bool save, PresetFileKind kind)
         path = m_chooseFile(save, ext, filter, start);
     } else if (save) {
         // The dialog asks before it overwrites and only offers existing folders.
-        path = QFileDialog::getSaveFileName(this, QString(), start, filter);
+        path = CFileDialogST::SaveFileName(this, QString(), start, filter);
     } else {
-        path = QFileDialog::getOpenFileName(this, QString(), start, filter, nullptr, QFileDialog::ReadOnly);
+        path = CFileDialogST::OpenFileName(this, QString(), start, filter, QFileDialog::ReadOnly);
     }
     if (path.isEmpty())
         return {};

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace {
 
@@ -18,20 +20,33 @@ CFileDialogST::FolderRunner& folderRunner()
     return r;
 }
 
+QStringList runFileDialog(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+    QFileDialog::AcceptMode accept, QFileDialog::FileMode mode, QFileDialog::Options options = {})
+{
+    QFileDialog dialog(parent, title, start, filter);
+    dialog.setAcceptMode(accept);
+    dialog.setFileMode(mode);
+    dialog.setOptions(options);
+    CFileDialogST::FitColumns(dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles();
+}
+
 CFileDialogST::Choice runQtDialog(
     bool open, const QString& title, const QString& start, const QString& filter, bool multi, QWidget* parent)
 {
     CFileDialogST::Choice c;
     if (!open) {
-        const QString path = QFileDialog::getSaveFileName(parent, title, start, filter);
+        const QString path = CFileDialogST::SaveFileName(parent, title, start, filter);
         c.accepted = !path.isEmpty();
         if (c.accepted)
             c.paths << path;
         return c;
     }
     if (multi)
-        c.paths = QFileDialog::getOpenFileNames(parent, title, start, filter);
-    else if (const QString path = QFileDialog::getOpenFileName(parent, title, start, filter); !path.isEmpty())
+        c.paths = CFileDialogST::OpenFileNames(parent, title, start, filter);
+    else if (const QString path = CFileDialogST::OpenFileName(parent, title, start, filter); !path.isEmpty())
         c.paths << path;
     c.accepted = !c.paths.isEmpty();
     return c;
@@ -67,6 +82,36 @@ CFileDialogST::CFileDialogST(bool open, const QString& defaultExt, const QString
 CFileDialogST::CFileDialogST()
     : CFileDialogST(true)
 {
+}
+
+QString CFileDialogST::OpenFileName(
+    QWidget* parent, const QString& title, const QString& start, const QString& filter, QFileDialog::Options options)
+{
+    return runFileDialog(parent, title, start, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFile, options)
+        .value(0);
+}
+
+QStringList CFileDialogST::OpenFileNames(
+    QWidget* parent, const QString& title, const QString& start, const QString& filter)
+{
+    return runFileDialog(parent, title, start, filter, QFileDialog::AcceptOpen, QFileDialog::ExistingFiles);
+}
+
+QString CFileDialogST::SaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter)
+{
+    return runFileDialog(parent, title, start, filter, QFileDialog::AcceptSave, QFileDialog::AnyFile).value(0);
+}
+
+void CFileDialogST::FitColumns(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (list == nullptr)
+        return;
+    QHeaderView* header = list->header();
+    // A stretched last column would be squeezed below its contents in a narrow list.
+    header->setStretchLastSection(false);
+    for (int column = 0; column < header->count(); ++column)
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 }
 
 void CFileDialogST::SetRunner(Runner r)
@@ -211,7 +256,9 @@ QString CFileDialogST::GetNextPathName(int& position) const
 int CFileDialogST::SelectFolder(const QString& title, const QString& startFolder, unsigned, QWidget* parent)
 {
     const QString chosen = folderRunner() ? folderRunner()(title, startFolder, parent)
-                                          : QFileDialog::getExistingDirectory(parent, title, startFolder);
+                                          : runFileDialog(parent, title, startFolder, {}, QFileDialog::AcceptOpen,
+                                              QFileDialog::Directory, QFileDialog::ShowDirsOnly)
+                                                .value(0);
     if (chosen.isEmpty())
         return IDCANCEL;
     m_folder = chosen;

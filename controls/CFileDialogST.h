@@ -1,7 +1,9 @@
 #pragma once
 // A small wrapper around the file-open, file-save and folder dialogs that keeps
-// the chosen path and splits it into its parts, and walks a multi-selection.
+// the chosen path and splits it into its parts, and walks a multi-selection. Every
+// file dialog of the program is run through it.
 
+#include <QFileDialog>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +57,19 @@ public:
     // missing folder must never reach the dialog: it would open the folder above
     // with the missing folder's last part typed as the file name.
     static QString StartPath(const QString& folder, const QString& name = {}, const QStringList& fallbacks = {});
+
+    // The program's file dialogs: the desktop's own where the platform has one, else
+    // Qt's, whose detail columns are made as wide as what they show (its own widths
+    // cut a date such as "27 Dec 2024 09:12:43" in the middle). Empty when cancelled.
+    static QString OpenFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter,
+        QFileDialog::Options options = {});
+    static QStringList OpenFileNames(
+        QWidget* parent, const QString& title, const QString& start, const QString& filter);
+    // Asks before it overwrites a file.
+    static QString SaveFileName(QWidget* parent, const QString& title, const QString& start, const QString& filter);
+    // Gives each detail column of Qt's file dialog the width of its contents, as
+    // they come in; a desktop dialog is left as it is.
+    static void FitColumns(QFileDialog& dialog);
 
     static void SetRunner(Runner runner);
     static void SetFolderRunner(FolderRunner runner);

@@ -7,6 +7,8 @@
 
 #include <QFont>
 
+class QPainter;
+class QPixmap;
 class QWidget;
 
 namespace captionfit {
@@ -24,5 +26,12 @@ int CaptionWidth(const QWidget* window);
 // Widens a fixed-size window to CaptionWidth when it is narrower, moving its
 // controls right by half the growth. Call after the caption is set.
 void FitCaption(QWidget* window);
+
+// Paints a window's skin picture over the whole window. A window as wide as its
+// picture gets the picture as it is; a window widened by FitCaption gets it centred
+// as its controls are, with the picture's frame at the window's own edges and the
+// column just inside each frame drawn across the added width, so title bar and
+// ground run edge to edge and no band of another colour shows at the sides.
+void PaintBackground(QPainter& p, const QWidget* window, const QPixmap& picture);
 
 } // namespace captionfit

@@ -12,7 +12,6 @@
 #include "res/SkinFonts.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPrinter>
@@ -181,7 +180,7 @@ bool CDataViewDlg::ChooseExcelFile(QString& file)
         QDir(m_startDir).filePath(QStringLiteral("MusicFile")), QStringLiteral("TB417"), { m_startDir });
     const QString filter = QStringLiteral("Excel(*.xlsx)");
     QString chosen
-        = chooser() ? chooser()(this, title, start, filter) : QFileDialog::getSaveFileName(this, title, start, filter);
+        = chooser() ? chooser()(this, title, start, filter) : CFileDialogST::SaveFileName(this, title, start, filter);
     if (chosen.isEmpty())
         return false;
     if (QFileInfo(chosen).suffix().isEmpty())

@@ -1,6 +1,7 @@
 #include "linkwin/CUpgradeDlg.h"
 
 #include "controls/CButtonRadio.h"
+#include "controls/CFileDialogST.h"
 #include "controls/CGradientProgressCtrl.h"
 #include "controls/CSxGroupBox.h"
 #include "controls/CTransparentStatic.h"
@@ -14,7 +15,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -138,7 +138,7 @@ CUpgradeDlg::CUpgradeDlg(QWidget* parent, const UpgradeDlgLinks& links)
         m_ownChoice = std::make_unique<dsplink::FirmwareFileChoice>(
             [this](const dsplink::FileOpenRequest& request) -> std::optional<std::string> {
                 const QString chosen
-                    = QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(request.startFolder),
+                    = CFileDialogST::OpenFileName(this, QString(), QString::fromStdString(request.startFolder),
                         QStringLiteral("*.%1").arg(QString::fromStdString(request.defaultExtension)));
                 if (chosen.isEmpty())
                     return std::nullopt;

@@ -19,7 +19,7 @@
 //     event loop going).
 //   - host: connection management as the upgrade sees it (ConnectionUpgradeHost).
 //   - fileChoice: the view's FirmwareFileChoice (it keeps the firmware folder and
-//     saves it to the settings); without one Browse asks a QFileDialog itself.
+//     saves it to the settings); without one Browse asks the program's file dialog itself.
 //   - SetUpgradeStatusText(text) of the hooks goes to SetStatusText() of the open
 //     dialog; connection management calls it when it ends a failed update.
 //   - SetAsk(fn): the program's own Yes/No box for the Quit question (the default

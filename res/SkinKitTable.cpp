@@ -363,11 +363,12 @@ void paintPhaseDialog(QPainter& p, const SkinEntry& e, const std::array<QString,
 {
     const QRect r = full(e);
     sp::panel(p, r, QString(), e.lang);
-    // One frame round each section's title, value row and fader; the faders and
-    // value controls stand where the dialog's template puts them.
-    const std::array<QRect, 3> sections { QRect(5, 62, 213, 186), QRect(227, 62, 219, 186), QRect(465, 62, 209, 186) };
+    // One frame round each section's title, value row and fader; the dialog
+    // centres the faders and value controls in them.
+    const std::array<QRect, 3> sections = phaseDialogSections();
     for (std::size_t i = 0; i < sections.size(); ++i) {
-        const QRect& sec = sections[i];
+        // A one-pixel outline covers one pixel more than its rectangle's size.
+        const QRect sec = sections[i].adjusted(0, 0, -1, -1);
         p.setPen(QPen(sp::edgeLight(), 1));
         p.setBrush(QColor(0, 0, 0, 40));
         p.drawRoundedRect(sec, 4, 4);
@@ -377,6 +378,23 @@ void paintPhaseDialog(QPainter& p, const SkinEntry& e, const std::array<QString,
     p.setPen(sp::textDim());
     p.drawText(QRect(10, r.height() - 26, r.width() - 20, 20), Qt::AlignCenter, t[3]);
 }
+
+} // namespace
+
+std::array<QRect, 3> phaseDialogSections()
+{
+    // Three frames of one width with even room around them: the dialog's margins and
+    // the two gaps are all the same.
+    const int width = kArial7.size(542, 239).width(); // 678: (678 - 4 gaps) / 3 is whole
+    constexpr int kGap = 9;
+    const int frame = (width - 4 * kGap) / 3;
+    constexpr int kTop = 62;
+    constexpr int kHeight = 187;
+    return { QRect(kGap, kTop, frame, kHeight), QRect(2 * kGap + frame, kTop, frame, kHeight),
+        QRect(3 * kGap + 2 * frame, kTop, frame, kHeight) };
+}
+
+namespace {
 
 // ---- registration helpers -------------------------------------------------------
 

@@ -139,11 +139,8 @@ void CInputNoise::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const QPixmap bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn);
-    if (!bg.isNull()) {
-        // A window widened for its caption keeps the picture centred on its own edge colour.
-        if (bg.width() < width())
-            p.fillRect(rect(), bg.toImage().pixelColor(0, bg.height() / 2));
-        p.drawPixmap((width() - bg.width()) / 2, 0, bg);
-    } else
+    if (!bg.isNull())
+        captionfit::PaintBackground(p, this, bg);
+    else
         p.fillRect(rect(), QColor(40, 44, 52));
 }

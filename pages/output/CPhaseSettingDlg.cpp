@@ -6,10 +6,12 @@
 #include "model/KTV_OutData.h"
 #include "pages/output/TextFit.h"
 #include "res/Skin.h"
+#include "res/SkinKitTable.h"
 
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -135,6 +137,22 @@ void CPhaseSettingDlg::OnInitDialog()
 
     setWindowTitle(QString::fromUtf8(UiText("相位设置", "Sets of Phase")));
     ReloadFromChannel();
+    centreInSections();
+}
+
+void CPhaseSettingDlg::centreInSections()
+{
+    // The template's places, in units of its own face, fall beside the middles of
+    // the sections as drawn here: each control keeps its height and stands on the
+    // middle of its section, above or on the section's fader.
+    const std::array<QRect, 3> sections = res::phaseDialogSections();
+    const std::array<std::array<QWidget*, 2>, 3> columns { { { &m_polarityButton, &m_polarityPicture },
+        { &m_phaseField, &m_phaseFader }, { &m_freqField, &m_freqFader } } };
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const QRect& s = sections[i];
+        for (QWidget* w : columns[i])
+            w->move(s.x() + (s.width() - w->width()) / 2, w->y());
+    }
 }
 
 void CPhaseSettingDlg::ReloadFromChannel()
@@ -163,6 +181,8 @@ void CPhaseSettingDlg::showPolarity(int inverted)
     m_polarityPicture.SetBitmapThumb(thumb, thumb, false);
     m_polarityButton.update();
     m_polarityPicture.update();
+    // A face of another size keeps the button on its section's middle.
+    centreInSections();
 }
 
 void CPhaseSettingDlg::OnPolarityButton()
@@ -233,6 +253,18 @@ plat::LParam CPhaseSettingDlg::OnMessage(unsigned msg, plat::WParam wParam, plat
         return 1;
     }
     return 0;
+}
+
+void CPhaseSettingDlg::showEvent(QShowEvent* e)
+{
+    OutDialogBase::showEvent(e);
+    // The dialog holds the focus itself until the user picks a control: the window's
+    // activation would hand it to the first control, the frequency fader, which
+    // lights its field up, and a field clicked in an earlier run would open with its
+    // text still selected.
+    setFocus(Qt::OtherFocusReason);
+    m_phaseField.deselect();
+    m_freqField.deselect();
 }
 
 void CPhaseSettingDlg::paintEvent(QPaintEvent*)

@@ -58,10 +58,12 @@ protected:
     void OnInitDialog() override;
     plat::LParam OnMessage(unsigned msg, plat::WParam wParam, plat::LParam lParam) override;
     void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void OnPolarityButton();
     void showPolarity(int inverted);
+    void centreInSections();
     void applyPhase(int v);
     void applyFrequency(int v);
 

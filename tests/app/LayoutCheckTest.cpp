@@ -1,7 +1,8 @@
 // Every window, page and dialog of the program, in both languages and in the
 // states that change their texts: no visible text may be cut by the rectangle it
-// is drawn in, and no two sibling controls may lie on each other unless the layout
-// means it. Each one is also pictured (test-output/windows/<window>-<en|cn>.png)
+// is drawn in, no two sibling controls may lie on each other unless the layout
+// means it, and a window that lays a skin picture as its ground (one grown past
+// its picture for its caption included) is painted by it edge to edge. Each one is also pictured (test-output/windows/<window>-<en|cn>.png)
 // for review by eye.
 #include "tests/app/LayoutProbe.h"
 
@@ -27,6 +28,7 @@
 #include "app/KWM471View.h"
 #include "app/ViewMenus.h"
 #include "controls/CBitButton.h"
+#include "controls/CFileDialogST.h"
 #include "linkwin/CConnectDlg.h"
 #include "linkwin/CLockDataDlg.h"
 #include "linkwin/CUpgradeDlg.h"
@@ -51,10 +53,14 @@
 #include "pages/output/CPhaseSettingDlg.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +86,8 @@ const std::set<std::string> kAwaitingLayoutMend = {};
 const std::vector<MeantOverlap> kMeantOverlaps = {
     // The message box's text spans the box one unit past each side.
     { "QLabel#1001", "CMessageBox" },
+    // The file dialog's size grip sits in the corner of its button row.
+    { "QDialogButtonBox", "QSizeGrip" },
 };
 
 // One face for the whole program: the stand-ins of the templates' faces.
@@ -335,6 +343,30 @@ std::vector<WindowCase> windowCases()
     add("parameter-list", [](Context&, int cn, const Inspect& in) {
         CKWM471View& v = Context::view(cn);
         inspectModal(v, [&] { v.ShowParameterList(); }, in);
+    });
+    add("file-dialog", [](Context& c, int, const Inspect& in) {
+        // A folder as the preset dialogs show it: a subfolder and preset files, one
+        // with a long name, all with a date of two-digit day, hour and minute.
+        const QString folder = c.dir.filePath(QStringLiteral("presets"));
+        QDir().mkpath(QDir(folder).filePath(QStringLiteral("Older presets")));
+        const QDateTime when(QDate(2024, 12, 27), QTime(19, 12, 43));
+        for (const char* name : { "Default.dxfs", "Evening drive, front stage tuned.dxfs", "Live.dxfs" }) {
+            QFile f(QDir(folder).filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(5000, '\0'));
+            f.flush(); // before the time is set: writing moves it
+            ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+        QFileDialog dialog(nullptr, QString(), folder, QStringLiteral(".dxfs (*.dxfs)"));
+        CFileDialogST::FitColumns(dialog);
+        auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr) << "not Qt's own file dialog";
+        dialog.show();
+        // The folder is read on a thread of its own; the columns follow what comes in.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 4; }));
+        settle();
+        in(&dialog);
+        dialog.hide();
     });
     add("connect", [](Context& c, int, const Inspect& in) {
         CConnectDlg dlg(nullptr, c.dir.path().toStdString());

@@ -8,6 +8,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 #include <QTextItem>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace layoutprobe {
 
@@ -26,6 +28,7 @@ std::vector<DrawnText> paintedTexts(QSize size, const std::function<void(QPainte
 
 // Texts baked into the skin's pictures, by the cache key of the picture, in the
 // picture's coordinates. A control that draws such a picture draws its words.
+// Also which pictures are grounds (of a window, page or panel).
 class BakedTexts {
 public:
     static BakedTexts& instance()
@@ -35,23 +38,38 @@ public:
     }
     const std::vector<DrawnText>* find(qint64 key)
     {
-        res::Skin& skin = res::Skin::instance();
-        if (m_generation != skin.generation())
-            rebuild(skin);
+        refresh();
         const auto it = m_texts.find(key);
         return it == m_texts.end() ? nullptr : &it->second;
     }
+    bool isGround(qint64 key)
+    {
+        refresh();
+        return m_grounds.count(key) != 0;
+    }
 
 private:
+    void refresh()
+    {
+        res::Skin& skin = res::Skin::instance();
+        if (m_generation != skin.generation())
+            rebuild(skin);
+    }
+
     void rebuild(res::Skin& skin)
     {
         m_texts.clear();
+        m_grounds.clear();
         for (res::ResKind kind : { res::ResKind::Bitmap, res::ResKind::Png }) {
             for (int id : skin.ids(kind)) {
                 const res::SkinEntry* e = skin.entry(id, kind);
                 if (e == nullptr)
                     continue;
                 const res::SkinEntry entry = *e;
+                if (entry.state == res::SkinState::Background) {
+                    m_grounds.insert(skin.pixmap(id, kind).cacheKey());
+                    m_grounds.insert(skin.image(id, kind).cacheKey());
+                }
                 const QSize size = entry.size.isValid() && !entry.size.isEmpty() ? entry.size : QSize(1, 1);
                 // The same drawing as the skin's own, into the recorder.
                 std::vector<DrawnText> texts = paintedTexts(size, [&](QPainter& p) {
@@ -77,6 +95,7 @@ private:
     }
 
     std::unordered_map<qint64, std::vector<DrawnText>> m_texts;
+    std::unordered_set<qint64> m_grounds;
     int m_generation = -1;
 };
 
@@ -119,6 +138,11 @@ public:
     void setLookInPictures(bool on) { m_lookInPictures = on; }
 
     std::vector<DrawnText> texts;
+    struct Picture {
+        QRectF rect;
+        qint64 key;
+    };
+    std::vector<Picture> pictures;
 
 private:
     QRectF currentClip() const
@@ -136,7 +160,10 @@ private:
     void picture(const QRectF& r, qint64 key, const QRectF& sr)
     {
         QPainter* painter = this->painter();
-        if (!m_lookInPictures || painter == nullptr || sr.width() <= 0 || sr.height() <= 0)
+        if (painter == nullptr || sr.width() <= 0 || sr.height() <= 0)
+            return;
+        pictures.push_back({ currentClip().intersected(painter->deviceTransform().mapRect(r)), key });
+        if (!m_lookInPictures)
             return;
         const std::vector<DrawnText>* baked = BakedTexts::instance().find(key);
         if (baked == nullptr)
@@ -147,8 +174,13 @@ private:
         fromPicture.translate(-sr.x(), -sr.y());
         const QTransform toDevice = fromPicture * painter->deviceTransform();
         const QRectF shown = currentClip().intersected(painter->deviceTransform().mapRect(r));
-        for (const DrawnText& t : *baked)
-            texts.push_back({ t.text, toDevice.mapRect(t.extent), shown.intersected(toDevice.mapRect(t.clip)), t.face });
+        for (const DrawnText& t : *baked) {
+            // A piece of a picture shows the words in that piece only.
+            if (!t.extent.intersects(sr))
+                continue;
+            texts.push_back(
+                { t.text, toDevice.mapRect(t.extent), shown.intersected(toDevice.mapRect(t.clip)), t.face });
+        }
     }
 
     QRectF m_bounds;
@@ -171,6 +203,7 @@ public:
 
     QPaintEngine* paintEngine() const override { return &m_engine; }
     std::vector<DrawnText> texts() const { return m_engine.texts; }
+    const std::vector<TextRecorder::Picture>& pictures() const { return m_engine.pictures; }
 
 protected:
     int metric(PaintDeviceMetric m) const override
@@ -214,6 +247,39 @@ std::vector<DrawnText> paintedTexts(QSize size, const std::function<void(QPainte
     paint(p);
     p.end();
     return device.texts();
+}
+
+// One picture a control drew, in the control's own coordinates.
+struct DrawnPicture {
+    QRectF rect; // where it landed, within the painter's clip
+    bool ground; // a skin picture that is the ground of a window, page or panel
+};
+
+struct Painted {
+    std::vector<DrawnText> texts;
+    std::vector<DrawnPicture> pictures;
+};
+
+// Everything `w` alone paints, in one rendering.
+Painted painted(QWidget* w)
+{
+    if (w->width() <= 0 || w->height() <= 0)
+        return {};
+    TextDevice device(w->size());
+    w->render(&device, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    Painted out;
+    // Captions drawn twice for an embossed look count once.
+    for (const DrawnText& t : device.texts()) {
+        const bool twin = std::any_of(out.texts.begin(), out.texts.end(), [&](const DrawnText& o) {
+            return o.text == t.text && std::abs(o.extent.x() - t.extent.x()) <= 2
+                && std::abs(o.extent.y() - t.extent.y()) <= 2;
+        });
+        if (!twin)
+            out.texts.push_back(t);
+    }
+    for (const TextRecorder::Picture& pic : device.pictures())
+        out.pictures.push_back({ pic.rect, BakedTexts::instance().isGround(pic.key) });
+    return out;
 }
 
 QString nameOf(const QWidget* w)
@@ -324,9 +390,9 @@ const QAbstractScrollArea* scrollingListOf(const QWidget* w, const CheckOptions&
     return nullptr;
 }
 
-void checkTexts(QWidget* w, const QWidget* window, const CheckOptions& o, std::vector<Finding>& out)
+void checkTexts(QWidget* w, const std::vector<DrawnText>& texts, const QWidget* window, const CheckOptions& o,
+    std::vector<Finding>& out)
 {
-    const std::vector<DrawnText> texts = drawnTexts(w);
     const bool scrolls = scrollingListOf(w, o) != nullptr;
     const QRectF view(QPointF(0, 0), QSizeF(w->size()));
     const auto covering = scrolls ? std::vector<std::pair<QWidget*, QRect>>() : coveringControls(w);
@@ -396,9 +462,32 @@ void checkSiblings(QWidget* parent, const QWidget* window, const CheckOptions& o
     }
 }
 
+// A control that lays a ground picture of the skin is painted by its pictures
+// from edge to edge: one grown past its picture must not show bands of plain
+// colour (or nothing) beside it.
+void checkGround(
+    QWidget* w, const std::vector<DrawnPicture>& pictures, const QWidget* window, std::vector<Finding>& out)
+{
+    if (std::none_of(pictures.begin(), pictures.end(), [](const DrawnPicture& p) { return p.ground; }))
+        return;
+    QRegion bare(w->rect());
+    for (const DrawnPicture& p : pictures)
+        bare -= QRegion(p.rect.toAlignedRect());
+    if (bare.isEmpty())
+        return;
+    QStringList parts;
+    for (const QRect& r : bare)
+        parts << rectText(r);
+    out.push_back({ pathOf(w, window),
+        QStringLiteral("its skin pictures leave %1 unpainted (it is %2)")
+            .arg(parts.join(QStringLiteral(", ")), rectText(w->rect())) });
+}
+
 void walk(QWidget* w, const QWidget* window, const CheckOptions& o, std::vector<Finding>& out)
 {
-    checkTexts(w, window, o, out);
+    const Painted p = painted(w);
+    checkTexts(w, p.texts, window, o, out);
+    checkGround(w, p.pictures, window, out);
     checkSiblings(w, window, o, out);
     for (QObject* obj : w->children()) {
         auto* kid = qobject_cast<QWidget*>(obj);
@@ -411,20 +500,7 @@ void walk(QWidget* w, const QWidget* window, const CheckOptions& o, std::vector<
 
 std::vector<DrawnText> drawnTexts(QWidget* w)
 {
-    if (w->width() <= 0 || w->height() <= 0)
-        return {};
-    TextDevice device(w->size());
-    w->render(&device, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    // Captions drawn twice for an embossed look count once.
-    std::vector<DrawnText> out;
-    for (const DrawnText& t : device.texts()) {
-        const bool twin = std::any_of(out.begin(), out.end(), [&](const DrawnText& o) {
-            return o.text == t.text && std::abs(o.extent.x() - t.extent.x()) <= 2 && std::abs(o.extent.y() - t.extent.y()) <= 2;
-        });
-        if (!twin)
-            out.push_back(t);
-    }
-    return out;
+    return painted(w).texts;
 }
 
 std::vector<Finding> check(QWidget* window, const CheckOptions& options)

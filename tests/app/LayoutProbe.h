@@ -9,6 +9,9 @@
 // rectangle, a style clips to the control's label area). A text fits when its
 // extent lies inside that clip and inside the control itself.
 //
+// A control that paints a ground picture of the skin must be covered by its
+// pictures edge to edge (a window grown past its picture included).
+//
 // Overlaps are judged between visible siblings: two controls whose rectangles
 // cross are a fault unless one is a frame around the other (a group box, a
 // picture or a plain frame that holds the other whole) or the pair is named as

@@ -4,6 +4,7 @@
 #include "tests/app/LayoutProbe.h"
 
 #include "controls/CMemDC.h"
+#include "controls/CaptionFit.h"
 #include "res/Skin.h"
 
 #include <QApplication>
@@ -51,6 +52,30 @@ QFont font12()
 }
 
 constexpr int kWordsPicture = 990001; // a test picture with a word in it
+constexpr int kGroundPicture = 990002; // a window's ground, framed, with a title
+
+// A window 31 px wider than its ground picture, as a caption widens one.
+Drawn* grownWindow(std::unique_ptr<QWidget>& root, const std::function<void(QPainter&, Drawn&, const QPixmap&)>& paint)
+{
+    res::SkinEntry e;
+    e.id = kGroundPicture;
+    e.size = QSize(240, 160);
+    e.state = res::SkinState::Background;
+    e.paint = [](QPainter& p, const res::SkinEntry&) {
+        p.fillRect(QRect(0, 0, 240, 160), QColor(40, 44, 52));
+        p.setPen(QColor(90, 100, 120));
+        p.drawRect(QRect(0, 0, 239, 159));
+        p.setFont(font12());
+        p.drawText(QRect(0, 0, 240, 20), Qt::AlignCenter, QStringLiteral("INPUT SETTINGS"));
+    };
+    res::Skin::instance().add(e);
+    auto* d = new Drawn;
+    root.reset(d);
+    d->setWindowFlag(Qt::FramelessWindowHint);
+    d->resize(271, 160);
+    d->paint = [d, paint](QPainter& p) { paint(p, *d, res::skinPixmap(kGroundPicture)); };
+    return d;
+}
 
 struct Case {
     const char* name;
@@ -59,7 +84,10 @@ struct Case {
     layoutprobe::CheckOptions options {};
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LayoutProbeFaults : public ::testing::TestWithParam<Case> { };
 
@@ -76,7 +104,7 @@ TEST_P(LayoutProbeFaults, FindsWhatIsWrongAndNothingElse)
         EXPECT_TRUE(findings.empty()) << report.toStdString();
     else
         EXPECT_TRUE(report.contains(QString::fromUtf8(c.found))) << "expected \"" << c.found << "\" in:\n"
-                                                                  << report.toStdString();
+                                                                 << report.toStdString();
 }
 
 std::vector<Case> cases()
@@ -209,6 +237,20 @@ std::vector<Case> cases()
             root->setFixedSize(236, 89);
         },
         "caption \"Please enter the preset name\"" });
+    out.push_back({ "WindowGrownPastItsGroundShowsBands",
+        [](auto& root) {
+            grownWindow(root, [](QPainter& p, Drawn& d, const QPixmap& ground) {
+                p.fillRect(d.rect(), QColor(90, 100, 120));
+                p.drawPixmap((d.width() - ground.width()) / 2, 0, ground);
+            });
+        },
+        "its skin pictures leave 0,0 15x160, 255,0 16x160 unpainted" });
+    out.push_back({ "WindowGrownPastItsGroundPaintedEdgeToEdge",
+        [](auto& root) {
+            grownWindow(
+                root, [](QPainter& p, Drawn& d, const QPixmap& ground) { captionfit::PaintBackground(p, &d, ground); });
+        },
+        "" });
     return out;
 }
 

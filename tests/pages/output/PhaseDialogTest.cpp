@@ -2,12 +2,19 @@
 
 #include "model/KTV_OutData.h"
 #include "pages/output/CPhaseSettingDlg.h"
+#include "res/Skin.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -293,6 +300,89 @@ TEST_F(PhaseFixture, ClickThenTypeReplacesTheValue)
     EXPECT_EQ(out.GetLimiterAttack(), 65);
     EXPECT_EQ(f.text().toStdString(), "90°");
     EXPECT_EQ(dlg.PhaseFader().GetValue(), 65);
+    dlg.hide();
+}
+
+} // namespace
+
+namespace {
+
+// The runs of one row of a picture that are in the row's commonest colour, as
+// [first, last] columns: on the phase dialog's ground, the insides of its frames.
+std::vector<std::pair<int, int>> runsOfCommonest(const QImage& image, int y)
+{
+    std::map<QRgb, int> counts;
+    for (int x = 0; x < image.width(); ++x)
+        ++counts[image.pixel(x, y)];
+    const QRgb common
+        = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        if (image.pixel(x, y) != common)
+            continue;
+        const int first = x;
+        while (x + 1 < image.width() && image.pixel(x + 1, y) == common)
+            ++x;
+        if (x - first >= 20)
+            runs.emplace_back(first, x);
+    }
+    return runs;
+}
+
+// The three sections stand at even gaps, and each section's controls (value row and
+// fader) stand on its middle, in both languages.
+TEST_F(PhaseFixture, SectionsAtEvenGapsWithTheirControlsOnTheirMiddles)
+{
+    for (int cn : { 0, 1 }) {
+        outtest::UiState language(1, cn);
+        CPhaseSettingDlg d;
+        d.SetChannel(0, &out);
+        d.InitOnce();
+        const QImage ground
+            = res::skinPixmap(cn != 0 ? CPhaseSettingDlg::kBackgroundCn : CPhaseSettingDlg::kBackgroundEn).toImage();
+        ASSERT_EQ(ground.size(), d.size());
+        const auto insides = runsOfCommonest(ground, ground.height() / 2);
+        ASSERT_EQ(insides.size(), 3u);
+        EXPECT_EQ(insides[1].first - insides[0].second, insides[2].first - insides[1].second) << "cn " << cn;
+        const std::array<std::array<QWidget*, 2>, 3> columns { { { &d.PolarityButton(), &d.PolarityPicture() },
+            { &d.PhaseField(), &d.PhaseFader() }, { &d.FreqField(), &d.FreqFader() } } };
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            // Twice the middles, to stay in whole pixels.
+            const int sectionMiddle = insides[i].first + insides[i].second + 1;
+            for (QWidget* w : columns[i])
+                EXPECT_NEAR(2 * w->x() + w->width(), sectionMiddle, 2)
+                    << "section " << i << " " << w->metaObject()->className() << " cn " << cn;
+        }
+    }
+}
+
+// No field is picked, lit up or has its text selected when the dialog opens, at every
+// run, until the user clicks one (a click selects the field's text to be typed over).
+TEST_F(PhaseFixture, OpensWithNoFieldPickedUntilAClick)
+{
+    open(20, 20);
+    // Neither a field nor its fader (which lights the field up) holds the focus.
+    const auto nothingPicked = [this](const char* when) {
+        EXPECT_TRUE(dlg.focusWidget() == nullptr || dlg.focusWidget() == &dlg)
+            << dlg.focusWidget()->metaObject()->className() << " has the focus, " << when;
+        for (CNumEdit* f : { &dlg.FreqField(), &dlg.PhaseField() }) {
+            EXPECT_FALSE(f->hasSelectedText()) << f->text().toStdString() << " " << when;
+            EXPECT_FALSE(f->IsHighlighted()) << f->text().toStdString() << " " << when;
+        }
+    };
+    dlg.show();
+    dlg.activateWindow();
+    // The window's activation is what hands the focus to a control.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &dlg; }));
+    nothingPicked("first run");
+    CNumEdit& f = dlg.FreqField();
+    QTest::mouseClick(&f, Qt::LeftButton, Qt::NoModifier, f.rect().center());
+    ASSERT_TRUE(f.hasFocus());
+    ASSERT_TRUE(f.hasSelectedText());
+    dlg.hide();
+    dlg.show();
+    QApplication::processEvents();
+    nothingPicked("next run");
     dlg.hide();
 }
 
