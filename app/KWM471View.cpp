@@ -37,11 +37,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-<<<<<<< HEAD
-#include <QFileDialog>
 #include <QGuiApplication>
-=======
->>>>>>> wt/dialogs
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
