@@ -138,12 +138,13 @@ plat::LParam CInputNoise::OnMessage(unsigned msg, plat::WParam wParam, plat::LPa
 void CInputNoise::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn);
+    const QPixmap bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn, devicePixelRatio());
     if (!bg.isNull()) {
         // A window widened for its caption keeps the picture centred on its own edge colour.
-        if (bg.width() < width())
+        const int bgWidth = qRound(bg.deviceIndependentSize().width());
+        if (bgWidth < width())
             p.fillRect(rect(), bg.toImage().pixelColor(0, bg.height() / 2));
-        p.drawPixmap((width() - bg.width()) / 2, 0, bg);
+        p.drawPixmap((width() - bgWidth) / 2, 0, bg);
     } else
         p.fillRect(rect(), QColor(40, 44, 52));
 }
