@@ -22,6 +22,7 @@ Skin::Skin()
     m_overrideDir = qEnvironmentVariable("DSP_SKIN_DIR");
     registerKitSkin(*this);
     registerControls2Skin(*this);
+    registerIconSkin(*this);
 }
 
 Skin::PictureKey Skin::pictureKey(int id, ResKind kind, qreal ratio)
