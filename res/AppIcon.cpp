@@ -186,16 +186,12 @@ QIcon appIcon()
 
 void registerIconSkin(Skin& skin)
 {
-    auto add = [&skin](int id, int side, const char* role) {
-        SkinEntry e;
-        e.id = id;
-        e.size = QSize(side, side);
-        e.role = QString::fromLatin1(role);
-        e.paint = [](QPainter& p, const SkinEntry& en) { paintAppIcon(p, QRectF(QPointF(0, 0), en.size)); };
-        skin.add(std::move(e));
-    };
-    add(kAboutIconId, 32, "program icon");
-    add(kSmallIconId, 16, "program small icon");
+    SkinEntry e;
+    e.id = kAboutIconId;
+    e.size = QSize(32, 32);
+    e.role = QStringLiteral("program icon");
+    e.paint = [](QPainter& p, const SkinEntry& en) { paintAppIcon(p, QRectF(QPointF(0, 0), en.size)); };
+    skin.add(std::move(e));
 }
 
 } // namespace res

@@ -12,9 +12,8 @@ class QPainter;
 
 namespace res {
 
-// Skin ids of the icon: the about box's picture and the main window's small icon.
+// Skin id of the icon as the about box shows it.
 constexpr int kAboutIconId = 128;
-constexpr int kSmallIconId = 273;
 
 // Draws the icon into the square `r` (layout pixels). Small squares leave out the
 // details that would only blur at their size.

@@ -172,6 +172,6 @@ inline QPixmap skinPng(int id, qreal ratio = 1.0)
 // Registration groups, one per skin source file. Add a line here for a new file.
 void registerKitSkin(Skin& skin); // res/SkinKit.cpp: buttons, faders, fields, spins, strips
 void registerControls2Skin(Skin& skin); // res/SkinControls2.cpp: combo, tabs, PNG/XP/skin buttons, lamps...
-void registerIconSkin(Skin& skin); // res/AppIcon.cpp: the program's icon (about box, small icon)
+void registerIconSkin(Skin& skin); // res/AppIcon.cpp: the program's icon as the about box shows it
 
 } // namespace res

@@ -63,12 +63,7 @@ TEST(DesktopEntry, NamesTheInstalledIconAndPassesTheValidator)
 {
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
-    QProcess install;
-    install.start(QStringLiteral(DSP_CMAKE_COMMAND),
-        { QStringLiteral("--install"), QStringLiteral(DSP_BUILD_DIR), QStringLiteral("--prefix"), prefix.path(),
-            QStringLiteral("--component"), QStringLiteral("desktop") });
-    ASSERT_TRUE(install.waitForFinished(60000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_EQ(apptest::installComponent(prefix.path(), QStringLiteral("desktop")), "");
     const QDir share(QDir(prefix.path()).filePath(QStringLiteral("share")));
     const QString entry = share.filePath(QStringLiteral("applications/dsp-tuner.desktop"));
     ASSERT_TRUE(QFile::exists(entry));
