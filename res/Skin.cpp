@@ -237,8 +237,8 @@ const Skin::Narrow* Skin::narrow(const PictureKey& k)
     const qreal ratio = ratioOf(k);
     const QImage built = build(slim, ratio);
     ++m_builds[k];
-    // The pieces in the picture's own pixels, which are layout pixels times the ratio.
-    auto piece = [&built, ratio](int x, int w) {
+    // The three parts cut in the picture's own pixels, which are layout pixels times the ratio.
+    auto columns = [&built, ratio](int x, int w) {
         if (ratio == 1.0)
             return QPixmap::fromImage(built.copy(x, 0, w, built.height()));
         QImage part = built.copy(qRound(x * ratio), 0, qRound(w * ratio), built.height());
@@ -247,9 +247,9 @@ const Skin::Narrow* Skin::narrow(const PictureKey& k)
     };
     Narrow n;
     n.size = whole;
-    n.left = piece(0, kUniformEdge);
-    n.middle = piece(kUniformEdge, kUniformMiddle);
-    n.right = piece(kUniformEdge + kUniformMiddle, kUniformEdge);
+    n.left = columns(0, kUniformEdge);
+    n.middle = columns(kUniformEdge, kUniformMiddle);
+    n.right = columns(kUniformEdge + kUniformMiddle, kUniformEdge);
     return &m_narrow.emplace(k, std::move(n)).first->second;
 }
 
