@@ -28,10 +28,13 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     setModal(true);
     m_icon = new QLabel(this);
     m_icon->setGeometry(du.rect(11, 17, 20, 20));
-    QPixmap icon
-        = res::Skin::instance().contains(kIcon, res::ResKind::Png) ? res::skinPng(kIcon) : res::skinPixmap(kIcon);
+    // A 32-pixel icon in a control a little smaller: centred, only its clear margin is cut.
+    m_icon->setAlignment(Qt::AlignCenter);
+    const qreal ratio = devicePixelRatio();
+    QPixmap icon = res::Skin::instance().contains(kIcon, res::ResKind::Png) ? res::skinPng(kIcon, ratio)
+                                                                            : res::skinPixmap(kIcon, ratio);
     if (icon.isNull())
-        icon = QApplication::windowIcon().pixmap(kIconPixels, kIconPixels);
+        icon = QApplication::windowIcon().pixmap(QSize(kIconPixels, kIconPixels), ratio);
     m_icon->setPixmap(icon);
     m_version = new QLabel(this);
     m_version->setObjectName(QString::number(kIdVersion));

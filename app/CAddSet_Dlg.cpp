@@ -132,13 +132,14 @@ CBitButton* CAddSet_Dlg::Button(int id) const
 void CAddSet_Dlg::OnInitDialog()
 {
     m_initialised = true;
-    m_bitmaps[0] = res::skinPixmap(kBitmapFullCn);
-    m_bitmaps[1] = res::skinPixmap(kBitmapFullEn);
-    m_bitmaps[2] = res::skinPixmap(kBitmapBasic);
+    const qreal ratio = devicePixelRatio();
+    m_bitmaps[0] = res::skinPixmap(kBitmapFullCn, ratio);
+    m_bitmaps[1] = res::skinPixmap(kBitmapFullEn, ratio);
+    m_bitmaps[2] = res::skinPixmap(kBitmapBasic, ratio);
     m_mode = ModeBasic;
     m_highlight = 0;
     if (!m_bitmaps[0].isNull())
-        setFixedSize(m_bitmaps[0].size());
+        setFixedSize(m_bitmaps[0].deviceIndependentSize().toSize());
     SetLanguageBitmaps();
     apply(m_language, kLanguage);
     apply(m_minimise, kMinimise);

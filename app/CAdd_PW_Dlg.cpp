@@ -54,9 +54,9 @@ CAdd_PW_Dlg::CAdd_PW_Dlg(QWidget* parent)
 void CAdd_PW_Dlg::OnInitDialog()
 {
     m_initialised = true;
-    m_background = res::skinPixmap(kBackground);
+    m_background = res::skinPixmap(kBackground, devicePixelRatio());
     if (!m_background.isNull())
-        setFixedSize(m_background.size());
+        setFixedSize(m_background.deviceIndependentSize().toSize());
     m_result = 0;
     m_edit->setMaxLength(kPasswordLength);
     m_edit->clear();

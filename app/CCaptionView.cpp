@@ -17,7 +17,7 @@ CCaptionView::CCaptionView(plat::MessageTarget* mainWindow, QWidget* parent)
     font.setPointSize(kFontPoints);
     setFont(font);
     resize(du.size(kWidthDlu, kHeightDlu));
-    m_background = res::skinPixmap(res::kStartBackground);
+    m_background = res::skinPixmap(res::kStartBackground, devicePixelRatio());
 
     m_mode1 = new CxSkinButton(this);
     m_mode1->setObjectName(QStringLiteral("1781"));

@@ -16,7 +16,7 @@ const QPixmap& CEncryption::CurrentPicture() const
     // Made when first shown: locked data are rare, and the pictures are large.
     QPixmap& picture = g_chineseUi != 0 ? m_cn : m_en;
     if (picture.isNull())
-        picture = res::skinPixmap(g_chineseUi != 0 ? kBitmapCn : kBitmapEn);
+        picture = res::skinPixmap(g_chineseUi != 0 ? kBitmapCn : kBitmapEn, devicePixelRatio());
     return picture;
 }
 

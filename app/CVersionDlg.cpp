@@ -40,7 +40,7 @@ CVersionDlg::CVersionDlg(QWidget* parent)
     m_picture = new QLabel(this);
     m_picture->setObjectName(QString::number(kIdPicture));
     m_picture->setGeometry(du.rect(1, 12, 73, 61));
-    m_picture->setPixmap(res::skinPixmap(kPictureBitmap));
+    m_picture->setPixmap(res::skinPixmap(kPictureBitmap, devicePixelRatio()));
     // Static controls are painted on the dialog brush.
     QPalette pal = m_picture->palette();
     pal.setColor(QPalette::Window, QColor::fromRgb(kDialogBrushRgb));

@@ -14,12 +14,11 @@
 #include "pages/output/StripLinkGroups.h"
 #include "platform/Settings.h"
 #include "platform/Trace.h"
-#include "res/Skin.h"
+#include "res/AppIcon.h"
 #include "res/SkinFonts.h"
 
 #include <QApplication>
 #include <QFontDatabase>
-#include <QIcon>
 #include <QLocale>
 #include <QSocketNotifier>
 
@@ -49,14 +48,13 @@ void installQuitSignals()
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char buf[16];
-        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) {
-        }
+        while (::read(g_signalPipe[0], buf, sizeof buf) > 0) { }
         if (g_app != nullptr && g_app->MainFrame() != nullptr)
             g_app->MainFrame()->close();
         else
             QCoreApplication::quit();
     });
-    struct sigaction sa {};
+    struct sigaction sa { };
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -75,7 +73,10 @@ constexpr std::array<FontSpec, 9> kSharedFonts = { { { 16, 400 }, { 108, 400 }, 
 
 } // namespace
 
-CKWM471App::CKWM471App() { g_app = this; }
+CKWM471App::CKWM471App()
+{
+    g_app = this;
+}
 
 CKWM471App::~CKWM471App()
 {
@@ -131,7 +132,10 @@ int CKWM471App::SystemLocaleId()
     return 1033;
 }
 
-int CKWM471App::FindFreeLinkGroup() { return striplink::FindFreeLinkGroup(); }
+int CKWM471App::FindFreeLinkGroup()
+{
+    return striplink::FindFreeLinkGroup();
+}
 
 void CKWM471App::createSharedObjects()
 {
@@ -196,9 +200,8 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
     if (m_fontWarmup.joinable())
         m_fontWarmup.join();
     m_frame = std::make_unique<CMainFrame>();
-    const QPixmap icon = res::Skin::instance().pixmap(kIconId);
-    if (!icon.isNull())
-        m_frame->setWindowIcon(QIcon(icon));
+    // Every window carries the program's icon, drawn at each size the desktop asks for.
+    QApplication::setWindowIcon(res::appIcon());
     m_frame->SetViewFactory([this](plat::MessageTarget&) -> QWidget* {
         m_view = new CKWM471View(*m_doc, m_env);
         m_view->SetSystemLocaleChinese(m_localeChinese);
@@ -206,12 +209,12 @@ CKWM471App::Start CKWM471App::InitInstance(const QStringList& arguments)
     });
     // The work-mode commands replace the view: a link that was up is taken up again
     // by the new one.
-    m_frame->SetLinkHooks({ [] { return dsplink::g_linkReconnectPending.load() != 0; },
-        [] { dsplink::g_linkReconnectPending = 0; },
-        [this] {
-            if (m_view != nullptr)
-                m_view->ReconnectByState();
-        } });
+    m_frame->SetLinkHooks(
+        { [] { return dsplink::g_linkReconnectPending.load() != 0; }, [] { dsplink::g_linkReconnectPending = 0; },
+            [this] {
+                if (m_view != nullptr)
+                    m_view->ReconnectByState();
+            } });
     // 18: the document's view in the maximised child frame; its first showing.
     m_view = new CKWM471View(*m_doc, m_env);
     m_view->SetSystemLocaleChinese(locale == kChineseLocaleId);

@@ -23,7 +23,6 @@ class CMainFrame;
 class CKWM471App {
 public:
     static constexpr int kChineseLocaleId = 2052;
-    static constexpr int kIconId = 273;
     static constexpr int kAboutCommand = 57664;
     static constexpr int kSpeakerMenuId = 106;
     static constexpr int kSpeakerMenuFirstCommand = 4100;

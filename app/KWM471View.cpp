@@ -286,7 +286,8 @@ void CKWM471View::OnInitialUpdate()
     // before it: drawn on another thread while the panels are made (a plain panel
     // only as its narrow copy, at once).
     res::Skin::instance().prebuild(
-        { backgroundId(), g_chineseUi != 0 ? COutputDlg::kBackgroundCn : COutputDlg::kBackgroundEn });
+        { backgroundId(), g_chineseUi != 0 ? COutputDlg::kBackgroundCn : COutputDlg::kBackgroundEn },
+        res::ResKind::Bitmap, devicePixelRatio());
     // 8-12.
     CreatePanels();
     ToggleLanguage(0);

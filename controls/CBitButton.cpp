@@ -1,7 +1,7 @@
 #include "controls/CBitButton.h"
 
-#include "controls/KeyFlags.h"
 #include "controls/ControlCursor.h"
+#include "controls/KeyFlags.h"
 #include "platform/Trace.h"
 #include "res/Skin.h"
 #include "res/SkinPaint.h"
@@ -265,11 +265,16 @@ void CBitButton::paintEvent(QPaintEvent*)
     }
     const StateLook look = currentLook();
     if (look.bitmap) {
-        if (m_cachedId != look.bitmap || m_cached.size() != size()) {
-            const QPixmap pm = res::Skin::instance().pixmap(look.bitmap);
-            m_cached = pm.isNull() || pm.size() == size()
-                ? pm
-                : pm.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const qreal ratio = devicePixelRatio();
+        if (m_cachedId != look.bitmap || m_cached.deviceIndependentSize() != QSizeF(size())
+            || m_cached.devicePixelRatio() != ratio) {
+            const QPixmap pm = res::Skin::instance().pixmap(look.bitmap, res::ResKind::Bitmap, ratio);
+            if (pm.isNull() || pm.deviceIndependentSize() == QSizeF(size())) {
+                m_cached = pm;
+            } else {
+                m_cached = pm.scaled(size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                m_cached.setDevicePixelRatio(ratio);
+            }
             m_cachedId = look.bitmap;
         }
     }
@@ -356,8 +361,8 @@ void CBitButton::mouseMoveEvent(QMouseEvent* e)
     const QPoint p = e->position().toPoint();
     if (m_hoverNotify && rect().contains(p) && p != m_lastMouse) {
         m_lastMouse = p;
-        m_notify.send(
-            ctl::WM_USER_HOVER, ctl::mouseKeyFlags(e->buttons(), e->modifiers()), static_cast<ctl::LParam>(ctl::controlId(this)));
+        m_notify.send(ctl::WM_USER_HOVER, ctl::mouseKeyFlags(e->buttons(), e->modifiers()),
+            static_cast<ctl::LParam>(ctl::controlId(this)));
     }
     QAbstractButton::mouseMoveEvent(e);
 }

@@ -1,9 +1,9 @@
 #include "controls/CBitmapSlider.h"
 
-#include "controls/KeyFlags.h"
 #include "controls/CMemDC.h"
 #include "controls/CNumEdit.h"
 #include "controls/ControlCursor.h"
+#include "controls/KeyFlags.h"
 #include "controls/WinStyles.h"
 #include "model/DataDefine.h"
 #include "res/Skin.h"
@@ -12,11 +12,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 #include <compare>
 #include <map>
-#include <cmath>
 
 namespace {
 
@@ -49,15 +50,17 @@ struct PictureKey {
     int y = 0;
     int width = -1;
     int height = -1;
+    qreal ratio = 1.0;
     auto operator<=>(const PictureKey&) const = default;
 };
 
 } // namespace
 
 // A skin picture as a slider shows it: colour-keyed when asked and scaled to `size`
-// when valid. Every fader of a page shows the same few pictures, so each is keyed and
-// converted once and the pixmap shared, not copied for each of hundreds of faders.
-QPixmap CBitmapSlider::sliderPicture(int id, bool transparent, unsigned colour, int x, int y, QSize size)
+// (layout pixels) when valid, at the device pixel ratio `ratio`. Every fader of a page
+// shows the same few pictures, so each is keyed and converted once and the pixmap
+// shared, not copied for each of hundreds of faders.
+QPixmap CBitmapSlider::sliderPicture(int id, bool transparent, unsigned colour, int x, int y, QSize size, qreal ratio)
 {
     static std::map<PictureKey, QPixmap> cache;
     static int generation = -1;
@@ -67,16 +70,19 @@ QPixmap CBitmapSlider::sliderPicture(int id, bool transparent, unsigned colour, 
         generation = skin.generation();
     }
     const PictureKey key { id, transparent, transparent ? colour : 0u, transparent ? x : 0, transparent ? y : 0,
-        size.width(), size.height() };
+        size.width(), size.height(), ratio };
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
-    QImage img = skin.image(id);
+    QImage img = skin.image(id, res::ResKind::Bitmap, ratio);
     if (img.isNull())
         return QPixmap();
+    // The key pixel is named in layout pixels: its first device pixel holds its colour.
     if (transparent)
-        img = keyed(img, colour, x, y);
-    if (size.isValid())
-        img = img.scaled(size);
+        img = keyed(img, colour, qFloor(x * ratio), qFloor(y * ratio));
+    if (size.isValid()) {
+        img = img.scaled(ratio == 1.0 ? size : size * ratio);
+        img.setDevicePixelRatio(ratio);
+    }
     QPixmap pm = QPixmap::fromImage(img);
     cache.emplace(key, pm);
     return pm;
@@ -248,11 +254,22 @@ QImage CBitmapSlider::keyed(const QImage& img, unsigned colour, int x, int y)
     return out;
 }
 
+QSize CBitmapSlider::layoutSize(const QPixmap& pm)
+{
+    return pm.deviceIndependentSize().toSize();
+}
+
+QSize CBitmapSlider::layoutSize(const QImage& img)
+{
+    return img.deviceIndependentSize().toSize();
+}
+
 void CBitmapSlider::refreshSize()
 {
     if (!m_channel.isNull()) {
-        m_width = m_channel.width();
-        m_height = m_channel.height();
+        const QSize s = layoutSize(m_channel);
+        m_width = s.width();
+        m_height = s.height();
         resize(m_width, m_height);
     } else {
         m_width = width();
@@ -270,12 +287,13 @@ bool CBitmapSlider::SetBitmapChannel(int channelId, int activeId, bool transpare
         update();
         return true;
     }
-    const QPixmap channel = sliderPicture(channelId, transparent, colour, x, y);
+    const qreal ratio = devicePixelRatio();
+    const QPixmap channel = sliderPicture(channelId, transparent, colour, x, y, QSize(), ratio);
     if (channel.isNull())
         return false;
     QPixmap active;
     if (activeId != 0) {
-        active = sliderPicture(activeId, transparent, colour, x, y, channel.size());
+        active = sliderPicture(activeId, transparent, colour, x, y, layoutSize(channel), ratio);
         if (active.isNull()) {
             m_channel = QPixmap();
             m_channelActive = QPixmap();
@@ -306,19 +324,20 @@ bool CBitmapSlider::SetBitmapThumb(int thumbId, int activeId, bool transparent, 
         update();
         return true;
     }
-    const QPixmap thumb = sliderPicture(thumbId, transparent, colour, x, y);
+    const qreal ratio = devicePixelRatio();
+    const QPixmap thumb = sliderPicture(thumbId, transparent, colour, x, y, QSize(), ratio);
     if (thumb.isNull())
         return false;
     QPixmap active;
     if (activeId != 0) {
-        active = sliderPicture(activeId, transparent, colour, x, y);
+        active = sliderPicture(activeId, transparent, colour, x, y, QSize(), ratio);
         if (active.isNull())
             return false;
     }
     m_thumb = thumb;
     m_thumbActive = active;
-    m_thumbW = thumb.width();
-    m_thumbH = thumb.height();
+    m_thumbW = layoutSize(thumb).width();
+    m_thumbH = layoutSize(thumb).height();
     m_thumbId = thumbId;
     m_thumbTransparent = transparent;
     refreshSize();
@@ -330,14 +349,16 @@ bool CBitmapSlider::SetBitmapThumb(int thumbId, int activeId, bool transparent, 
 
 bool CBitmapSlider::SetThumbMaskBitmap(int id)
 {
-    QImage shape = res::Skin::instance().image(id);
+    // At the thumbs' ratio, so the shape's pixels fall on theirs.
+    const qreal ratio = m_thumb.isNull() ? devicePixelRatio() : m_thumb.devicePixelRatio();
+    QImage shape = res::Skin::instance().image(id, res::ResKind::Bitmap, ratio);
     if (shape.isNull())
         return false;
     shape = keyed(shape, kColourFromPixel, 0, 0);
     m_thumbDisabled = QPixmap::fromImage(shape);
     // The shape's clear pixels also clear the thumb's, so every thumb state shares one outline.
     auto applyShape = [&shape](QPixmap& pm) {
-        if (pm.isNull())
+        if (pm.isNull() || pm.devicePixelRatio() != shape.devicePixelRatio())
             return;
         QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
         for (int row = 0; row < img.height() && row < shape.height(); ++row) {
@@ -352,8 +373,8 @@ bool CBitmapSlider::SetThumbMaskBitmap(int id)
     applyShape(m_thumb);
     applyShape(m_thumbActive);
     if (m_thumbW == 0) {
-        m_thumbW = shape.width();
-        m_thumbH = shape.height();
+        m_thumbW = layoutSize(shape).width();
+        m_thumbH = layoutSize(shape).height();
     }
     update();
     return true;
@@ -450,8 +471,8 @@ void CBitmapSlider::mouseMoveEvent(QMouseEvent* e)
         }
     } else if (!m_dragging && m_hoverNotify && p != m_lastMouse) {
         m_lastMouse = p;
-        m_notify.send(
-            ctl::WM_USER_HOVER, ctl::mouseKeyFlags(e->buttons(), e->modifiers()), static_cast<ctl::LParam>(ctl::controlId(this)));
+        m_notify.send(ctl::WM_USER_HOVER, ctl::mouseKeyFlags(e->buttons(), e->modifiers()),
+            static_cast<ctl::LParam>(ctl::controlId(this)));
     }
     QWidget::mouseMoveEvent(e);
 }
@@ -565,8 +586,13 @@ void CBitmapSlider::paintEvent(QPaintEvent*)
             const QRect lit = m_vertical ? QRect(0, 0, m_width, centre) : QRect(0, 0, centre, m_height);
             const QRect rest = m_vertical ? QRect(0, centre, m_width, m_height - centre)
                                           : QRect(centre, 0, m_width - centre, m_height);
-            p->drawPixmap(lit, m_channelActive, lit);
-            p->drawPixmap(rest, m_channel, rest);
+            // The source rectangles are in the pictures' own pixels.
+            const qreal r = m_channel.devicePixelRatio();
+            auto source = [r](const QRect& layout) {
+                return QRectF(layout.x() * r, layout.y() * r, layout.width() * r, layout.height() * r);
+            };
+            p->drawPixmap(QRectF(lit), m_channelActive, source(lit));
+            p->drawPixmap(QRectF(rest), m_channel, source(rest));
         }
     }
     const QRect thumb = ThumbRect();

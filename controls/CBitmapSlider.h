@@ -108,7 +108,10 @@ private:
     void postMoved();
     void refreshSize();
     static QImage keyed(const QImage& img, unsigned colour, int x, int y);
-    static QPixmap sliderPicture(int id, bool transparent, unsigned colour, int x, int y, QSize size = QSize());
+    static QPixmap sliderPicture(int id, bool transparent, unsigned colour, int x, int y, QSize size, qreal ratio);
+    // The size a picture covers on the layout (its pixels over its device pixel ratio).
+    static QSize layoutSize(const QPixmap& pm);
+    static QSize layoutSize(const QImage& img);
 
     ctl::ControlNotifier m_notify;
     CNumEdit* m_buddy = nullptr;
@@ -139,7 +142,8 @@ private:
     bool m_enabled = true;
     bool m_notifyClicks = false;
     int m_wheelRest = 0;
-    // Pictures, ready to draw (transparent pixels already cleared).
+    // Pictures, ready to draw (transparent pixels already cleared), at the device
+    // pixel ratio the fader had when they were set.
     QPixmap m_channel, m_channelActive, m_thumb, m_thumbActive, m_thumbDisabled;
     int m_channelId = 0;
     int m_thumbId = -1;

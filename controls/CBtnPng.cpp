@@ -30,14 +30,14 @@ void CBtnPng::dropCache()
 
 void CBtnPng::load(Slot slot, int id)
 {
-    m_present[slot] = m_images[slot].Load(id);
+    m_present[slot] = m_images[slot].Load(id, devicePixelRatio());
     dropCache();
 }
 
 void CBtnPng::takeSizeFrom(Slot slot)
 {
-    const QImage& img = m_images[slot].GetBitmap();
-    m_imageSize = img.isNull() ? QSize(0, 0) : img.size();
+    const PngResourceImage& img = m_images[slot];
+    m_imageSize = !img.IsLoaded() ? QSize(0, 0) : img.LayoutSize();
     if (m_rotateFlip % 2 == 1)
         m_imageSize.transpose();
     resize(m_imageSize);
@@ -166,15 +166,20 @@ QImage CBtnPng::StateImage(Slot slot) const
     QImage& cached = m_cache[*resolved];
     if (cached.isNull()) {
         QImage img = m_images[*resolved].GetBitmap();
+        const qreal ratio = img.devicePixelRatio();
         if (m_rotateFlip != 0) {
             QTransform t;
             t.rotate(90.0 * (m_rotateFlip % 4));
             img = img.transformed(t);
             if (m_rotateFlip >= 4)
                 img = img.mirrored(true, false);
+            img.setDevicePixelRatio(ratio);
         }
-        if (!m_imageSize.isEmpty() && img.size() != m_imageSize)
-            img = img.scaled(m_imageSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QSize pixels = ratio == 1.0 ? m_imageSize : m_imageSize * ratio;
+        if (!m_imageSize.isEmpty() && img.size() != pixels) {
+            img = img.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            img.setDevicePixelRatio(ratio);
+        }
         cached = img;
     }
     return cached;

@@ -237,7 +237,7 @@ void CComBoxBtn::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const int id = CurrentBitmap();
-    const QPixmap pm = id ? res::skinPixmap(id) : QPixmap();
+    const QPixmap pm = id ? res::skinPixmap(id, devicePixelRatio()) : QPixmap();
     if (!pm.isNull())
         painter.drawPixmap(rect(), pm);
     else

@@ -25,7 +25,11 @@ CMemDC::CMemDC(QPainter* target, const QRect& rect, bool copyBackground, const Q
         m_direct = true;
         return;
     }
-    m_buffer = QPixmap(m_rect.size());
+    // As many pixels as the target shows for the rectangle, so nothing drawn through
+    // the buffer is coarser than what is drawn on the target itself.
+    const qreal ratio = device->devicePixelRatio();
+    m_buffer = QPixmap(ratio == 1.0 ? m_rect.size() : m_rect.size() * ratio);
+    m_buffer.setDevicePixelRatio(ratio);
     m_buffer.fill(copyBackground ? QColor(Qt::transparent) : background);
     m_painter = std::make_unique<QPainter>(&m_buffer);
     m_painter->translate(-m_rect.topLeft());

@@ -231,7 +231,7 @@ void CSpinBtn::paintEvent(QPaintEvent*)
     res::Skin& skin = res::Skin::instance();
     const bool disabled = !isEnabled();
     const int id = disabled ? m_disabledId : BitmapOfZone(m_zone);
-    const QPixmap pm = id ? skin.pixmap(id) : QPixmap();
+    const QPixmap pm = id ? skin.pixmap(id, res::ResKind::Bitmap, devicePixelRatio()) : QPixmap();
     if (!pm.isNull())
         p.drawPixmap(rect(), pm);
     else

@@ -114,7 +114,7 @@ void CXPButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     if (m_shown != 0) {
-        const QPixmap pm = res::skinPixmap(m_shown);
+        const QPixmap pm = res::skinPixmap(m_shown, devicePixelRatio());
         if (!pm.isNull())
             painter.drawPixmap(rect(), pm);
     }

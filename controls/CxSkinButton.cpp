@@ -18,11 +18,11 @@ namespace {
 constexpr int kFontHeight = 18;
 constexpr int kFontWeight = 500; // medium
 
-QImage skinImage(int id)
+QImage skinImage(int id, qreal ratio = 1.0)
 {
     if (id == 0 || !res::Skin::instance().contains(id))
         return {};
-    return res::Skin::instance().image(id);
+    return res::Skin::instance().image(id, res::ResKind::Bitmap, ratio);
 }
 
 } // namespace
@@ -65,11 +65,13 @@ QRegion CxSkinButton::RegionFromMask(const QImage& mask)
 void CxSkinButton::SetSkin(
     int normal, int down, int over, int disabled, int focus, int mask, int drawMode, int border, int focusMargin)
 {
-    m_normal = skinImage(normal);
-    m_down = skinImage(down);
-    m_over = skinImage(over);
-    m_focus = skinImage(focus);
-    m_disabled = disabled ? skinImage(disabled) : m_normal;
+    // The faces at the screen's ratio; the mask stays in layout pixels, as the region is.
+    const qreal ratio = devicePixelRatio();
+    m_normal = skinImage(normal, ratio);
+    m_down = skinImage(down, ratio);
+    m_over = skinImage(over, ratio);
+    m_focus = skinImage(focus, ratio);
+    m_disabled = disabled ? skinImage(disabled, ratio) : m_normal;
     m_drawMode = drawMode < 0 ? kModeAtSize : drawMode > 1 ? kModeTile : drawMode;
     m_border = border != 0;
     m_focusMargin = focusMargin < 0 ? 0 : focusMargin;
@@ -195,12 +197,19 @@ void CxSkinButton::drawSkin(QPainter& p, const QImage& img, const QRect& r) cons
         p.setClipRegion(clip.translated(r.topLeft()));
     }
     switch (m_drawMode) {
-    case kModeTile:
-        for (int y = r.top(); y <= r.bottom(); y += img.height())
-            for (int x = r.left(); x <= r.right(); x += img.width())
-                p.drawImage(QPoint(x, y), img,
-                    QRect(0, 0, std::min(img.width(), r.right() + 1 - x), std::min(img.height(), r.bottom() + 1 - y)));
+    case kModeTile: {
+        // Steps in layout pixels; the source rectangle in the picture's own.
+        const qreal ratio = img.devicePixelRatio();
+        const QSize tile = img.deviceIndependentSize().toSize();
+        for (int y = r.top(); y <= r.bottom(); y += tile.height())
+            for (int x = r.left(); x <= r.right(); x += tile.width()) {
+                const QSize part(
+                    std::min(tile.width(), r.right() + 1 - x), std::min(tile.height(), r.bottom() + 1 - y));
+                p.drawImage(QRectF(QPointF(x, y), QSizeF(part)), img,
+                    QRectF(0, 0, part.width() * ratio, part.height() * ratio));
+            }
         break;
+    }
     case kModeAtSize:
         p.drawImage(r.topLeft(), img);
         break;

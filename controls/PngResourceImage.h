@@ -5,8 +5,11 @@
 
 class PngResourceImage {
 public:
-    // Loads the PNG picture `id` of the skin; false (and empty) when it is missing.
-    bool Load(int id);
+    // Loads the PNG picture `id` of the skin at a device pixel ratio; false (and
+    // empty) when it is missing.
+    bool Load(int id, qreal ratio = 1.0);
+    // The size the picture covers on the layout.
+    QSize LayoutSize() const { return m_image.deviceIndependentSize().toSize(); }
     const QImage& GetBitmap() const { return m_image; }
     bool IsLoaded() const { return !m_image.isNull(); }
     void Free() { m_image = QImage(); }

@@ -14,7 +14,9 @@
 
 using namespace grid;
 
-GridWindow::GridWindow(CGridCtrl* grid, QWidget* parent) : QAbstractScrollArea(parent), m_grid(grid)
+GridWindow::GridWindow(CGridCtrl* grid, QWidget* parent)
+    : QAbstractScrollArea(parent)
+    , m_grid(grid)
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -30,14 +32,17 @@ GridWindow::GridWindow(CGridCtrl* grid, QWidget* parent) : QAbstractScrollArea(p
 
 GridWindow::~GridWindow() = default;
 
-QSize GridWindow::ClientSize() const { return viewport()->size(); }
+QSize GridWindow::ClientSize() const
+{
+    return viewport()->size();
+}
 
 void GridWindow::SyncScrollBars()
 {
     if (!m_grid)
         return;
     m_syncing = true;
-    for (int bar : {SB_HORZ, SB_VERT}) {
+    for (int bar : { SB_HORZ, SB_VERT }) {
         QScrollBar* sb = bar == SB_HORZ ? horizontalScrollBar() : verticalScrollBar();
         const int max = m_grid->GetScrollMax(bar);
         const int page = m_grid->GetScrollPage(bar);
@@ -67,7 +72,10 @@ void GridWindow::paintEvent(QPaintEvent* e)
     QPainter screen(viewport());
     if (m_grid->GetDoubleBuffering() && !CMemDC::DrawsRecorded(&screen)) {
         // The whole clip box is painted off-screen first, then copied in one go.
-        QPixmap buffer(clip.size());
+        // As many pixels as the screen shows for the box (a scaled desktop shows more).
+        const qreal ratio = viewport()->devicePixelRatio();
+        QPixmap buffer(ratio == 1.0 ? clip.size() : clip.size() * ratio);
+        buffer.setDevicePixelRatio(ratio);
         QPainter p(&buffer);
         p.translate(-clip.topLeft());
         p.setClipRect(clip);
@@ -141,21 +149,35 @@ int GridWindow::VirtualKey(int qtKey)
 {
     switch (qtKey) {
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return VK_TAB;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Backtab:
+        return VK_TAB;
+    case Qt::Key_Delete:
+        return VK_DELETE;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Backspace: return VK_BACK;
-    default: break;
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Backspace:
+        return VK_BACK;
+    default:
+        break;
     }
     if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
         return 'A' + (qtKey - Qt::Key_A);
@@ -194,8 +216,8 @@ bool GridWindow::event(QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
-        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) && m_grid &&
-            m_grid->WantsTab(KeyFlags(ke->modifiers()))) {
+        if ((ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab) && m_grid
+            && m_grid->WantsTab(KeyFlags(ke->modifiers()))) {
             keyPressEvent(ke);
             return true;
         }

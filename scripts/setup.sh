@@ -9,7 +9,7 @@ packages=(
   libhidapi-dev libudev-dev libcjson-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core
-  iputils-ping poppler-utils xdg-utils
+  iputils-ping poppler-utils xdg-utils desktop-file-utils
   zlib1g-dev unzip
   clang libclang-rt-14-dev
 )

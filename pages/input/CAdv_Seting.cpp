@@ -531,7 +531,7 @@ void CAdv_Seting::UpdateLanguage()
 void CAdv_Seting::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn);
+    const QPixmap bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn, devicePixelRatio());
     if (!bg.isNull())
         p.drawPixmap(0, 0, bg);
     else

@@ -248,7 +248,7 @@ void CGainDlg::paintEvent(QPaintEvent*)
     const int id = PaintedBackgroundId();
     // Only the background of the language and lock state shown is drawn; the others
     // wait until a switch shows them.
-    const QPixmap bg = m_created ? res::skinPixmap(id) : QPixmap();
+    const QPixmap bg = m_created ? res::skinPixmap(id, devicePixelRatio()) : QPixmap();
     if (!bg.isNull())
         p.drawPixmap(0, 0, bg);
     else

@@ -25,7 +25,8 @@ const std::array<CInMode_Dlg::ButtonSpec, CInMode_Dlg::kButtonCount> CInMode_Dlg
     { kIdSpdif, 0, { 673, 674, 675 }, { 4448, 4449, 4450 }, 424, 31, 50, false },
     { kIdHiLevel, 1, { 676, 677, 678 }, { 4451, 4452, 4453 }, 62, 25, 50, false },
     { kIdBluetooth, 2, { 688, 689, 690 }, { 4454, 4455, 4456 }, 501, 31, 50, false },
-    { kIdAux1Ch12, 3, { 655, 656, 657 }, { 4430, 4431, 4432 }, 191, 31, 50, false }, // as wide as its neighbours: 30 clipped its words
+    { kIdAux1Ch12, 3, { 655, 656, 657 }, { 4430, 4431, 4432 }, 191, 31, 50,
+        false }, // as wide as its neighbours: 30 clipped its words
     { kIdAux2Ch34, 4, { 658, 659, 660 }, { 4433, 4434, 4435 }, 267, 31, 50, false },
     { kIdAux3Ch56, 5, { 661, 662, 663 }, { 4436, 4437, 4438 }, 343, 31, 50, false },
     { kIdAux1Ch14, 3, { 667, 668, 669 }, { 4439, 4440, 4441 }, 191, 31, 50, true },
@@ -66,8 +67,8 @@ void CInMode_Dlg::Create(QWidget* parent)
 
 bool CInMode_Dlg::OnInitDialog()
 {
-    if (m_background.Load(kBackgroundPng)) {
-        m_backgroundSize = m_background.GetBitmap().size();
+    if (m_background.Load(kBackgroundPng, devicePixelRatio())) {
+        m_backgroundSize = m_background.LayoutSize();
         resize(m_backgroundSize);
     }
     m_owner = nullptr;
@@ -92,7 +93,11 @@ void CInMode_Dlg::LoadButtonImages()
 
 void CInMode_Dlg::CopyParentBackground(const QImage& ownerClient)
 {
-    m_ownerCopy = ownerClient.copy(QRect(pos(), size()));
+    // The owner's picture may hold more pixels than the layout (a scaled screen).
+    const qreal ratio = ownerClient.devicePixelRatio();
+    m_ownerCopy = ratio == 1.0 ? ownerClient.copy(QRect(pos(), size()))
+                               : ownerClient.copy(QRect(pos() * ratio, size() * ratio));
+    m_ownerCopy.setDevicePixelRatio(ratio);
     update();
 }
 

@@ -396,12 +396,14 @@ void CInPutDlg::UpdateLanguage()
 
 void CInPutDlg::paintEvent(QPaintEvent*)
 {
-    QImage page(size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = devicePixelRatio();
+    QImage page(ratio == 1.0 ? size() : size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    page.setDevicePixelRatio(ratio);
     page.fill(kPageFill);
     {
         QPainter bp(&page);
         // The other language's background is drawn when a switch first shows it.
-        const QPixmap bg = m_created ? res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn) : QPixmap();
+        const QPixmap bg = m_created ? res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn, ratio) : QPixmap();
         if (!bg.isNull())
             bp.drawPixmap(0, 0, bg);
     }

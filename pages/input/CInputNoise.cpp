@@ -138,7 +138,7 @@ plat::LParam CInputNoise::OnMessage(unsigned msg, plat::WParam wParam, plat::LPa
 void CInputNoise::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn);
+    const QPixmap bg = res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn, devicePixelRatio());
     if (!bg.isNull())
         captionfit::PaintBackground(p, this, bg);
     else

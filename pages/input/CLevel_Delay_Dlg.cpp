@@ -120,7 +120,7 @@ CLevel_Delay_Dlg::CLevel_Delay_Dlg(InDialogHost* host, CKTV_Data* data, QWidget*
     m_linkedPicture = new QLabel(this);
     ctl::setControlId(m_linkedPicture, kIdLinkedPicture);
     m_linkedPicture->setGeometry(dlu(355, 134, 30, 12));
-    static_cast<QLabel*>(m_linkedPicture)->setPixmap(res::skinPixmap(710));
+    static_cast<QLabel*>(m_linkedPicture)->setPixmap(res::skinPixmap(710, devicePixelRatio()));
     m_masterOn = new CBitButton(this, kIdMasterOn);
     m_masterOn->setGeometry(dlu(216, 105, 19, 10));
     for (int k = 0; k < kInputStrips; ++k) {
@@ -228,7 +228,8 @@ void CLevel_Delay_Dlg::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.fillRect(rect(), kPageFill);
     // The other language's background is drawn when a switch first shows it.
-    const QPixmap bg = m_created ? res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn) : QPixmap();
+    const QPixmap bg
+        = m_created ? res::skinPixmap(g_chineseUi ? kBackgroundCn : kBackgroundEn, devicePixelRatio()) : QPixmap();
     if (!bg.isNull())
         p.drawPixmap(0, 0, bg);
 }

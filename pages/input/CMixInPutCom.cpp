@@ -53,7 +53,7 @@ CMixInPutCom::CMixInPutCom(QWidget* parent)
     m_labelFont = QFont(QStringLiteral("Arial"));
     m_labelFont.setPointSizeF(kLabelPointSize);
     (void)QFontMetrics(m_labelFont).height();
-    res::Skin::instance().prebuild({ kBackground });
+    res::Skin::instance().prebuild({ kBackground }, res::ResKind::Bitmap, devicePixelRatio());
 }
 
 CMixInPutCom::~CMixInPutCom() = default;

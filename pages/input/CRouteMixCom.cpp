@@ -172,8 +172,8 @@ QString CRouteMixCom::Tooltip(int row) const
 
 void CRouteMixCom::InitColumn()
 {
-    m_background = res::skinPixmap(kBackgroundNormal);
-    m_currentBackground = res::skinPixmap(kBackgroundCurrent);
+    m_background = res::skinPixmap(kBackgroundNormal, devicePixelRatio());
+    m_currentBackground = res::skinPixmap(kBackgroundCurrent, devicePixelRatio());
     for (int n = 1; n <= kRows; ++n) {
         Field(n).setToolTip(Tooltip(n));
         Fader(n).setToolTip(Tooltip(n));

@@ -105,7 +105,7 @@ void CChangnal_Line::post(unsigned msg, plat::WParam wParam, plat::LParam lParam
 void CChangnal_Line::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, res::skinPixmap(kBackgroundBitmap));
+    painter.drawPixmap(0, 0, res::skinPixmap(kBackgroundBitmap, devicePixelRatio()));
 }
 
 void CChangnal_Line::keyPressEvent(QKeyEvent* e)

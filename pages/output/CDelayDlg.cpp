@@ -253,7 +253,7 @@ void CDelayDlg::keyPressEvent(QKeyEvent* e)
 void CDelayDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap bg = res::skinPixmap(g_chineseUi != 0 ? kBackgroundCn : kBackgroundEn);
+    const QPixmap bg = res::skinPixmap(g_chineseUi != 0 ? kBackgroundCn : kBackgroundEn, devicePixelRatio());
     if (bg.isNull())
         p.fillRect(rect(), QColor(40, 40, 40));
     else

@@ -65,9 +65,22 @@ constexpr std::array<InputFaces, COutRoute_Dlg::kInputs> kInputFaces { {
 } };
 // Template rectangles of the input toggles (dialog units).
 constexpr std::array<std::array<int, 2>, COutRoute_Dlg::kInputs> kInputAt { {
-    { 81, 110 }, { 83, 110 }, { 81, 122 }, { 83, 122 }, { 81, 110 }, { 83, 122 },
-    { 81, 122 }, { 83, 126 }, { 81, 130 }, { 83, 134 }, { 81, 138 }, { 83, 140 },
-    { 81, 142 }, { 83, 144 }, { 81, 146 }, { 83, 148 },
+    { 81, 110 },
+    { 83, 110 },
+    { 81, 122 },
+    { 83, 122 },
+    { 81, 110 },
+    { 83, 122 },
+    { 81, 122 },
+    { 83, 126 },
+    { 81, 130 },
+    { 83, 134 },
+    { 81, 138 },
+    { 83, 140 },
+    { 81, 142 },
+    { 83, 144 },
+    { 81, 146 },
+    { 83, 148 },
 } };
 
 const QColor kCaptionNormal(220, 220, 220);
@@ -215,7 +228,8 @@ void COutRoute_Dlg::OnInitDialog()
         // grows to the right until the widest level text fits, inside the strip. Its
         // left edge stays where the template puts it, beside the fader's thumb.
         QRect r = m_levelField.geometry();
-        const int need = m_levelField.fontMetrics().horizontalAdvance(QStringLiteral("-60.0dB")) + 8; // QLineEdit keeps 2 px a side
+        const int need = m_levelField.fontMetrics().horizontalAdvance(QStringLiteral("-60.0dB"))
+            + 8; // QLineEdit keeps 2 px a side
         if (r.width() < need) {
             r.setWidth(std::min(need, kStripWidth - r.left()));
             m_levelField.setGeometry(r);
@@ -501,14 +515,13 @@ void COutRoute_Dlg::OnSpeakerButton()
         const char* en;
         int first, last;
     };
-    static constexpr Family kFront[] = { { "左", "Left", kSpFlTweeter, kSpFlTweeter + 5 },
-        { "右", "Right", kSpFrTweeter, kSpFrTweeter + 5 } };
-    static constexpr Family kRear[] = { { "左", "Left", kSpRlTweeter, kSpRlFull },
-        { "右", "Right", kSpRrTweeter, kSpRrFull } };
+    static constexpr Family kFront[]
+        = { { "左", "Left", kSpFlTweeter, kSpFlTweeter + 5 }, { "右", "Right", kSpFrTweeter, kSpFrTweeter + 5 } };
+    static constexpr Family kRear[]
+        = { { "左", "Left", kSpRlTweeter, kSpRlFull }, { "右", "Right", kSpRrTweeter, kSpRrFull } };
     m_menu = std::make_unique<QMenu>(this);
     auto addItem = [this, &items](QMenu* menu, int type) {
-        QAction* a = menu->addAction(
-            QString::fromUtf8(UiText(g_speakerTypeNamesCn[type], g_speakerTypeNamesEn[type])));
+        QAction* a = menu->addAction(QString::fromUtf8(UiText(g_speakerTypeNamesCn[type], g_speakerTypeNamesEn[type])));
         a->setCheckable(true);
         a->setChecked(items[type].checked);
         a->setEnabled(items[type].enabled);
@@ -642,7 +655,7 @@ bool COutRoute_Dlg::eventFilter(QObject* watched, QEvent* e)
 void COutRoute_Dlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap bg = res::Skin::instance().pixmap(m_background);
+    const QPixmap bg = res::Skin::instance().pixmap(m_background, res::ResKind::Bitmap, devicePixelRatio());
     if (!bg.isNull())
         p.drawPixmap(0, 0, bg);
     else

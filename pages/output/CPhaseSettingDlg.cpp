@@ -270,7 +270,7 @@ void CPhaseSettingDlg::showEvent(QShowEvent* e)
 void CPhaseSettingDlg::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    const QPixmap bg = res::skinPixmap(g_chineseUi != 0 ? kBackgroundCn : kBackgroundEn);
+    const QPixmap bg = res::skinPixmap(g_chineseUi != 0 ? kBackgroundCn : kBackgroundEn, devicePixelRatio());
     if (bg.isNull())
         p.fillRect(rect(), QColor(40, 40, 40));
     else

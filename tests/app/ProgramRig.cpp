@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QProcess>
 
 #include <cstdlib>
 #include <filesystem>
@@ -228,6 +229,25 @@ QString ProgramRig::screenshot(const QString& name) const
     return path;
 }
 
-std::string ProgramRig::settingsFile() const { return dir + "/dsp-tuner/settings.ini"; }
+std::string ProgramRig::settingsFile() const
+{
+    return dir + "/dsp-tuner/settings.ini";
+}
+
+std::string installComponent(const QString& prefix, const QString& component)
+{
+    QProcess install;
+    install.start(QStringLiteral(DSP_CMAKE_COMMAND),
+        { QStringLiteral("--install"), QStringLiteral(DSP_BUILD_DIR), QStringLiteral("--prefix"), prefix,
+            QStringLiteral("--component"), component });
+    if (!install.waitForFinished(60000)) {
+        install.kill();
+        install.waitForFinished(5000);
+        return "the installer did not finish";
+    }
+    if (install.exitStatus() != QProcess::NormalExit || install.exitCode() != 0)
+        return install.readAllStandardError().toStdString();
+    return {};
+}
 
 } // namespace apptest

@@ -86,4 +86,8 @@ private:
 // A device image with values a test can recognise: output 3's gain, delays, a name.
 dsptest::FakeImage recognisableImage();
 
+// Installs one component of the build into the folder `prefix`, as a user's
+// `cmake --install` does; empty when it went well, else what the installer said.
+std::string installComponent(const QString& prefix, const QString& component);
+
 } // namespace apptest

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -84,12 +83,7 @@ TEST(UserGuide, InstalledIntoTheDataFolderBesideThePrograms)
 {
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
-    QProcess install;
-    install.start(QStringLiteral(DSP_CMAKE_COMMAND),
-        { QStringLiteral("--install"), QStringLiteral(DSP_BUILD_DIR), QStringLiteral("--prefix"), prefix.path(),
-            QStringLiteral("--component"), QStringLiteral("guide") });
-    ASSERT_TRUE(install.waitForFinished(60000));
-    ASSERT_EQ(install.exitCode(), 0) << install.readAllStandardError().toStdString();
+    ASSERT_EQ(apptest::installComponent(prefix.path(), QStringLiteral("guide")), "");
     const QString bin = QDir(prefix.path()).filePath(QStringLiteral("bin"));
     const QString share = QDir(prefix.path()).filePath(QStringLiteral("share/dsp-tuner"));
     for (bool chinese : { true, false }) {

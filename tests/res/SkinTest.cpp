@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <cstdlib>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,88 @@ TEST(Skin, AFolderOfPngFilesOverridesAnyId)
     EXPECT_NE(QColor(skin.image(1151).pixel(40, 100)), QColor(10, 200, 30));
     skin.setOverrideDir(before);
     EXPECT_NE(QColor(skin.image(1152).pixel(40, 100)), QColor(10, 200, 30));
+}
+
+// A screen with two device pixels per layout pixel gets pictures with twice the
+// pixels over the same layout rectangle, drawn apart from (and without touching) the
+// ratio-1 pictures; shrunk back they show the same picture.
+TEST(Skin, PicturesAtRatioTwoCoverTheirLayoutWithTwiceThePixels)
+{
+    Skin& skin = Skin::instance();
+    skin.clearCache();
+    const QPixmap one = skin.pixmap(8720); // "PRESETS", baked in
+    const int oneBuilds = skin.buildCount(8720);
+    const int twoBuilds = skin.buildCount(8720, ResKind::Bitmap, 2.0);
+    for (ResKind kind : { ResKind::Bitmap, ResKind::Png }) {
+        for (int id : skin.ids(kind)) {
+            const QImage img = skin.image(id, kind, 2.0);
+            ASSERT_FALSE(img.isNull()) << id;
+            EXPECT_EQ(img.size(), skin.size(id, kind) * 2) << "id " << id;
+            EXPECT_EQ(img.devicePixelRatio(), 2.0) << id;
+            EXPECT_EQ(img.deviceIndependentSize(), QSizeF(skin.size(id, kind))) << id;
+        }
+    }
+    EXPECT_EQ(skin.pixmap(8720).cacheKey(), one.cacheKey());
+    EXPECT_EQ(skin.buildCount(8720), oneBuilds);
+    EXPECT_EQ(skin.buildCount(8720, ResKind::Bitmap, 2.0), twoBuilds + 1);
+
+    // Same places: the ratio-2 picture averaged over each layout pixel is the ratio-1
+    // picture, but for the antialiased edges.
+    for (int id : { 8720, 8701, 1151, 358, 1186, 4946 }) {
+        const QImage a = skin.image(id).convertToFormat(QImage::Format_ARGB32);
+        const QImage b = skin.image(id, ResKind::Bitmap, 2.0)
+                             .scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
+        double diff = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                diff += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
+                    + std::abs(qAlpha(p) - qAlpha(q));
+            }
+        EXPECT_LT(diff / (a.width() * a.height() * 4.0), 6.0) << id;
+    }
+
+    // A plain panel on a ratio-2 target: its narrow copy at that ratio, the very
+    // pixels of the whole ratio-2 picture.
+    skin.clearCache();
+    for (int id : { 284, 286 }) {
+        const QSize size = skin.size(id);
+        auto target = [&size] {
+            QImage img(size * 2, QImage::Format_RGB32);
+            img.setDevicePixelRatio(2.0);
+            img.fill(Qt::magenta);
+            return img;
+        };
+        const int builds = skin.buildCount(id, ResKind::Bitmap, 2.0);
+        QImage narrow = target();
+        {
+            QPainter p(&narrow);
+            ASSERT_TRUE(skin.draw(p, QPoint(0, 0), id));
+        }
+        EXPECT_EQ(skin.buildCount(id, ResKind::Bitmap, 2.0), builds + 1) << id; // the narrow copy only
+        QImage whole = target();
+        {
+            QPainter p(&whole);
+            p.drawPixmap(QPoint(0, 0), skin.pixmap(id, ResKind::Bitmap, 2.0));
+        }
+        EXPECT_EQ(narrow, whole) << id;
+    }
+
+    // An override file holds layout pixels: at ratio 2 it is enlarged, not drawn twice as large.
+    QTemporaryDir dir;
+    QImage art(skin.size(1152), QImage::Format_ARGB32);
+    art.fill(QColor(10, 200, 30));
+    art.setPixelColor(0, 0, QColor(200, 10, 30));
+    ASSERT_TRUE(art.save(dir.filePath(QStringLiteral("1152.png"))));
+    const QString before = skin.overrideDir();
+    skin.setOverrideDir(dir.path());
+    const QImage big = skin.image(1152, ResKind::Bitmap, 2.0);
+    EXPECT_EQ(big.size(), art.size() * 2);
+    EXPECT_EQ(big.devicePixelRatio(), 2.0);
+    EXPECT_EQ(QColor(big.pixel(1, 1)), QColor(200, 10, 30));
+    EXPECT_EQ(QColor(big.pixel(2, 2)), QColor(10, 200, 30));
+    skin.setOverrideDir(before);
 }
 
 TEST(DialogUnits, ConvertsTemplateRectanglesAt96Dpi)
