@@ -641,8 +641,23 @@ void ConnectionManager::OnReopenUsb()
 
 void ConnectionManager::OnDeviceReachable(bool quiet)
 {
-    if (connectNetwork(quiet) == 1 && m_view != nullptr)
-        m_view->post(WM_NETWORK_CONNECTED, 0, 0);
+    // A link of another kind is up: the offer is not taken.
+    if (g_connectionKind != kConnectionNone)
+        return;
+    if (connectNetwork(quiet) == 1) {
+        if (m_view != nullptr)
+            m_view->post(WM_NETWORK_CONNECTED, 0, 0);
+        return;
+    }
+    // The address answers but the device does not take the connection (yet): it is
+    // tried again as after a loss, quietly, until it does.
+    retryWhileTheAddressAnswers();
+}
+
+void ConnectionManager::retryWhileTheAddressAnswers()
+{
+    if (!m_net.RetryAfterLoss())
+        m_net.SetRetryAfterLoss(true);
 }
 
 void ConnectionManager::OnNetworkConnected()
@@ -734,10 +749,13 @@ int ConnectionManager::ReconnectByState()
         return IsConnected() != 0 ? 1 : 0;
     case kConnectionTcp:
         // A new watch knows nothing yet; its first look (at once) finds the device.
-        if (m_net.IsReachable() != 0 && connectNetwork(false) == 1) {
-            if (m_view != nullptr)
-                m_view->post(WM_NETWORK_CONNECTED, 0, 0);
-            return 1;
+        if (m_net.IsReachable() != 0) {
+            if (connectNetwork(false) == 1) {
+                if (m_view != nullptr)
+                    m_view->post(WM_NETWORK_CONNECTED, 0, 0);
+                return 1;
+            }
+            retryWhileTheAddressAnswers();
         }
         m_net.StartWatch();
         return 0;

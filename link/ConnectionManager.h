@@ -162,7 +162,8 @@ public:
     void OnLinkLost(plat::LParam lParam);
     void OnNetworkRetry();
     void OnReopenUsb();
-    // quiet: an offer after a lost link (kReachableRetry); its failure tells nobody.
+    // quiet: an offer after a lost link or a failed connect (kReachableRetry); its
+    // failure tells nobody. A connect that fails has the device offered again.
     void OnDeviceReachable(bool quiet = false);
     void OnNetworkConnected();
     void OnFirmwareRequired();
@@ -193,6 +194,8 @@ private:
     void showFirmwareFailed();
     void showConnectFailed(int kind);
     int connectNetwork(bool quiet);
+    // The watch offers the device again about once a second while its address answers.
+    void retryWhileTheAddressAnswers();
 
     DeviceLink& m_link;
     BulkTransfer& m_bulk;

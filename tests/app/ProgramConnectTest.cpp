@@ -1,7 +1,8 @@
 // The first moments with a device: a factory-fresh amplifier opens on the editing
 // pages, the connect read writes nothing back, the speaker types are written back
 // only when the device's own types hold duplicates, and a TCP device that went away
-// is found again on the same address.
+// is found again on the same address, and one that comes after the program is found
+// at all.
 
 #include "tests/app/ProgramRig.h"
 
@@ -153,6 +154,34 @@ int failureNotices(const ProgramRig& rig)
         if (r.text.find("Connection failure!") != std::string::npos)
             ++n;
     return n;
+}
+
+// The link idles on status requests once nothing is left to send: a change still
+// pending would have gone out before the last of `polls` more requests.
+bool idleFor(ProgramRig& rig, std::size_t polls)
+{
+    const std::size_t before = rig.device.requestCount();
+    return rig.runUntil([&] { return rig.device.requestCount() >= before + polls; }, 10s);
+}
+
+TEST(ProgramConnectTest, ADeviceThatComesAfterTheProgramIsConnectedAndReadAndNothingIsWritten)
+{
+    ProgramRig rig(overNetwork());
+    const std::uint16_t port = rig.server.port();
+    // The address answers from the start; the amplifier listens only 3 s later.
+    rig.server.stop();
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.runUntil([&] { return failureNotices(rig) >= 1; }, 5s)) << "no first attempt";
+    rig.run(3s);
+    EXPECT_EQ(rig.view().Connected(), 0);
+    ASSERT_TRUE(rig.server.start(port));
+    EXPECT_TRUE(rig.waitSynced(5s)) << "not read within 5 s of the device's start";
+    EXPECT_EQ(g_connectionKind.load(), 2);
+    ASSERT_TRUE(idleFor(rig, 30));
+    EXPECT_EQ(rig.writesReceived(), 0) << writesText(rig.device);
+    // Told once, at the first attempt; the later ones are quiet.
+    EXPECT_EQ(failureNotices(rig), 1);
+    rig.stop();
 }
 
 TEST(ProgramConnectTest, ATcpDeviceThatWentAwayIsConnectedAndReadAgainOnTheSameAddress)
