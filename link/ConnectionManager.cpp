@@ -79,6 +79,14 @@ void ConnectionManager::clearChangedFlags()
         m_data->ClearChangedFlags(0);
 }
 
+void ConnectionManager::beginDeviceRead()
+{
+    clearChangedFlags();
+    // A name left from an offline session (a file saved or read) is not the
+    // device's: after the read nothing goes out until the user changes something.
+    g_presetNameChanged = 0;
+}
+
 void ConnectionManager::showConnectFailed(int kind)
 {
     if (kind == kConnectionUsb)
@@ -227,7 +235,7 @@ void ConnectionManager::beginUsbSession()
 {
     LinkState& s = m_link.state();
     m_link.command().RemoveAllCommands();
-    clearChangedFlags();
+    beginDeviceRead();
     s.m_packetCounter = 0;
     s.m_connected.store(1);
     g_connectionKind = kConnectionUsb;
@@ -327,7 +335,7 @@ int ConnectionManager::connectNetwork(bool quiet)
         if (m_view != nullptr)
             m_link.command().SetOwner(m_view);
         m_link.command().RemoveAllCommands();
-        clearChangedFlags();
+        beginDeviceRead();
         s.m_packetCounter = 0;
         s.m_connected.store(1);
         {

@@ -189,6 +189,8 @@ private:
     // Steps 2..4 of a USB connect once the device is open.
     void beginUsbSession();
     void clearChangedFlags();
+    // On a connect: the start of its read; marks left from an offline session go.
+    void beginDeviceRead();
     void clearHandleLocked();
     void pause(std::chrono::milliseconds d);
     void showFirmwareFailed();

@@ -1,8 +1,8 @@
 // The first moments with a device: a factory-fresh amplifier opens on the editing
-// pages, the connect read writes nothing back, the speaker types are written back
-// only when the device's own types hold duplicates, and a TCP device that went away
-// is found again on the same address, and one that comes after the program is found
-// at all.
+// pages, the connect read writes nothing back (on every road to it), the speaker
+// types are written back only when the device's own types hold duplicates, a TCP
+// device that went away is found again on the same address, and one that comes
+// after the program is found at all.
 
 #include "tests/app/ProgramRig.h"
 
@@ -18,6 +18,8 @@
 #include "model/ParamImage.h"
 #include "pages/input/MasterVolumeGuard.h"
 #include "pages/output/COutRoute_Dlg.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,30 @@ bool idleFor(ProgramRig& rig, std::size_t polls)
 {
     const std::size_t before = rig.device.requestCount();
     return rig.runUntil([&] { return rig.device.requestCount() >= before + polls; }, 10s);
+}
+
+TEST(ProgramConnectTest, PressingConnectAfterAnOfflineSessionReadsTheDeviceAndWritesNothing)
+{
+    for (const bool network : { false, true }) {
+        const char* what = network ? "tcp" : "usb";
+        ProgramRig rig(network ? overNetwork() : RigOptions {});
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(rig.waitSynced(15s)) << what;
+        // Offline: the user disconnects and saves the preset to a file, which names it.
+        ASSERT_NE(rig.view().ToggleConnectionFlag(), 1) << what;
+        ASSERT_EQ(rig.view().Connected(), 0) << what;
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("Offline.dxfs"));
+        rig.view().SetFileChooser([&](bool, const QString&, const QString&, const QString&) { return file; });
+        ASSERT_EQ(rig.view().SavePresetFile(), 1) << what;
+        rig.device.clearRecords();
+        ASSERT_EQ(rig.view().ToggleConnectionFlag(), 1) << what;
+        ASSERT_TRUE(rig.waitSynced(15s)) << what;
+        ASSERT_TRUE(idleFor(rig, 30)) << what;
+        EXPECT_EQ(rig.writesReceived(), 0) << what << ": " << writesText(rig.device);
+        rig.stop();
+    }
 }
 
 TEST(ProgramConnectTest, ADeviceThatComesAfterTheProgramIsConnectedAndReadAndNothingIsWritten)
