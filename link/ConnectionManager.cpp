@@ -54,6 +54,8 @@ ConnectionManager::ConnectionManager(DeviceLink& link, BulkTransfer& bulk, HidDi
     , m_usb(discovery.backend())
 {
     m_link.SetUsbTransport(&m_usb);
+    // A new view keeps no edits of an older one's link.
+    publishKeepEdits();
     // A worker that finds the handle closed opens the current device again.
     m_link.SetUsbReopen([this] { return OpenUsbDevice() == 1; });
 }
@@ -73,18 +75,44 @@ void ConnectionManager::pause(std::chrono::milliseconds d)
         std::this_thread::sleep_for(d);
 }
 
+void ConnectionManager::publishKeepEdits()
+{
+    g_keepEdits = (m_keepAfterLoss || m_readPending.load()) ? 1 : 0;
+}
+
 void ConnectionManager::clearChangedFlags()
 {
-    if (m_data != nullptr)
+    m_readPending = false;
+    if (m_data != nullptr && !m_keepAfterLoss)
         m_data->ClearChangedFlags(0);
+    publishKeepEdits();
 }
 
 void ConnectionManager::beginDeviceRead()
 {
-    clearChangedFlags();
+    if (m_data != nullptr && !m_keepAfterLoss)
+        m_data->ClearChangedFlags(0);
     // A name left from an offline session (a file saved or read) is not the
     // device's: after the read nothing goes out until the user changes something.
     g_presetNameChanged = 0;
+    m_readPending = true;
+    publishKeepEdits();
+}
+
+void ConnectionManager::keepEditsAfterLoss()
+{
+    // A firmware link mirrors no preset.
+    if (g_firmwareMode != 0)
+        return;
+    m_keepAfterLoss = true;
+    publishKeepEdits();
+}
+
+void ConnectionManager::OnDeviceRead()
+{
+    m_keepAfterLoss = false;
+    m_readPending = false;
+    publishKeepEdits();
 }
 
 void ConnectionManager::showConnectFailed(int kind)
@@ -598,6 +626,7 @@ void ConnectionManager::DisconnectOnRemoval()
     if (IsConnected() == 0)
         return;
     m_link.StopIoThread(1);
+    keepEditsAfterLoss();
     DisconnectByKind();
     if (g_firmwareMode != 0)
         showFirmwareFailed();
@@ -608,6 +637,7 @@ void ConnectionManager::OnLinkLost(plat::LParam /*lParam*/)
     if (IsConnected() == 0)
         return;
     m_link.StopIoThread(1);
+    keepEditsAfterLoss();
     if (g_firmwareMode != 0) {
         g_firmwareMode = 0;
         showFirmwareFailed();

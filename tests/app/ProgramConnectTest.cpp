@@ -1,24 +1,30 @@
 // The first moments with a device: a factory-fresh amplifier opens on the editing
 // pages, the connect read writes nothing back (on every road to it), the speaker
 // types are written back only when the device's own types hold duplicates, a TCP
-// device that went away is found again on the same address, and one that comes
-// after the program is found at all.
+// device that went away is found again on the same address, one that comes after
+// the program is found at all, and an edit made before the device is read again is
+// sent, not lost.
 
 #include "tests/app/ProgramRig.h"
 
 #include "app/CEncryption.h"
 #include "app/CMainFrame.h"
-#include "link/ConnectionManager.h"
 #include "controls/CBitButton.h"
+#include "controls/CNumEdit.h"
 #include "link/CNet_Socket.h"
+#include "link/ConnectionManager.h"
 #include "link/DeviceFrame.h"
+#include "model/Filter.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "model/ParamImage.h"
 #include "pages/input/MasterVolumeGuard.h"
 #include "pages/output/COutRoute_Dlg.h"
+#include "pages/output/COutputDlg.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -109,46 +115,6 @@ TEST(ProgramConnectTest, AfterTheConnectReadNothingIsWrittenUntilTheUserChangesS
     }
 }
 
-TEST(ProgramConnectTest, AFullReadWritesTheSpeakerTypesBackOnlyWhenTheyHoldDuplicates)
-{
-    struct Case {
-        const char* what;
-        std::vector<std::uint8_t> types; // outputs 1..12
-        int item6Writes;
-        int item7Writes;
-        std::vector<std::uint8_t> cleaned; // what the program keeps and writes back
-    };
-    const std::vector<std::uint8_t> defaults = { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23 };
-    for (const Case& c : {
-             Case { "distinct types", defaults, 0, 0, defaults },
-             Case { "output 6 repeats output 2", { 3, 9, 2, 8, 1, 9, 14, 17, 13, 16, 22, 23 }, 1, 0,
-                 { 3, 9, 2, 8, 1, 0, 14, 17, 13, 16, 22, 23 } },
-             Case { "output 11 repeats output 1", { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 3, 23 }, 0, 1,
-                 { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 0, 23 } },
-             Case { "every output none", std::vector<std::uint8_t>(12, 0), 0, 0, std::vector<std::uint8_t>(12, 0) },
-         }) {
-        ProgramRig rig;
-        rig.device.setSystemItem(fr::kSysSpeakerTypesLow, { c.types.begin(), c.types.begin() + 8 });
-        rig.device.setSystemItem(fr::kSysSpeakerTypesHigh, { c.types.begin() + 8, c.types.end() });
-        ASSERT_TRUE(rig.start());
-        ASSERT_TRUE(rig.waitSynced()) << c.what;
-        rig.run(200ms);
-        EXPECT_EQ(rig.writesOf(fr::kBlockSystem, fr::kSysSpeakerTypesLow, 0), c.item6Writes) << c.what;
-        EXPECT_EQ(rig.writesOf(fr::kBlockSystem, fr::kSysSpeakerTypesHigh, 0), c.item7Writes) << c.what;
-        for (int j = 0; j < kOutputs; ++j)
-            EXPECT_EQ(int(g_outputSpeakerType[j]), int(c.cleaned[static_cast<std::size_t>(j)]))
-                << c.what << ", output " << j + 1;
-        // What was written back is the cleaned set, and the device holds it now.
-        const std::vector<std::uint8_t> low = rig.device.systemItem(fr::kSysSpeakerTypesLow);
-        const std::vector<std::uint8_t> high = rig.device.systemItem(fr::kSysSpeakerTypesHigh);
-        for (int j = 0; j < kOutputs; ++j) {
-            const std::uint8_t held = j < 8 ? low[static_cast<std::size_t>(j)] : high[static_cast<std::size_t>(j - 8)];
-            EXPECT_EQ(int(held), int(c.cleaned[static_cast<std::size_t>(j)])) << c.what << ", device output " << j + 1;
-        }
-        rig.stop();
-    }
-}
-
 int failureNotices(const ProgramRig& rig)
 {
     int n = 0;
@@ -210,6 +176,103 @@ TEST(ProgramConnectTest, ADeviceThatComesAfterTheProgramIsConnectedAndReadAndNot
     rig.stop();
 }
 
+void commitBandGain(ProgramRig& rig, int band, const QString& text)
+{
+    CNumEdit& field = rig.view().OutputPage()->BandGainEdit(band);
+    field.setText(text);
+    field.SetModified(1);
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(&field, &out);
+}
+
+TEST(ProgramConnectTest, AnEditMadeBeforeTheDeviceIsReadAgainIsKeptAndSentAfterTheRead)
+{
+    constexpr int kBand = 4;
+    for (const bool duringRead : { false, true }) {
+        const char* what = duringRead ? "while the read runs" : "after the loss";
+        ProgramRig rig(overNetwork());
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(rig.waitSynced(15s)) << what;
+        const int output = g_curOutput;
+        CFilter* band = rig.view().Data().GetOutData(output)->GetBand(kBand);
+        ASSERT_NE(band->GetGainIndex(), 135) << what;
+        const std::uint16_t port = rig.server.port();
+        rig.server.stop();
+        ASSERT_TRUE(rig.runUntil([&] { return rig.view().Connected() == 0; }, 15s)) << what;
+        rig.device.clearRecords();
+        const int loads = rig.view().PresetsLoaded();
+        if (duringRead) {
+            // Slow answers: the read of the device is still under way at the edit.
+            rig.device.setAnswerDelay(20ms);
+            ASSERT_TRUE(rig.server.start(port));
+            ASSERT_TRUE(rig.runUntil([&] { return rig.view().Connected() != 0 && g_deviceSynced != 0; }, 10s)) << what;
+        }
+        commitBandGain(rig, kBand, QStringLiteral("-6.5"));
+        ASSERT_EQ(band->GetGainIndex(), 135) << what;
+        ASSERT_EQ(rig.view().PresetsLoaded(), loads) << what << ": the read was over before the edit";
+        if (!duringRead) {
+            ASSERT_TRUE(rig.server.start(port));
+        }
+        ASSERT_TRUE(rig.waitSynced(15s)) << what;
+        rig.device.setAnswerDelay(0ms);
+        ASSERT_TRUE(idleFor(rig, 30)) << what;
+        // The page and the model show the edit, and the device has it: the band was
+        // written, and besides it only the preset's name, which any edit turns to
+        // the custom one.
+        EXPECT_EQ(band->GetGainIndex(), 135) << what;
+        EXPECT_EQ(rig.view().OutputPage()->BandGainEdit(kBand).text(), QStringLiteral("-6.5")) << what;
+        EXPECT_GE(rig.writesOf(fr::kBlockOutput, output, kBand), 1) << what;
+        EXPECT_EQ(rig.writesReceived(),
+            rig.writesOf(fr::kBlockOutput, output, kBand) + rig.writesOf(fr::kBlockSystem, fr::kSysPresetName, 0))
+            << what << ": " << writesText(rig.device);
+        const dsptest::FakeImage live = rig.device.liveImage();
+        EXPECT_EQ(trimmed(live.data()), g_textCustom) << what;
+        const BandRecord held = BandRecord::FromBytes(live.data() + ImageOutputOffset(output) + kBand * 8);
+        EXPECT_EQ(held.gainCode, rig.view().Data().GetOutData(output)->GetEq().GetBandRecord(kBand).gainCode) << what;
+        rig.stop();
+    }
+}
+
+TEST(ProgramConnectTest, AFullReadWritesTheSpeakerTypesBackOnlyWhenTheyHoldDuplicates)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> types; // outputs 1..12
+        int item6Writes;
+        int item7Writes;
+        std::vector<std::uint8_t> cleaned; // what the program keeps and writes back
+    };
+    const std::vector<std::uint8_t> defaults = { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 22, 23 };
+    for (const Case& c : {
+             Case { "distinct types", defaults, 0, 0, defaults },
+             Case { "output 6 repeats output 2", { 3, 9, 2, 8, 1, 9, 14, 17, 13, 16, 22, 23 }, 1, 0,
+                 { 3, 9, 2, 8, 1, 0, 14, 17, 13, 16, 22, 23 } },
+             Case { "output 11 repeats output 1", { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 3, 23 }, 0, 1,
+                 { 3, 9, 2, 8, 1, 7, 14, 17, 13, 16, 0, 23 } },
+             Case { "every output none", std::vector<std::uint8_t>(12, 0), 0, 0, std::vector<std::uint8_t>(12, 0) },
+         }) {
+        ProgramRig rig;
+        rig.device.setSystemItem(fr::kSysSpeakerTypesLow, { c.types.begin(), c.types.begin() + 8 });
+        rig.device.setSystemItem(fr::kSysSpeakerTypesHigh, { c.types.begin() + 8, c.types.end() });
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(rig.waitSynced()) << c.what;
+        rig.run(200ms);
+        EXPECT_EQ(rig.writesOf(fr::kBlockSystem, fr::kSysSpeakerTypesLow, 0), c.item6Writes) << c.what;
+        EXPECT_EQ(rig.writesOf(fr::kBlockSystem, fr::kSysSpeakerTypesHigh, 0), c.item7Writes) << c.what;
+        for (int j = 0; j < kOutputs; ++j)
+            EXPECT_EQ(int(g_outputSpeakerType[j]), int(c.cleaned[static_cast<std::size_t>(j)]))
+                << c.what << ", output " << j + 1;
+        // What was written back is the cleaned set, and the device holds it now.
+        const std::vector<std::uint8_t> low = rig.device.systemItem(fr::kSysSpeakerTypesLow);
+        const std::vector<std::uint8_t> high = rig.device.systemItem(fr::kSysSpeakerTypesHigh);
+        for (int j = 0; j < kOutputs; ++j) {
+            const std::uint8_t held = j < 8 ? low[static_cast<std::size_t>(j)] : high[static_cast<std::size_t>(j - 8)];
+            EXPECT_EQ(int(held), int(c.cleaned[static_cast<std::size_t>(j)])) << c.what << ", device output " << j + 1;
+        }
+        rig.stop();
+    }
+}
+
 TEST(ProgramConnectTest, ATcpDeviceThatWentAwayIsConnectedAndReadAgainOnTheSameAddress)
 {
     ProgramRig rig(overNetwork());
@@ -227,6 +290,9 @@ TEST(ProgramConnectTest, ATcpDeviceThatWentAwayIsConnectedAndReadAgainOnTheSameA
     EXPECT_TRUE(rig.waitSynced(5s)) << "not read again within 5 s";
     EXPECT_EQ(g_connectionKind.load(), 2);
     EXPECT_EQ(failureNotices(rig), 1);
+    // Nothing was edited meanwhile: the read again writes nothing.
+    ASSERT_TRUE(idleFor(rig, 30));
+    EXPECT_EQ(rig.writesReceived(), 0) << writesText(rig.device);
     rig.stop();
 }
 
