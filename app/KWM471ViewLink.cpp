@@ -46,10 +46,11 @@ void CKWM471View::wireLink()
     CKTV_Data* data = m_data;
     m_link.SetNetSocket(&m_net);
     // The worker asks the model for the next change whenever the queue runs dry.
-    m_link.SetChangeSource([data](PendingWrite& next) {
-        // Nothing is written to a device before its version has been accepted: until
-        // then the worker only asks for the status.
-        if (g_deviceSynced == 0) {
+    m_link.SetChangeSource([this, data](PendingWrite& next) {
+        // Nothing is written to a device before its version has been accepted and its
+        // preset loaded: until then the worker only asks for the status (edits made
+        // meanwhile are put back over the device's values by the load and sent then).
+        if (g_deviceSynced == 0 || m_connection.DeviceReadPending()) {
             next = PendingWrite::status();
             return;
         }

@@ -121,7 +121,12 @@ void CKWM471View::OnPresetReceived(int preset)
         SetLockButtonVisible(locked);
         showLockedOrPanels(locked);
         FixHighUnitFilters();
-        m_data->LoadFromImage(g_deviceImage, preset);
+        // Edits the user made while the device was being read (again) are kept over
+        // its values and sent once the read is over.
+        if (g_keepEdits != 0)
+            m_data->LoadKeepingEdits(g_deviceImage, preset);
+        else
+            m_data->LoadFromImage(g_deviceImage, preset);
         g_dataModified = 0;
         RefreshPanels();
         RefreshAllPanels();
@@ -132,6 +137,9 @@ void CKWM471View::OnPresetReceived(int preset)
         ++m_presetsLoaded;
         if (g_advSettingsDlg != nullptr)
             static_cast<CAdv_Seting*>(g_advSettingsDlg)->LoadSettings();
+        // A preset that arrives after the link closed ends no read.
+        if (Connected() != 0)
+            m_connection.OnDeviceRead();
     }
     // The link-button faces follow the groups the refresh dropped.
     for (COutRoute_Dlg* s : m_strips)

@@ -8,9 +8,10 @@
 // to be reachable, pings it. On the first answer it posts WM_USER+500 to the main
 // view, which then connects.
 //
-// After a lost link (SetRetryAfterLoss) the device is offered again while its
-// address answers: about once a second the watch pings it and, on an answer, posts
-// WM_USER+500 with wParam kReachableRetry, which the view connects quietly.
+// After a lost link, or a connect that failed while the address answered
+// (SetRetryAfterLoss), the device is offered again while its address answers: about
+// once a second the watch pings it and, on an answer, posts WM_USER+500 with wParam
+// kReachableRetry, which the view connects quietly.
 //
 // Stopping the watch never waits for a running step: the step's pauses are
 // interruptible and it re-checks the enable flag before it posts, so nothing
@@ -100,8 +101,9 @@ public:
     // After the Wi-Fi module was reset the device must be found again before a connect.
     void ClearReachable() { m_reachable.store(0); }
     bool IsWatchEnabled() const { return m_enable.load() != 0; }
-    // On: the link to the device was lost; the watch offers it again while its
-    // address answers. Off: the user chose (connect button) or the device answered.
+    // On: the link to the device was lost, or a connect failed while its address
+    // answered; the watch offers it again while the address answers. Off: the user
+    // chose (connect button) or the device answered.
     void SetRetryAfterLoss(bool on);
     bool RetryAfterLoss() const { return m_retry.load(); }
 

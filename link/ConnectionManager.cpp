@@ -54,6 +54,8 @@ ConnectionManager::ConnectionManager(DeviceLink& link, BulkTransfer& bulk, HidDi
     , m_usb(discovery.backend())
 {
     m_link.SetUsbTransport(&m_usb);
+    // A new view keeps no edits of an older one's link.
+    publishKeepEdits();
     // A worker that finds the handle closed opens the current device again.
     m_link.SetUsbReopen([this] { return OpenUsbDevice() == 1; });
 }
@@ -73,10 +75,44 @@ void ConnectionManager::pause(std::chrono::milliseconds d)
         std::this_thread::sleep_for(d);
 }
 
+void ConnectionManager::publishKeepEdits()
+{
+    g_keepEdits = (m_keepAfterLoss || m_readPending.load()) ? 1 : 0;
+}
+
 void ConnectionManager::clearChangedFlags()
 {
-    if (m_data != nullptr)
+    m_readPending = false;
+    if (m_data != nullptr && !m_keepAfterLoss)
         m_data->ClearChangedFlags(0);
+    publishKeepEdits();
+}
+
+void ConnectionManager::beginDeviceRead()
+{
+    if (m_data != nullptr && !m_keepAfterLoss)
+        m_data->ClearChangedFlags(0);
+    // A name left from an offline session (a file saved or read) is not the
+    // device's: after the read nothing goes out until the user changes something.
+    g_presetNameChanged = 0;
+    m_readPending = true;
+    publishKeepEdits();
+}
+
+void ConnectionManager::keepEditsAfterLoss()
+{
+    // A firmware link mirrors no preset.
+    if (g_firmwareMode != 0)
+        return;
+    m_keepAfterLoss = true;
+    publishKeepEdits();
+}
+
+void ConnectionManager::OnDeviceRead()
+{
+    m_keepAfterLoss = false;
+    m_readPending = false;
+    publishKeepEdits();
 }
 
 void ConnectionManager::showConnectFailed(int kind)
@@ -227,7 +263,7 @@ void ConnectionManager::beginUsbSession()
 {
     LinkState& s = m_link.state();
     m_link.command().RemoveAllCommands();
-    clearChangedFlags();
+    beginDeviceRead();
     s.m_packetCounter = 0;
     s.m_connected.store(1);
     g_connectionKind = kConnectionUsb;
@@ -327,7 +363,7 @@ int ConnectionManager::connectNetwork(bool quiet)
         if (m_view != nullptr)
             m_link.command().SetOwner(m_view);
         m_link.command().RemoveAllCommands();
-        clearChangedFlags();
+        beginDeviceRead();
         s.m_packetCounter = 0;
         s.m_connected.store(1);
         {
@@ -590,6 +626,7 @@ void ConnectionManager::DisconnectOnRemoval()
     if (IsConnected() == 0)
         return;
     m_link.StopIoThread(1);
+    keepEditsAfterLoss();
     DisconnectByKind();
     if (g_firmwareMode != 0)
         showFirmwareFailed();
@@ -600,6 +637,7 @@ void ConnectionManager::OnLinkLost(plat::LParam /*lParam*/)
     if (IsConnected() == 0)
         return;
     m_link.StopIoThread(1);
+    keepEditsAfterLoss();
     if (g_firmwareMode != 0) {
         g_firmwareMode = 0;
         showFirmwareFailed();
@@ -641,8 +679,23 @@ void ConnectionManager::OnReopenUsb()
 
 void ConnectionManager::OnDeviceReachable(bool quiet)
 {
-    if (connectNetwork(quiet) == 1 && m_view != nullptr)
-        m_view->post(WM_NETWORK_CONNECTED, 0, 0);
+    // A link of another kind is up: the offer is not taken.
+    if (g_connectionKind != kConnectionNone)
+        return;
+    if (connectNetwork(quiet) == 1) {
+        if (m_view != nullptr)
+            m_view->post(WM_NETWORK_CONNECTED, 0, 0);
+        return;
+    }
+    // The address answers but the device does not take the connection (yet): it is
+    // tried again as after a loss, quietly, until it does.
+    retryWhileTheAddressAnswers();
+}
+
+void ConnectionManager::retryWhileTheAddressAnswers()
+{
+    if (!m_net.RetryAfterLoss())
+        m_net.SetRetryAfterLoss(true);
 }
 
 void ConnectionManager::OnNetworkConnected()
@@ -734,10 +787,13 @@ int ConnectionManager::ReconnectByState()
         return IsConnected() != 0 ? 1 : 0;
     case kConnectionTcp:
         // A new watch knows nothing yet; its first look (at once) finds the device.
-        if (m_net.IsReachable() != 0 && connectNetwork(false) == 1) {
-            if (m_view != nullptr)
-                m_view->post(WM_NETWORK_CONNECTED, 0, 0);
-            return 1;
+        if (m_net.IsReachable() != 0) {
+            if (connectNetwork(false) == 1) {
+                if (m_view != nullptr)
+                    m_view->post(WM_NETWORK_CONNECTED, 0, 0);
+                return 1;
+            }
+            retryWhileTheAddressAnswers();
         }
         m_net.StartWatch();
         return 0;

@@ -162,7 +162,8 @@ public:
     void OnLinkLost(plat::LParam lParam);
     void OnNetworkRetry();
     void OnReopenUsb();
-    // quiet: an offer after a lost link (kReachableRetry); its failure tells nobody.
+    // quiet: an offer after a lost link or a failed connect (kReachableRetry); its
+    // failure tells nobody. A connect that fails has the device offered again.
     void OnDeviceReachable(bool quiet = false);
     void OnNetworkConnected();
     void OnFirmwareRequired();
@@ -180,6 +181,13 @@ public:
     // Returns 1 when a link is up on return (nothing is done while one is up).
     int ReconnectByState();
 
+    // The device's preset has been loaded after a connect: edits are no longer kept
+    // and the worker may send changes again.
+    void OnDeviceRead();
+    // True from a connect until its read of the device is loaded: nothing from the
+    // model is sent meanwhile (the worker only asks for the status).
+    bool DeviceReadPending() const { return m_readPending.load(); }
+
     int IsConnected() const { return m_link.state().m_connected.load(); }
     int NetRetryCount() const { return m_netRetryCount; }
     UsbDeviceHandle& usbHandle() { return m_usb; }
@@ -187,12 +195,22 @@ public:
 private:
     // Steps 2..4 of a USB connect once the device is open.
     void beginUsbSession();
+    // On a close: the change marks go unless the link was lost (then the edits are
+    // kept for the device's next read).
     void clearChangedFlags();
+    // On a connect: the start of its read. Marks left from an offline session go
+    // (the device is read as at start), those kept since a lost link stay.
+    void beginDeviceRead();
+    // A lost link (not one the user closed): edits are kept until the device is read.
+    void keepEditsAfterLoss();
+    void publishKeepEdits();
     void clearHandleLocked();
     void pause(std::chrono::milliseconds d);
     void showFirmwareFailed();
     void showConnectFailed(int kind);
     int connectNetwork(bool quiet);
+    // The watch offers the device again about once a second while its address answers.
+    void retryWhileTheAddressAnswers();
 
     DeviceLink& m_link;
     BulkTransfer& m_bulk;
@@ -212,6 +230,9 @@ private:
     std::recursive_mutex m_usbMutex;
     bool m_closed = false;
     std::atomic<int> m_netRetryCount { 0 };
+    // Edits kept since a lost link; a connect's read under way (see g_keepEdits).
+    bool m_keepAfterLoss = false;
+    std::atomic<bool> m_readPending { false };
 };
 
 } // namespace dsplink

@@ -27,17 +27,17 @@ CEffect_Data::CEffect_Data()
 
 void CEffect_Data::markGroup1()
 {
-    m_group1Changed.set(g_deviceSynced);
+    m_group1Changed.set(ChangeMarkValue());
 }
 void CEffect_Data::markGroup2()
 {
-    m_group2Changed.set(g_deviceSynced);
+    m_group2Changed.set(ChangeMarkValue());
 }
 
 void CEffect_Data::SetName(const std::string& name)
 {
     m_name = name;
-    m_nameChanged.set(g_deviceSynced);
+    m_nameChanged.set(ChangeMarkValue());
 }
 void CEffect_Data::SetBalance(int v)
 {

@@ -29,9 +29,11 @@ std::string integer(long long value)
     return std::string(buf, res.ptr);
 }
 
+// Marks count (and moves step from the device's value) while synchronised or
+// while edits are kept for a device being read again.
 bool synced()
 {
-    return g_deviceSynced != 0;
+    return ChangeMarkValue() != 0;
 }
 
 bool chinese()

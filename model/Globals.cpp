@@ -13,6 +13,7 @@ void* g_advSettingsDlg = nullptr;
 // ---- Connection and link ---------------------------------------------------------
 std::atomic<int> g_connectionKind { kConnectionNone };
 std::atomic<int> g_deviceSynced { 0 };
+std::atomic<int> g_keepEdits { 0 };
 std::atomic<int> g_usbOpen { 0 };
 std::atomic<int> g_netOpen { 0 };
 std::string g_deviceIp = kDefaultDeviceIp;

@@ -47,7 +47,16 @@ constexpr int kDefaultDevicePort = 8899;
 constexpr const char* kNoComPortName = "NULL";
 
 extern std::atomic<int> g_connectionKind;
-extern std::atomic<int> g_deviceSynced; // every setter copies it into its change mark
+extern std::atomic<int> g_deviceSynced;
+// Set while the user's edits are kept for a device that is being read (again): from
+// a lost link, and from a connect, until the device's preset has been loaded. The
+// load puts the marked items back over the device's values, so they are sent.
+extern std::atomic<int> g_keepEdits;
+// What every setter stores into its change mark: 1 while synchronised or keeping edits.
+inline int ChangeMarkValue()
+{
+    return (g_deviceSynced.load() != 0 || g_keepEdits.load() != 0) ? 1 : 0;
+}
 extern std::atomic<int> g_usbOpen;
 extern std::atomic<int> g_netOpen;
 extern std::string g_deviceIp; // a setting

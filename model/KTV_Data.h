@@ -57,6 +57,11 @@ public:
     // Marks nothing. The values are limited on the way in (limits::Image); the
     // image itself is not changed.
     void LoadFromImage(const ParamImage& image, int kind);
+    // As LoadFromImage, over edits the user made while the device was being read:
+    // every item the polling sends that is marked keeps the user's value and its
+    // mark, and a moved frequency steps there from the device's value. It marks as
+    // the setters do, so it runs while g_keepEdits (or g_deviceSynced) is set.
+    void LoadKeepingEdits(const ParamImage& device, int kind);
     // Writes every object into the live image, no frames. The effect block is left
     // as the image holds it when the last load skipped it (a preset file's effect
     // block then survives a save of that file). The lock marker of output 0 is set.

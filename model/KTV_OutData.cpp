@@ -64,7 +64,7 @@ void CKTV_OutData::InitEq(int lastBand, int crossoverItem, int highPassDragMode,
 
 void CKTV_OutData::mark(ChangeFlag& flag)
 {
-    flag.set(g_deviceSynced);
+    flag.set(ChangeMarkValue());
 }
 
 void CKTV_OutData::applyEqModeToBands(int mode)

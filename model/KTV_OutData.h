@@ -4,7 +4,7 @@
 // limiter threshold and phase values, the sixteen input mix levels and the curve
 // points of the equaliser display.
 //
-// Setters run on the UI thread and mark the item they touched with g_deviceSynced;
+// Setters run on the UI thread and mark the item they touched with ChangeMarkValue();
 // the I/O worker's change polling takes the marks and runs the item writers, which
 // copy values into this output's block of the live image. The values the writers
 // read are single-word atomics and the marks are ChangeFlags (value first, then the
@@ -53,7 +53,7 @@ public:
     // Builds the 33 filters (run once by the container).
     void InitEq(int lastBand, int crossoverItem, int highPassDragMode, int highPassHz, int lowPassHz);
 
-    // ---- Setters (mark with g_deviceSynced) ---------------------------------------------
+    // ---- Setters (mark with ChangeMarkValue()) ------------------------------------------
     void SetName(const std::string& name);
     // Gain and EQ mode repeat themselves on every output of the link group.
     void SetGain(int gain);

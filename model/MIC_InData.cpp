@@ -51,7 +51,7 @@ void CMIC_InData::InitEq(int lastBand, int crossoverItem)
 
 void CMIC_InData::markBasic()
 {
-    m_basicChanged.set(g_deviceSynced);
+    m_basicChanged.set(ChangeMarkValue());
 }
 
 // ---- Marking setters ------------------------------------------------------------------------
@@ -59,7 +59,7 @@ void CMIC_InData::markBasic()
 void CMIC_InData::SetName(const std::string& name)
 {
     m_name = fitName(name, kNameSize);
-    m_nameChanged.set(g_deviceSynced);
+    m_nameChanged.set(ChangeMarkValue());
 }
 void CMIC_InData::SetLevel(int v)
 {
@@ -100,22 +100,22 @@ void CMIC_InData::SetGain(int gain)
 void CMIC_InData::SetThreshold(int v)
 {
     m_threshold = v;
-    m_thresholdChanged.set(g_deviceSynced);
+    m_thresholdChanged.set(ChangeMarkValue());
 }
 void CMIC_InData::SetItem12Level(int v)
 {
     m_item12Level = static_cast<std::int16_t>(v);
-    m_item12Changed.set(g_deviceSynced);
+    m_item12Changed.set(ChangeMarkValue());
 }
 void CMIC_InData::SetItem12Byte1(int v)
 {
     m_item12Byte1 = v;
-    m_item12Changed.set(g_deviceSynced);
+    m_item12Changed.set(ChangeMarkValue());
 }
 void CMIC_InData::SetItem12Byte2(int v)
 {
     m_item12Byte2 = v;
-    m_item12Changed.set(g_deviceSynced);
+    m_item12Changed.set(ChangeMarkValue());
 }
 
 std::string CMIC_InData::GetName() const

@@ -28,7 +28,7 @@ void CMusic_InData::InitEq(int lastBand, int crossoverItem)
 
 void CMusic_InData::markBasic()
 {
-    m_basicChanged.set(g_deviceSynced);
+    m_basicChanged.set(ChangeMarkValue());
 }
 
 // ---- Marking setters --------------------------------------------------------------------
@@ -36,7 +36,7 @@ void CMusic_InData::markBasic()
 void CMusic_InData::SetName(const std::string& name)
 {
     m_name = name;
-    m_nameChanged.set(g_deviceSynced);
+    m_nameChanged.set(ChangeMarkValue());
 }
 void CMusic_InData::SetGain(int gain)
 {
@@ -70,22 +70,22 @@ void CMusic_InData::SetEqMode(int mode)
 void CMusic_InData::SetThreshold(int threshold)
 {
     m_threshold = threshold;
-    m_thresholdChanged.set(g_deviceSynced);
+    m_thresholdChanged.set(ChangeMarkValue());
 }
 void CMusic_InData::SetItem34Level(int level)
 {
     m_item34Level = level;
-    m_item34Changed.set(g_deviceSynced);
+    m_item34Changed.set(ChangeMarkValue());
 }
 void CMusic_InData::SetItem34Byte1(int v)
 {
     m_item34Byte1 = v;
-    m_item34Changed.set(g_deviceSynced);
+    m_item34Changed.set(ChangeMarkValue());
 }
 void CMusic_InData::SetItem34Byte2(int v)
 {
     m_item34Byte2 = v;
-    m_item34Changed.set(g_deviceSynced);
+    m_item34Changed.set(ChangeMarkValue());
 }
 
 // ---- Filters --------------------------------------------------------------------------------

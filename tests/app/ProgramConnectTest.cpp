@@ -1,14 +1,19 @@
 // The first moments with a device: a factory-fresh amplifier opens on the editing
-// pages, the connect read writes nothing back, the speaker types are written back
-// only when the device's own types hold duplicates, and a TCP device that went away
-// is found again on the same address.
+// pages, the connect read writes nothing back (on every road to it), the speaker
+// types are written back only when the device's own types hold duplicates, a TCP
+// device that went away is found again on the same address, one that comes after
+// the program is found at all, and an edit made before the device is read again is
+// sent, not lost.
 
 #include "tests/app/ProgramRig.h"
 
 #include "app/CEncryption.h"
 #include "controls/CBitButton.h"
+#include "controls/CNumEdit.h"
 #include "link/CNet_Socket.h"
+#include "link/ConnectionManager.h"
 #include "link/DeviceFrame.h"
+#include "model/Filter.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
@@ -16,6 +21,11 @@
 #include "model/SpeakerRules.h"
 #include "pages/input/MasterVolumeGuard.h"
 #include "pages/output/COutRoute_Dlg.h"
+#include "pages/output/COutputDlg.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +111,124 @@ TEST(ProgramConnectTest, AfterTheConnectReadNothingIsWrittenUntilTheUserChangesS
         rig.run(3s);
         EXPECT_EQ(rig.writesReceived(), 0) << (network ? "tcp: " : "usb: ") << writesText(rig.device);
         EXPECT_NE(rig.view().Connected(), 0);
+        rig.stop();
+    }
+}
+
+int failureNotices(const ProgramRig& rig)
+{
+    int n = 0;
+    for (const auto& r : rig.notices())
+        if (r.text.find("Connection failure!") != std::string::npos)
+            ++n;
+    return n;
+}
+
+// The link idles on status requests once nothing is left to send: a change still
+// pending would have gone out before the last of `polls` more requests.
+bool idleFor(ProgramRig& rig, std::size_t polls)
+{
+    const std::size_t before = rig.device.requestCount();
+    return rig.runUntil([&] { return rig.device.requestCount() >= before + polls; }, 10s);
+}
+
+TEST(ProgramConnectTest, PressingConnectAfterAnOfflineSessionReadsTheDeviceAndWritesNothing)
+{
+    for (const bool network : { false, true }) {
+        const char* what = network ? "tcp" : "usb";
+        ProgramRig rig(network ? overNetwork() : RigOptions {});
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(rig.waitSynced(15s)) << what;
+        // Offline: the user disconnects and saves the preset to a file, which names it.
+        ASSERT_NE(rig.view().ToggleConnectionFlag(), 1) << what;
+        ASSERT_EQ(rig.view().Connected(), 0) << what;
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString file = folder.filePath(QStringLiteral("Offline.dxfs"));
+        rig.view().SetFileChooser([&](bool, const QString&, const QString&, const QString&) { return file; });
+        ASSERT_EQ(rig.view().SavePresetFile(), 1) << what;
+        rig.device.clearRecords();
+        ASSERT_EQ(rig.view().ToggleConnectionFlag(), 1) << what;
+        ASSERT_TRUE(rig.waitSynced(15s)) << what;
+        ASSERT_TRUE(idleFor(rig, 30)) << what;
+        EXPECT_EQ(rig.writesReceived(), 0) << what << ": " << writesText(rig.device);
+        rig.stop();
+    }
+}
+
+TEST(ProgramConnectTest, ADeviceThatComesAfterTheProgramIsConnectedAndReadAndNothingIsWritten)
+{
+    ProgramRig rig(overNetwork());
+    const std::uint16_t port = rig.server.port();
+    // The address answers from the start; the amplifier listens only 3 s later.
+    rig.server.stop();
+    ASSERT_TRUE(rig.start());
+    ASSERT_TRUE(rig.runUntil([&] { return failureNotices(rig) >= 1; }, 5s)) << "no first attempt";
+    rig.run(3s);
+    EXPECT_EQ(rig.view().Connected(), 0);
+    ASSERT_TRUE(rig.server.start(port));
+    EXPECT_TRUE(rig.waitSynced(5s)) << "not read within 5 s of the device's start";
+    EXPECT_EQ(g_connectionKind.load(), 2);
+    ASSERT_TRUE(idleFor(rig, 30));
+    EXPECT_EQ(rig.writesReceived(), 0) << writesText(rig.device);
+    // Told once, at the first attempt; the later ones are quiet.
+    EXPECT_EQ(failureNotices(rig), 1);
+    rig.stop();
+}
+
+void commitBandGain(ProgramRig& rig, int band, const QString& text)
+{
+    CNumEdit& field = rig.view().OutputPage()->BandGainEdit(band);
+    field.setText(text);
+    field.SetModified(1);
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(&field, &out);
+}
+
+TEST(ProgramConnectTest, AnEditMadeBeforeTheDeviceIsReadAgainIsKeptAndSentAfterTheRead)
+{
+    constexpr int kBand = 4;
+    for (const bool duringRead : { false, true }) {
+        const char* what = duringRead ? "while the read runs" : "after the loss";
+        ProgramRig rig(overNetwork());
+        ASSERT_TRUE(rig.start());
+        ASSERT_TRUE(rig.waitSynced(15s)) << what;
+        const int output = g_curOutput;
+        CFilter* band = rig.view().Data().GetOutData(output)->GetBand(kBand);
+        ASSERT_NE(band->GetGainIndex(), 135) << what;
+        const std::uint16_t port = rig.server.port();
+        rig.server.stop();
+        ASSERT_TRUE(rig.runUntil([&] { return rig.view().Connected() == 0; }, 15s)) << what;
+        rig.device.clearRecords();
+        const int loads = rig.view().PresetsLoaded();
+        if (duringRead) {
+            // Slow answers: the read of the device is still under way at the edit.
+            rig.device.setAnswerDelay(20ms);
+            ASSERT_TRUE(rig.server.start(port));
+            ASSERT_TRUE(rig.runUntil([&] { return rig.view().Connected() != 0 && g_deviceSynced != 0; }, 10s)) << what;
+        }
+        commitBandGain(rig, kBand, QStringLiteral("-6.5"));
+        ASSERT_EQ(band->GetGainIndex(), 135) << what;
+        ASSERT_EQ(rig.view().PresetsLoaded(), loads) << what << ": the read was over before the edit";
+        if (!duringRead) {
+            ASSERT_TRUE(rig.server.start(port));
+        }
+        ASSERT_TRUE(rig.waitSynced(15s)) << what;
+        rig.device.setAnswerDelay(0ms);
+        ASSERT_TRUE(idleFor(rig, 30)) << what;
+        // The page and the model show the edit, and the device has it: the band was
+        // written, and besides it only the preset's name, which any edit turns to
+        // the custom one.
+        EXPECT_EQ(band->GetGainIndex(), 135) << what;
+        EXPECT_EQ(rig.view().OutputPage()->BandGainEdit(kBand).text(), QStringLiteral("-6.5")) << what;
+        EXPECT_GE(rig.writesOf(fr::kBlockOutput, output, kBand), 1) << what;
+        EXPECT_EQ(rig.writesReceived(),
+            rig.writesOf(fr::kBlockOutput, output, kBand) + rig.writesOf(fr::kBlockSystem, fr::kSysPresetName, 0))
+            << what << ": " << writesText(rig.device);
+        const dsptest::FakeImage live = rig.device.liveImage();
+        EXPECT_EQ(trimmed(live.data()), g_textCustom) << what;
+        const BandRecord held = BandRecord::FromBytes(live.data() + ImageOutputOffset(output) + kBand * 8);
+        EXPECT_EQ(held.gainCode, rig.view().Data().GetOutData(output)->GetEq().GetBandRecord(kBand).gainCode) << what;
         rig.stop();
     }
 }
@@ -198,15 +326,6 @@ TEST(ProgramConnectTest, BetweenTheTwoSpeakerTypeItemsOutputs9To12KeepTheirTypes
     rig.stop();
 }
 
-int failureNotices(const ProgramRig& rig)
-{
-    int n = 0;
-    for (const auto& r : rig.notices())
-        if (r.text.find("Connection failure!") != std::string::npos)
-            ++n;
-    return n;
-}
-
 TEST(ProgramConnectTest, ATcpDeviceThatWentAwayIsConnectedAndReadAgainOnTheSameAddress)
 {
     ProgramRig rig(overNetwork());
@@ -224,6 +343,9 @@ TEST(ProgramConnectTest, ATcpDeviceThatWentAwayIsConnectedAndReadAgainOnTheSameA
     EXPECT_TRUE(rig.waitSynced(5s)) << "not read again within 5 s";
     EXPECT_EQ(g_connectionKind.load(), 2);
     EXPECT_EQ(failureNotices(rig), 1);
+    // Nothing was edited meanwhile: the read again writes nothing.
+    ASSERT_TRUE(idleFor(rig, 30));
+    EXPECT_EQ(rig.writesReceived(), 0) << writesText(rig.device);
     rig.stop();
 }
 

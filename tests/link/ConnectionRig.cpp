@@ -35,6 +35,7 @@ void resetConnectionGlobals()
     resetConnectionGlobalsForTest();
     std::lock_guard lock(g_sendLock);
     g_deviceSynced = 0;
+    g_keepEdits = 0;
     g_modeTableChanged = 0;
     g_masterDirty = 0;
     g_systemDirty = 0;

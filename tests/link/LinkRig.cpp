@@ -38,6 +38,7 @@ void resetGlobals()
     g_unlockPending = 0;
     g_dataModified = 0;
     g_deviceSynced = 0;
+    g_keepEdits = 0;
     std::memset(g_deviceImage.data(), 0, kParamImageSize);
     for (int p = 1; p <= kStoredPresets; ++p)
         std::memset(g_machinePresets[p - 1].data(), 0, kParamImageSize);

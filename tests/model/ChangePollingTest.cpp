@@ -14,6 +14,7 @@ void ChannelFixture::resetModelGlobals()
 {
     InitAllData();
     g_deviceSynced = 0;
+    g_keepEdits = 0;
     g_masterDirty = 0;
     g_systemDirty = 0;
     g_presetNameChanged = 0;
