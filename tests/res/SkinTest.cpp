@@ -218,21 +218,32 @@ TEST(Skin, PicturesAtRatioTwoCoverTheirLayoutWithTwiceThePixels)
     EXPECT_EQ(skin.buildCount(8720), oneBuilds);
     EXPECT_EQ(skin.buildCount(8720, ResKind::Bitmap, 2.0), twoBuilds + 1);
 
-    // Same places: the ratio-2 picture averaged over each layout pixel is the ratio-1
-    // picture, but for the antialiased edges.
-    for (int id : { 8720, 8701, 1151, 358, 1186, 4946 }) {
-        const QImage a = skin.image(id).convertToFormat(QImage::Format_ARGB32);
-        const QImage b = skin.image(id, ResKind::Bitmap, 2.0)
-                             .scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_ARGB32);
-        double diff = 0;
+    // Same places: the ratio-2 picture brought down to layout pixels matches the ratio-1
+    // picture best where it stands, not moved a layout pixel any way (words hinted at
+    // twice the size run up to a pixel shorter or longer, so the match is not exact).
+    const auto difference = [](const QImage& a, const QImage& b) {
+        double sum = 0;
         for (int y = 0; y < a.height(); ++y)
             for (int x = 0; x < a.width(); ++x) {
                 const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                diff += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q))
                     + std::abs(qAlpha(p) - qAlpha(q));
             }
-        EXPECT_LT(diff / (a.width() * a.height() * 4.0), 6.0) << id;
+        return sum / (a.width() * a.height() * 4.0);
+    };
+    for (int id : { 8720, 8701, 1151, 358, 1186, 4946 }) {
+        const QImage a = skin.image(id).convertToFormat(QImage::Format_ARGB32);
+        const QImage two = skin.image(id, ResKind::Bitmap, 2.0);
+        const auto moved = [&](int dx, int dy) {
+            return two.copy(QRect(QPoint(2 * dx, 2 * dy), two.size()))
+                .scaled(a.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                .convertToFormat(QImage::Format_ARGB32);
+        };
+        const double here = difference(a, moved(0, 0));
+        EXPECT_LT(here, 14.0) << id;
+        for (const QPoint d : { QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1) })
+            EXPECT_LT(here, difference(a, moved(d.x(), d.y())))
+                << id << " matches better moved by " << d.x() << "," << d.y();
     }
 
     // A plain panel on a ratio-2 target: its narrow copy at that ratio, the very
