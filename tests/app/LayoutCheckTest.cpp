@@ -2,8 +2,8 @@
 // states that change their texts: no visible text may be cut by the rectangle it
 // is drawn in, no two sibling controls may lie on each other unless the layout
 // means it, and a window that lays a skin picture as its ground (one grown past
-// its picture for its caption included) is painted by it edge to edge. Each one is also pictured (test-output/windows/<window>-<en|cn>.png)
-// for review by eye.
+// its picture for its caption included) is painted by it edge to edge. Each one is also pictured
+// (test-output/windows/<window>-<en|cn>.png) for review by eye.
 #include "tests/app/LayoutProbe.h"
 
 #include "tests/app/ProgramRig.h"
@@ -29,28 +29,28 @@
 #include "app/ViewMenus.h"
 #include "controls/CBitButton.h"
 #include "controls/CFileDialogST.h"
+#include "controls/CGradientProgressCtrl.h"
+#include "link/UpgradeMessages.h"
 #include "linkwin/CConnectDlg.h"
 #include "linkwin/CLockDataDlg.h"
 #include "linkwin/CUpgradeDlg.h"
-#include "link/UpgradeMessages.h"
-#include "controls/CGradientProgressCtrl.h"
-#include "pages/input/CJoDeSet_Dlg.h"
-#include "pages/output/CAll_Link_Dlg.h"
-#include "pages/output/CCH_Link_Dlg.h"
-#include "pages/output/CChangeGroupNum.h"
-#include "pages/output/COutputDlg.h"
-#include "pages/output/CReMap_Dlg.h"
-#include "platform/UserNotice.h"
-#include "res/SkinFonts.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
 #include "pages/input/CAdv_Seting.h"
 #include "pages/input/CInPutDlg.h"
+#include "pages/input/CJoDeSet_Dlg.h"
 #include "pages/input/CLevel_Delay_Dlg.h"
 #include "pages/input/InDialogHost.h"
+#include "pages/output/CAll_Link_Dlg.h"
+#include "pages/output/CCH_Link_Dlg.h"
+#include "pages/output/CChangeGroupNum.h"
 #include "pages/output/CCurSYSDlg.h"
+#include "pages/output/COutputDlg.h"
 #include "pages/output/CPhaseSettingDlg.h"
+#include "pages/output/CReMap_Dlg.h"
+#include "platform/UserNotice.h"
+#include "res/SkinFonts.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -66,10 +66,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -180,8 +180,7 @@ void settle()
         QApplication::processEvents();
 }
 
-template <class T>
-void showAndInspect(T& w, const Inspect& inspect)
+template <class T> void showAndInspect(T& w, const Inspect& inspect)
 {
     w.show();
     settle();
@@ -221,16 +220,20 @@ std::vector<WindowCase> windowCases()
     // ---- the main window and its pages
     // Page 1 is the output page; pages 0 and 2 show no panel of their own.
     add("main-window-output-page", [](Context&, int cn, const Inspect& in) {
-        inspectMain(cn, [](CKWM471View& v) { v.OnPageButton(1); }, in);
+        inspectMain(
+            cn, [](CKWM471View& v) { v.OnPageButton(1); }, in);
     });
     add("main-window-page-0-empty", [](Context&, int cn, const Inspect& in) {
-        inspectMain(cn, [](CKWM471View& v) { v.OnPageButton(0); }, in);
+        inspectMain(
+            cn, [](CKWM471View& v) { v.OnPageButton(0); }, in);
     });
     add("main-window-page-2-empty", [](Context&, int cn, const Inspect& in) {
-        inspectMain(cn, [](CKWM471View& v) { v.OnPageButton(2); }, in);
+        inspectMain(
+            cn, [](CKWM471View& v) { v.OnPageButton(2); }, in);
     });
     add("main-window-mixer-page", [](Context&, int cn, const Inspect& in) {
-        inspectMain(cn,
+        inspectMain(
+            cn,
             [](CKWM471View& v) {
                 v.OnPageButton(0);
                 QTest::mouseClick(v.Button(CKWM471View::kIdMixerButton), Qt::LeftButton);
@@ -239,7 +242,8 @@ std::vector<WindowCase> windowCases()
         QTest::mouseClick(Context::rig().view().Button(CKWM471View::kIdMixerButton), Qt::LeftButton);
     });
     add("main-window-locked", [](Context&, int cn, const Inspect& in) {
-        inspectMain(cn,
+        inspectMain(
+            cn,
             [](CKWM471View& v) {
                 v.OnPageButton(0);
                 g_presetLocked = 1;
@@ -270,7 +274,10 @@ std::vector<WindowCase> windowCases()
 
     // ---- windows the menus open
     for (int mode : { 0, 1, 2 })
-        add("machine-presets-" + std::string(mode == 0 ? "load" : mode == 1 ? "save" : "delete"),
+        add("machine-presets-"
+                + std::string(mode == 0 ? "load"
+                        : mode == 1     ? "save"
+                                        : "delete"),
             [mode](Context& c, int, const Inspect& in) {
                 CProgramDlg dlg(nullptr, c.ops);
                 dlg.SetMode(mode);
@@ -311,7 +318,8 @@ std::vector<WindowCase> windowCases()
     });
     add("input-noise", [](Context&, int cn, const Inspect& in) {
         CKWM471View& v = Context::view(cn);
-        inspectModal(v, [&] { v.OnMenuCommand(ViewMenus::kCmdAdvanced); }, in);
+        inspectModal(
+            v, [&] { v.OnMenuCommand(ViewMenus::kCmdAdvanced); }, in);
     });
     struct UpgradeState {
         const char* name;
@@ -342,7 +350,8 @@ std::vector<WindowCase> windowCases()
         });
     add("parameter-list", [](Context&, int cn, const Inspect& in) {
         CKWM471View& v = Context::view(cn);
-        inspectModal(v, [&] { v.ShowParameterList(); }, in);
+        inspectModal(
+            v, [&] { v.ShowParameterList(); }, in);
     });
     add("file-dialog", [](Context& c, int, const Inspect& in) {
         // A folder as the preset dialogs show it: a subfolder and preset files, one
@@ -469,7 +478,8 @@ std::vector<WindowCase> windowCases()
         // The longest messages the program shows, one of them on two lines.
         { "message-box-long", plat::MB_OK, -2, "连接失败  请检查USB线缆是否插好或重启计算机和设备后再尝试连接!",
             "Password and enter the password to encrypt the file does not match!" },
-        { "message-box-two-lines", plat::MB_OK, 2000, "连接失败  请检查WIFI是否已连接到设备或\n该设备已经连接上了另一软件!",
+        { "message-box-two-lines", plat::MB_OK, 2000,
+            "连接失败  请检查WIFI是否已连接到设备或\n该设备已经连接上了另一软件!",
             "The password length is incorrect, Please enter a 6-digit password!" },
     };
     for (const Box& b : boxes)
@@ -527,7 +537,10 @@ struct Param {
     int chinese;
 };
 
-void PrintTo(const Param& p, std::ostream* os) { *os << p.window.name << (p.chinese != 0 ? " (Chinese)" : " (English)"); }
+void PrintTo(const Param& p, std::ostream* os)
+{
+    *os << p.window.name << (p.chinese != 0 ? " (Chinese)" : " (English)");
+}
 
 class LayoutCheck : public ::testing::TestWithParam<Param> {
 public:
@@ -566,6 +579,14 @@ TEST_P(LayoutCheck, TextsFitAndControlsKeepApart)
         options.scrollingLists = kScrollingLists;
         options.faces = kFaces;
         findings = layoutprobe::check(window, options);
+        // A window the user cannot resize asks the window manager for neither a
+        // minimise nor a maximise button (a frameless one draws its own).
+        const Qt::WindowFlags flags = window->windowFlags();
+        if (window->isWindow() && window->minimumSize() == window->maximumSize()
+            && !flags.testFlag(Qt::FramelessWindowHint)) {
+            EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint)) << p.window.name;
+            EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint)) << p.window.name;
+        }
     });
     g_chineseUi = savedLanguage;
     ASSERT_TRUE(inspected) << "the window never opened";
@@ -587,8 +608,8 @@ std::vector<Param> allParams()
     return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, LayoutCheck, ::testing::ValuesIn(allParams()),
-    [](const ::testing::TestParamInfo<Param>& param) {
+INSTANTIATE_TEST_SUITE_P(
+    Windows, LayoutCheck, ::testing::ValuesIn(allParams()), [](const ::testing::TestParamInfo<Param>& param) {
         std::string n = param.param.window.name + (param.param.chinese != 0 ? "_cn" : "_en");
         for (char& ch : n)
             if (ch == '-')
