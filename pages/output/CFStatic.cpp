@@ -427,8 +427,13 @@ void CFStatic::beginView(QPainter& p, const QColor& fill, const QColor& outline)
 {
     DrawGrid();
     p.drawPixmap(0, 0, m_frame);
+    p.setClipRect(toQRect(m_plot));
+    paintPlot(p, fill, outline);
+}
+
+void CFStatic::paintPlot(QPainter& p, const QColor& fill, const QColor& outline) const
+{
     const QRect plot = toQRect(m_plot);
-    p.setClipRect(plot);
     p.fillRect(plot, fill);
     p.setPen(outline);
     p.setBrush(Qt::NoBrush);
@@ -642,9 +647,7 @@ void CFStatic::drawShadeOnBackdrop(QPainter& p, const CFilter* f)
     reach &= plot;
     p.save();
     p.setClipRegion(reach, Qt::IntersectClip);
-    p.fillRect(plot, kOutputPlot);
-    p.setPen(kOutputOutline);
-    p.drawRect(plot.adjusted(0, 0, -1, -1));
+    paintPlot(p, kOutputPlot, kOutputOutline);
     drawShade(p, f);
     p.drawPixmap(0, 0, m_underlay);
     p.restore();
@@ -714,12 +717,8 @@ void CFStatic::ensureBackdrop(double divisor)
     QPainter p(&m_backdrop);
     if (!kept)
         paintFrame(p);
-    const QRect plot = toQRect(m_plot);
-    p.setClipRect(plot);
-    p.fillRect(plot, kOutputPlot);
-    p.setPen(kOutputOutline);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(plot.adjusted(0, 0, -1, -1));
+    p.setClipRect(toQRect(m_plot));
+    paintPlot(p, kOutputPlot, kOutputOutline);
     p.drawPixmap(0, 0, m_underlay);
 }
 

@@ -216,6 +216,8 @@ private:
     void paintFrame(QPainter& p) const;
     void drawGridLines(QPainter& p, double divisor) const;
     void beginView(QPainter& p, const QColor& fill, const QColor& outline);
+    // The plot's fill and outline (within the painter's clip).
+    void paintPlot(QPainter& p, const QColor& fill, const QColor& outline) const;
     void DrawOutputView();
     void DrawMusicView();
     void DrawChannelView(int mode);
