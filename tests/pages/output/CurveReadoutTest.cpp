@@ -140,6 +140,8 @@ TEST_F(CurveDisplay, CrossoverReadoutKeepsClearOfItsMark)
                 << "readout " << box.left() << ".." << box.right() << " mark " << mark.left() << ".." << mark.right();
             const QRect plot = toQRect(display.PlotRect());
             EXPECT_TRUE(plot.contains(box));
+            if (cn && c.slope == CFilter::kSlopeOff)
+                save(QStringLiteral("curve-high-pass-off-cn"));
             f->SetSlope(3, 1);
         }
     }
