@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace curvetest {
 
@@ -30,6 +31,29 @@ constexpr int kHeight = 220;
 inline QRect toQRect(const curve::Rect& r)
 {
     return QRect(r.left, r.top, r.width(), r.height());
+}
+
+inline bool isGreen(QRgb c)
+{
+    return qGreen(c) > 120 && qRed(c) < 80 && qBlue(c) < 80;
+}
+inline bool isRed(QRgb c)
+{
+    return qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80;
+}
+inline bool isWhite(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
+}
+
+// Pixels of a rectangle that are drawn in `pred`'s colour.
+inline int countIn(const QImage& img, const curve::Rect& r, const std::function<bool(QRgb)>& pred)
+{
+    int n = 0;
+    for (int y = std::max(r.top, 0); y < std::min(r.bottom, img.height()); ++y)
+        for (int x = std::max(r.left, 0); x < std::min(r.right, img.width()); ++x)
+            n += pred(img.pixel(x, y)) ? 1 : 0;
+    return n;
 }
 
 struct CurveDisplay : ::testing::Test {
@@ -62,7 +86,6 @@ struct CurveDisplay : ::testing::Test {
         QDir().mkpath(QStringLiteral("test-output"));
         image().save(QStringLiteral("test-output/") + name + QStringLiteral(".png"));
     }
-    static bool isGreen(QRgb c) { return qGreen(c) > 120 && qRed(c) < 80 && qBlue(c) < 80; }
     static bool isGrey(QRgb c)
     {
         return qRed(c) > 80 && qRed(c) < 130 && std::abs(qRed(c) - qGreen(c)) < 8 && std::abs(qGreen(c) - qBlue(c)) < 8;
@@ -84,15 +107,6 @@ struct CurveDisplay : ::testing::Test {
                 if (const int y = greenTop(img, c); y >= 0)
                     return y;
         return -1;
-    }
-    // White pixels (the handle labels) in a rectangle.
-    static int countWhite(const QImage& img, const curve::Rect& r)
-    {
-        int n = 0;
-        for (int y = std::max(r.top, 0); y < std::min(r.bottom, img.height()); ++y)
-            for (int x = std::max(r.left, 0); x < std::min(r.right, img.width()); ++x)
-                n += qRed(img.pixel(x, y)) > 200 && qGreen(img.pixel(x, y)) > 200 && qBlue(img.pixel(x, y)) > 200;
-        return n;
     }
     // A band is switched on by the page once its gain leaves 0 dB.
     void peak(int band, int hz, double dB, int output = 0)

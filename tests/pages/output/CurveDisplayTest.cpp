@@ -16,7 +16,10 @@
 
 namespace {
 
+using curvetest::countIn;
 using curvetest::CurveDisplay;
+using curvetest::isRed;
+using curvetest::isWhite;
 using curvetest::kHeight;
 using curvetest::kWidth;
 using curvetest::toQRect;
@@ -503,24 +506,6 @@ TEST_F(CurveDisplay, WindowShowsTheComposedView)
 } // namespace
 
 namespace {
-
-// Pixels of a handle rectangle that are drawn in `pred`'s colour.
-int countIn(const QImage& img, const curve::Rect& r, const std::function<bool(QRgb)>& pred)
-{
-    int n = 0;
-    for (int y = std::max(r.top, 0); y < std::min(r.bottom, img.height()); ++y)
-        for (int x = std::max(r.left, 0); x < std::min(r.right, img.width()); ++x)
-            n += pred(img.pixel(x, y)) ? 1 : 0;
-    return n;
-}
-bool isRed(QRgb c)
-{
-    return qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80;
-}
-bool isWhite(QRgb c)
-{
-    return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200;
-}
 
 TEST_F(CurveDisplay, ClearPickDropsTheShadeAndTheRedLabel)
 {

@@ -12,7 +12,10 @@
 
 namespace {
 
+using curvetest::countIn;
 using curvetest::CurveDisplay;
+using curvetest::isGreen;
+using curvetest::isWhite;
 using curvetest::kHeight;
 using curvetest::kWidth;
 using curvetest::toQRect;
@@ -24,15 +27,12 @@ bool isReadoutPixel(QRgb c, QColor plate)
     return std::abs(qGreen(c) - qBlue(c)) <= 1 && qGreen(c) <= plate.green() + 1 && qRed(c) >= qGreen(c);
 }
 
-bool isGreen(QRgb c)
-{
-    return qGreen(c) > 120 && qRed(c) < 80 && qBlue(c) < 80;
-}
+// Figures with their antialiased edges (a little wider than the cores).
 bool isLabel(QRgb c)
 {
     return qRed(c) > 160 && qGreen(c) > 160 && qBlue(c) > 160;
 }
-bool isRed(QRgb c)
+bool isRedFigure(QRgb c)
 {
     return qRed(c) > 160 && qGreen(c) < 90 && qBlue(c) < 90;
 }
@@ -104,7 +104,8 @@ TEST_F(CurveDisplay, ReadoutsStandClearOfEveryCurve)
         c.show();
         ASSERT_EQ(display.PickedFilter(), c.filter) << c.what;
         const QRect box = display.InfoLabelBox(c.filter);
-        save(QStringLiteral("curve-readout-over-curves"));
+        if (&c == &cases[0])
+            save(QStringLiteral("curve-readout-over-curves"));
         EXPECT_EQ(foreignPixels(image(), box, QColor(44, 44, 44)), 0) << c.what;
         // The same place without the readout shows what it stands over.
         display.ClearPick();
@@ -178,13 +179,14 @@ TEST_F(CurveDisplay, BandHandlesStandOnTheDrawnCurve)
         const int onCurve = greenTopNear(img, x);
         ASSERT_GE(onCurve, 0);
         EXPECT_NEAR(h.centre().y, onCurve + 1, 3);
-        EXPECT_GT(countWhite(img, h), 3) << "its label is drawn there";
+        EXPECT_GT(countIn(img, h, isWhite), 3) << "its label is drawn there";
     }
     // Where the cuts hold the curve down, the handles are well off their own gain.
     for (int b : { 5, 27 }) {
         CFilter* f = out->GetBand(b);
         EXPECT_GT(display.HandleRect(f).top - f->GetHandleRect().top, 40) << "band " << b + 1;
-        EXPECT_EQ(countWhite(img, f->GetHandleRect()), 0) << "no label floats at the band's own gain, band " << b + 1;
+        EXPECT_EQ(countIn(img, f->GetHandleRect(), isWhite), 0)
+            << "no label floats at the band's own gain, band " << b + 1;
     }
     // A band alone on its peak stands where its gain puts it.
     EXPECT_LE(std::abs(display.HandleRect(out->GetBand(17)).top - out->GetBand(17)->GetHandleRect().top), 1);
@@ -293,8 +295,8 @@ TEST(CurveDisplayRatio, RatioTwoDrawsTheSameLayoutAtTwiceThePixels)
         EXPECT_NEAR(b.center().y() / 2.0, a.center().y(), 1.0) << "label " << i + 1;
     }
     const QRect box = one.InfoLabelBox(data.GetOutData(0)->GetBand(5));
-    const QRect a = inkBox(small, box, isRed);
-    const QRect b = inkBox(large, QRect(2 * box.left(), 2 * box.top(), 2 * box.width(), 2 * box.height()), isRed);
+    const QRect a = inkBox(small, box, isRedFigure);
+    const QRect b = inkBox(large, QRect(2 * box.left(), 2 * box.top(), 2 * box.width(), 2 * box.height()), isRedFigure);
     EXPECT_NEAR(b.center().x() / 2.0, a.center().x(), 1.0);
     EXPECT_NEAR(b.center().y() / 2.0, a.center().y(), 1.0);
     EXPECT_NEAR(b.width() / 2.0, a.width(), 2.0);
