@@ -119,6 +119,40 @@ QImage watermarkHalo(QPainterPath path, QSize size, const QColor& colour, int pe
     return halo;
 }
 
+// A curve's polyline as far as it can show in the plot. A crossover's cut takes the
+// curve far below the plot (a high-pass at 60 Hz puts 20 Hz some 200 px down), and the
+// rasteriser fills the whole stroke before the clip throws that part away; so where the
+// curve leaves the band from kCurveReach above the plot to kCurveReach below it, it is
+// cut there and runs along that line, outside the clip, until it comes back. Inside the
+// plot the line is the same; the stroke of the part outside (with its joins, pens up
+// to 3 px) ends before the plot's edge.
+constexpr float kCurveReach = 4.0f;
+
+void curveNearPlot(QPainterPath& path, const std::array<curve::PointF, kCurvePoints>& pts, const curve::Rect& plot)
+{
+    const float lo = plot.top - kCurveReach;
+    const float hi = plot.bottom + kCurveReach;
+    const auto side = [&](float y) { return y < lo ? -1 : (y > hi ? 1 : 0); };
+    path.clear();
+    path.moveTo(pts[0].x, std::clamp(pts[0].y, lo, hi));
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const curve::PointF a = pts[i - 1];
+        const curve::PointF b = pts[i];
+        // Where the segment crosses the band's edges, in order along it.
+        for (const float edge : b.y > a.y ? std::array<float, 2> { lo, hi } : std::array<float, 2> { hi, lo }) {
+            if ((a.y - edge) * (b.y - edge) < 0) {
+                const float t = (edge - a.y) / (b.y - a.y);
+                path.lineTo(a.x + t * (b.x - a.x), edge);
+            }
+        }
+        // Outside, on the same side as the point before: that run is one line.
+        if (side(b.y) != 0 && side(b.y) == side(a.y) && path.elementCount() > 1)
+            path.setElementPositionAt(path.elementCount() - 1, b.x, std::clamp(b.y, lo, hi));
+        else
+            path.lineTo(b.x, std::clamp(b.y, lo, hi));
+    }
+}
+
 } // namespace
 
 // A face of its own (installed with the program), not the watermark's: glyph outlines
@@ -695,11 +729,7 @@ bool CFStatic::ensureUnderlay(double divisor)
     for (int i = 0; i < kOutputs; ++i) {
         if (!m_underlayShown[i])
             continue;
-        const auto& pts = m_underlayPoints[i];
-        path.clear();
-        path.moveTo(pts[0].x, pts[0].y);
-        for (std::size_t k = 1; k < pts.size(); ++k)
-            path.lineTo(pts[k].x, pts[k].y);
+        curveNearPlot(path, m_underlayPoints[i], m_plot);
         p.strokePath(path, pen);
     }
     return true;
@@ -727,17 +757,7 @@ void CFStatic::DrawOverlayCurves(QPainter& p)
     p.save();
     p.setClipRect(toQRect(m_plot));
     p.setRenderHint(QPainter::Antialiasing, true);
-    // The path keeps its elements from paint to paint; only their positions move.
-    const auto& pts = m_out->GetCurvePointsF();
-    if (m_currentPath.elementCount() != static_cast<int>(pts.size())) {
-        m_currentPath.clear();
-        m_currentPath.moveTo(pts[0].x, pts[0].y);
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            m_currentPath.lineTo(pts[i].x, pts[i].y);
-    } else {
-        for (std::size_t i = 0; i < pts.size(); ++i)
-            m_currentPath.setElementPositionAt(static_cast<int>(i), pts[i].x, pts[i].y);
-    }
+    curveNearPlot(m_currentPath, m_out->GetCurvePointsF(), m_plot);
     p.strokePath(
         m_currentPath, QPen(fromArgb(g_colourCurrentCurve), kCurrentPen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     if (m_out->AreAllBandsFlat())

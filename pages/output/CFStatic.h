@@ -295,7 +295,7 @@ private:
     QString m_watermarkText;
     int m_watermarkLimit = -1; // the lowest y its letters may reach when it was drawn
     QRect m_watermarkBox;
-    QPainterPath m_currentPath;
+    QPainterPath m_currentPath; // kept: its elements' memory serves every redraw
     // The handle labels, laid out once ("1".."31", "H", "L").
     std::vector<QStaticText> m_labelTexts;
     // How far each filter's handle is drawn below (or above) where it is laid out.
