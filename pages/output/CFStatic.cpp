@@ -683,15 +683,17 @@ void CFStatic::drawShadeOnBackdrop(QPainter& p, const CFilter* f)
     p.setClipRegion(reach, Qt::IntersectClip);
     paintPlot(p, kOutputPlot, kOutputOutline);
     drawShade(p, f);
+    ensureUnderlay();
     p.drawPixmap(0, 0, m_underlay);
     p.restore();
 }
 
-// Whether the underlay still shows the grid and the overlays as the model has them now.
-bool CFStatic::underlayIsCurrent(double divisor)
+// Whether the other outputs' curves (the set shown, their points, their colour) and the
+// grid are as the backdrop shows them; takes them as the model has them now.
+bool CFStatic::overlaysUnchanged(double divisor)
 {
     const QRgb colour = fromArgb(g_colourOtherCurves).rgba();
-    bool current = fits(m_underlay) && m_underlayDivisor == divisor && m_underlayColour == colour;
+    bool current = m_underlayDivisor == divisor && m_underlayColour == colour;
     for (int i = 0; i < kOutputs; ++i) {
         const bool shown = i != m_outputIndex && g_showCurve[i] && m_data && m_data->GetOutData(i);
         if (shown != m_underlayShown[i])
@@ -712,16 +714,11 @@ bool CFStatic::underlayIsCurrent(double divisor)
     return current;
 }
 
-bool CFStatic::ensureUnderlay(double divisor)
+// The grid and the other outputs' curves.
+void CFStatic::paintOverlays(QPainter& p) const
 {
-    if (underlayIsCurrent(divisor))
-        return false;
-    if (!fits(m_underlay))
-        m_underlay = makeLayer(false);
-    else
-        m_underlay.fill(Qt::transparent);
-    QPainter p(&m_underlay);
-    drawGridLines(p, divisor);
+    drawGridLines(p, m_underlayDivisor);
+    p.save();
     p.setClipRect(toQRect(m_plot));
     p.setRenderHint(QPainter::Antialiasing, true);
     const QPen pen(fromArgb(g_colourOtherCurves), kOverlayPen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -732,7 +729,22 @@ bool CFStatic::ensureUnderlay(double divisor)
         curveNearPlot(path, m_underlayPoints[i], m_plot);
         p.strokePath(path, pen);
     }
-    return true;
+    p.restore();
+}
+
+// The grid and the other outputs' curves on their own, for the shade to lie under:
+// made when a shade first needs them (a display that has picked nothing keeps none).
+void CFStatic::ensureUnderlay()
+{
+    if (fits(m_underlay) && m_underlayFresh)
+        return;
+    if (!fits(m_underlay))
+        m_underlay = makeLayer(false);
+    else
+        m_underlay.fill(Qt::transparent);
+    QPainter p(&m_underlay);
+    paintOverlays(p);
+    m_underlayFresh = true;
 }
 
 // The frame is drawn straight into the backdrop (the output view keeps no picture of
@@ -740,8 +752,9 @@ bool CFStatic::ensureUnderlay(double divisor)
 void CFStatic::ensureBackdrop(double divisor)
 {
     const bool kept = fits(m_backdrop);
-    if (!ensureUnderlay(divisor) && kept)
+    if (overlaysUnchanged(divisor) && kept)
         return;
+    m_underlayFresh = false;
     if (!kept)
         m_backdrop = makeLayer(true);
     QPainter p(&m_backdrop);
@@ -749,7 +762,7 @@ void CFStatic::ensureBackdrop(double divisor)
         paintFrame(p);
     p.setClipRect(toQRect(m_plot));
     paintPlot(p, kOutputPlot, kOutputOutline);
-    p.drawPixmap(0, 0, m_underlay);
+    paintOverlays(p);
 }
 
 void CFStatic::DrawOverlayCurves(QPainter& p)

@@ -224,9 +224,9 @@ private:
     void DrawEmptyView();
     void DrawOverlayCurves(QPainter& p);
     void DrawBypassWatermark(QPainter& p, const char* text);
-    bool underlayIsCurrent(double divisor);
-    // Whether the underlay had to be drawn again.
-    bool ensureUnderlay(double divisor);
+    bool overlaysUnchanged(double divisor);
+    void paintOverlays(QPainter& p) const;
+    void ensureUnderlay();
     void ensureBackdrop(double divisor);
     void drawShade(QPainter& p, const CFilter* f);
     // The output view's shade over the kept backdrop: the plot is laid again from
@@ -282,10 +282,12 @@ private:
     // The output view's frame, plot, grid and other outputs' curves in one opaque
     // picture: a drag step starts from a copy of it.
     QPixmap m_backdrop;
-    // The grid with the other outputs' curves on it: those curves stay put while one
-    // band of the current output is dragged, so the layer is rebuilt only when one of
-    // them (or the set shown, their colour or the size) changed.
+    // The grid with the other outputs' curves on it, alone, for the shade to lie under:
+    // those curves stay put while one band of the current output is dragged, so the
+    // layer (and the backdrop) is drawn again only when one of them (or the set shown,
+    // their colour or the size) changed.
     QPixmap m_underlay;
+    bool m_underlayFresh = false;
     double m_underlayDivisor = 0.0;
     QRgb m_underlayColour = 0;
     std::array<bool, kOutputs> m_underlayShown {};
