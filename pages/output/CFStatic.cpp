@@ -41,40 +41,38 @@ constexpr float kOverlayPen = 3.0f;
 constexpr int kLabelFontPx = 11;
 constexpr int kLabelBoxWidth = 40;
 constexpr int kLabelBoxHeight = 14;
+constexpr int kNumberedLabels = std::max({ kOutputBands, kMusicBands, kMicBands }); // the most bands an equaliser has
 constexpr const char* kBypassCn = "直通";
 constexpr const char* kBypassEn = "All Bypass";
 
-QColor fromArgb(const Argb& c) { return QColor(c.r, c.g, c.b, c.a); }
+QColor fromArgb(const Argb& c)
+{
+    return QColor(c.r, c.g, c.b, c.a);
+}
 QColor fromArgb(std::uint32_t v)
 {
     return QColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF, (v >> 24) & 0xFF);
 }
 
 // GDI rectangles exclude their right and bottom edges.
-QRect toQRect(const curve::Rect& r) { return QRect(r.left, r.top, r.width(), r.height()); }
-
-
-// A face of its own (installed with the program), not the watermark's: glyph outlines
-// taken from a face the labels had just drawn with came out a shade apart the first
-// time, so a display drawn once differed from one that had drawn before.
-QFont labelFont()
+QRect toQRect(const curve::Rect& r)
 {
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(kLabelFontPx);
-    return f;
+    return QRect(r.left, r.top, r.width(), r.height());
 }
-
 
 // The halo of the bypass watermark: the outline stroked in a faint colour at the widths
 // 1 .. pens, one over the other. Stroking text outlines that often took the raster
 // engine over ten milliseconds, so each pixel's coverage is worked out from its
 // distance to the outline instead: a band of width w covers a pixel whose centre lies
-// d from the outline by w/2 + 1/2 - d, clamped to 0..1, as antialiasing does.
-QImage watermarkHalo(const QPainterPath& path, QSize size, const QColor& colour, int pens)
+// d from the outline by w/2 + 1/2 - d, clamped to 0..1, as antialiasing does. The
+// picture has `ratio` pixels per unit of `path` and `size`.
+QImage watermarkHalo(QPainterPath path, QSize size, const QColor& colour, int pens, qreal ratio)
 {
-    QImage halo(size, QImage::Format_ARGB32_Premultiplied);
+    path = QTransform::fromScale(ratio, ratio).map(path);
+    QImage halo(size * ratio, QImage::Format_ARGB32_Premultiplied);
     halo.fill(Qt::transparent);
-    const double reach = pens / 2.0 + 1.0;
+    halo.setDevicePixelRatio(ratio);
+    const double reach = pens * ratio / 2.0 + 1.0;
     const QRect box = path.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect() & halo.rect();
     if (box.isEmpty())
         return halo;
@@ -110,7 +108,7 @@ QImage watermarkHalo(const QPainterPath& path, QSize size, const QColor& colour,
             const double d = std::sqrt(row[x]);
             double clear = 1.0;
             for (int w = 1; w <= pens; ++w)
-                clear *= 1.0 - a * std::clamp(w / 2.0 + 0.5 - d, 0.0, 1.0);
+                clear *= 1.0 - a * std::clamp(w * ratio / 2.0 + 0.5 - d, 0.0, 1.0);
             const double alpha = 1.0 - clear;
             if (alpha <= 0)
                 continue;
@@ -121,7 +119,51 @@ QImage watermarkHalo(const QPainterPath& path, QSize size, const QColor& colour,
     return halo;
 }
 
+// A curve's polyline as far as it can show in the plot. A crossover's cut takes the
+// curve far below the plot (a high-pass at 60 Hz puts 20 Hz some 200 px down), and the
+// rasteriser fills the whole stroke before the clip throws that part away; so where the
+// curve leaves the band from kCurveReach above the plot to kCurveReach below it, it is
+// cut there and runs along that line, outside the clip, until it comes back. Inside the
+// plot the line is the same; the stroke of the part outside (with its joins, pens up
+// to 3 px) ends before the plot's edge.
+constexpr float kCurveReach = 4.0f;
+
+void curveNearPlot(QPainterPath& path, const std::array<curve::PointF, kCurvePoints>& pts, const curve::Rect& plot)
+{
+    const float lo = plot.top - kCurveReach;
+    const float hi = plot.bottom + kCurveReach;
+    const auto side = [&](float y) { return y < lo ? -1 : (y > hi ? 1 : 0); };
+    path.clear();
+    path.moveTo(pts[0].x, std::clamp(pts[0].y, lo, hi));
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const curve::PointF a = pts[i - 1];
+        const curve::PointF b = pts[i];
+        // Where the segment crosses the band's edges, in order along it.
+        for (const float edge : b.y > a.y ? std::array<float, 2> { lo, hi } : std::array<float, 2> { hi, lo }) {
+            if ((a.y - edge) * (b.y - edge) < 0) {
+                const float t = (edge - a.y) / (b.y - a.y);
+                path.lineTo(a.x + t * (b.x - a.x), edge);
+            }
+        }
+        // Outside, on the same side as the point before: that run is one line.
+        if (side(b.y) != 0 && side(b.y) == side(a.y) && path.elementCount() > 1)
+            path.setElementPositionAt(path.elementCount() - 1, b.x, std::clamp(b.y, lo, hi));
+        else
+            path.lineTo(b.x, std::clamp(b.y, lo, hi));
+    }
+}
+
 } // namespace
+
+// A face of its own (installed with the program), not the watermark's: glyph outlines
+// taken from a face the labels had just drawn with came out a shade apart the first
+// time, so a display drawn once differed from one that had drawn before.
+QFont CFStatic::labelFont()
+{
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(kLabelFontPx);
+    return f;
+}
 
 // ---- Geometry ------------------------------------------------------------------------------
 
@@ -139,7 +181,10 @@ int CurvePlotGeometry::gridFreq(int i)
     return (i - 16) * 1000;
 }
 
-int CurvePlotGeometry::gridX(int freqHz, int plotWidth) { return FreqToGraphX(freqHz, plotWidth) + kInsetLeft; }
+int CurvePlotGeometry::gridX(int freqHz, int plotWidth)
+{
+    return FreqToGraphX(freqHz, plotWidth) + kInsetLeft;
+}
 
 std::array<int, CurvePlotGeometry::kGridCount> CurvePlotGeometry::gridXs(int plotWidth)
 {
@@ -219,12 +264,16 @@ void CFStatic::CalcGeometry()
     m_plot = CurvePlotGeometry::plotRect(m_client.width(), m_client.height());
     m_gridX = CurvePlotGeometry::gridXs(m_plot.width());
     m_frame = QPixmap();
+    m_backdrop = QPixmap();
     m_underlay = QPixmap();
     m_watermark = QPixmap();
     m_timer.start(kReportPeriodMs, this);
 }
 
-void CFStatic::StopTimer() { m_timer.stop(); }
+void CFStatic::StopTimer()
+{
+    m_timer.stop();
+}
 
 void CFStatic::SelectEffect()
 {
@@ -336,14 +385,46 @@ int CFStatic::HandleLabelAlignment(const curve::Rect& handle, int plotRight, int
 
 // ---- Drawing ----------------------------------------------------------------------------------
 
+QPixmap CFStatic::makeLayer(bool opaque) const
+{
+    QPixmap layer(m_client.size() * m_dpr);
+    layer.setDevicePixelRatio(m_dpr);
+    if (!opaque)
+        layer.fill(Qt::transparent);
+    return layer;
+}
+
+bool CFStatic::fits(const QPixmap& layer) const
+{
+    return !layer.isNull() && layer.devicePixelRatio() == m_dpr
+        && layer.deviceIndependentSize().toSize() == m_client.size();
+}
+
+// On a screen of another pixel ratio (a window moved, the desktop's scale changed)
+// every picture is drawn again at the new one.
+void CFStatic::followPixelRatio()
+{
+    const qreal dpr = devicePixelRatioF();
+    if (dpr == m_dpr)
+        return;
+    m_dpr = dpr;
+    m_frame = m_backdrop = m_underlay = m_watermark = QPixmap();
+}
+
 void CFStatic::DrawGrid()
 {
     if (m_client.isEmpty())
         return;
-    if (m_frame.size() == m_client.size())
+    followPixelRatio();
+    if (fits(m_frame))
         return;
-    m_frame = QPixmap(m_client.size());
+    m_frame = makeLayer(true);
     QPainter p(&m_frame);
+    paintFrame(p);
+}
+
+void CFStatic::paintFrame(QPainter& p) const
+{
     p.fillRect(m_client, kFrame);
     p.setPen(kFrame);
     p.drawRect(m_client.adjusted(0, 0, -1, -1));
@@ -351,8 +432,8 @@ void CFStatic::DrawGrid()
     p.setPen(kLabelText);
     p.setBackground(kFrame);
     auto put = [&](const CurvePlotGeometry::Label& l) {
-        p.drawText(QRect(l.x, l.y, kLabelBoxWidth, kLabelBoxHeight), Qt::AlignLeft | Qt::AlignTop,
-            QString::fromUtf8(l.text));
+        p.drawText(
+            QRect(l.x, l.y, kLabelBoxWidth, kLabelBoxHeight), Qt::AlignLeft | Qt::AlignTop, QString::fromUtf8(l.text));
     };
     for (const auto& l : CurvePlotGeometry::gainLabels(m_plot))
         put(l);
@@ -378,9 +459,15 @@ void CFStatic::drawGridLines(QPainter& p, double divisor) const
 
 void CFStatic::beginView(QPainter& p, const QColor& fill, const QColor& outline)
 {
+    DrawGrid();
     p.drawPixmap(0, 0, m_frame);
+    p.setClipRect(toQRect(m_plot));
+    paintPlot(p, fill, outline);
+}
+
+void CFStatic::paintPlot(QPainter& p, const QColor& fill, const QColor& outline) const
+{
     const QRect plot = toQRect(m_plot);
-    p.setClipRect(plot);
     p.fillRect(plot, fill);
     p.setPen(outline);
     p.setBrush(Qt::NoBrush);
@@ -398,8 +485,8 @@ void CFStatic::Redraw(int selection)
         m_composePending = true;
         return;
     }
-    compose();
     m_composePending = false;
+    compose();
     m_viewFresh = true;
     // A repaint request: many redraws in one turn of the event loop paint once.
     update();
@@ -419,10 +506,11 @@ void CFStatic::settle() const
 
 void CFStatic::compose()
 {
-    DrawGrid();
-    if (m_view.size() != m_client.size())
-        m_view = QPixmap(m_client.size());
+    followPixelRatio();
+    if (!fits(m_view))
+        m_view = makeLayer(true);
     m_watermarkShown = false;
+    m_handleShift.clear(); // each view places the handles on the curve it draws
     switch (m_mode) {
     case kModeNone:
         DrawEmptyView();
@@ -468,6 +556,18 @@ void CFStatic::drawShade(QPainter& p, const CFilter* f)
 
 void CFStatic::drawHandleLabels(QPainter& p, int selected, bool redSelected, int bandLimit)
 {
+    if (m_labelTexts.empty()) {
+        // Laid out once: a drag step draws them all again.
+        const QFont font = labelFont();
+        for (int i = 1; i <= kNumberedLabels; ++i)
+            m_labelTexts.emplace_back(QString::number(i));
+        m_labelTexts.emplace_back(QStringLiteral("H"));
+        m_labelTexts.emplace_back(QStringLiteral("L"));
+        for (QStaticText& t : m_labelTexts) {
+            t.setTextFormat(Qt::PlainText);
+            t.prepare(QTransform(), font);
+        }
+    }
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setFont(labelFont());
     for (int i = m_eq->GetSize() - 1; i >= 0; --i) {
@@ -475,17 +575,27 @@ void CFStatic::drawHandleLabels(QPainter& p, int selected, bool redSelected, int
         const bool crossover = f->GetType() == CFilter::kTypeHighPass || f->GetType() == CFilter::kTypeLowPass;
         if (bandLimit >= 0 && i >= bandLimit && !crossover)
             continue;
-        QString text;
+        const QStaticText* text = nullptr;
         if (f->GetType() == CFilter::kTypeHighPass)
-            text = QStringLiteral("H");
+            text = &m_labelTexts[kNumberedLabels];
         else if (f->GetType() == CFilter::kTypeLowPass)
-            text = QStringLiteral("L");
+            text = &m_labelTexts[kNumberedLabels + 1];
+        else if (i < kNumberedLabels)
+            text = &m_labelTexts[i];
         else
-            text = QString::number(i + 1);
+            continue;
         const bool isSelected = selected >= 0 ? i == selected : f == m_picked;
         p.setPen(redSelected && isSelected ? kRed : kWhite);
-        const curve::Rect& h = f->GetHandleRect();
-        p.drawText(toQRect(h), HandleLabelAlignment(h, m_plot.right, f->GetFreq()) | Qt::TextDontClip, text);
+        // Top-aligned in the handle, placed across it as the alignment says.
+        const QRect h = toQRect(HandleRect(f));
+        const int align = HandleLabelAlignment(f->GetHandleRect(), m_plot.right, f->GetFreq());
+        const qreal w = text->size().width();
+        qreal x = h.left();
+        if (align & Qt::AlignRight)
+            x = h.left() + h.width() - w;
+        else if (align & Qt::AlignHCenter)
+            x = h.left() + (h.width() - w) / 2.0;
+        p.drawStaticText(QPointF(x, h.top()), *text);
     }
 }
 
@@ -494,54 +604,22 @@ void CFStatic::drawBandwidthHandles(QPainter& p, const CFilter* f, const QColor&
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(outline);
     p.setBrush(kShade);
-    for (const curve::Rect* r : { &f->GetLeftBandwidthRect(), &f->GetRightBandwidthRect() })
-        p.drawRect(toQRect(*r).adjusted(0, 0, -1, -1));
+    for (const curve::Rect& r : { LeftBandwidthRect(f), RightBandwidthRect(f) })
+        p.drawRect(toQRect(r).adjusted(0, 0, -1, -1));
     p.setBrush(Qt::NoBrush);
-}
-
-QRect CFStatic::InfoLabelBox(CFilter* f) const
-{
-    const QString text = QString::fromStdString(f->GetLabelText());
-    const QFontMetrics fm(labelFont());
-    const QRect labelRect = toQRect(f->GetLabelRect());
-    QRect box(QPoint(0, 0), QSize(fm.horizontalAdvance(text) + 4, fm.height()));
-    box.moveCenter(labelRect.center());
-    const QRect plot = toQRect(m_plot).adjusted(1, 1, -1, -1);
-    // Off the bandwidth handles: below them, or above where the plot ends first.
-    const QRect handles = toQRect(f->GetLeftBandwidthRect()).united(toQRect(f->GetRightBandwidthRect()));
-    const bool handlesShown = f->GetType() == CFilter::kTypePeq && !handles.isEmpty();
-    if (handlesShown
-        && (box.intersects(toQRect(f->GetLeftBandwidthRect()))
-            || box.intersects(toQRect(f->GetRightBandwidthRect())))) {
-        if (handles.bottom() + 2 + box.height() <= plot.bottom())
-            box.moveTop(handles.bottom() + 2);
-        else
-            box.moveBottom(handles.top() - 2);
-    }
-    // Inside the plot: a readout near an edge (20 Hz, 20 kHz, the bottom) is moved in.
-    box.moveLeft(std::clamp(box.left(), plot.left(), std::max(plot.left(), plot.right() - box.width() + 1)));
-    box.moveTop(std::clamp(box.top(), plot.top(), std::max(plot.top(), plot.bottom() - box.height() + 1)));
-    return box;
 }
 
 void CFStatic::drawInfoLabel(QPainter& p, CFilter* f, const QColor& colour, const QColor& plate)
 {
     if (!f)
         return;
-    const QString text = QString::fromStdString(f->GetLabelText());
+    const QString text = QString::fromStdString(f->GetLabelText()).trimmed();
     if (text.isEmpty())
         return;
+    // On a plate of the plot's own colour: no curve, line or handle runs through the
+    // figures, whatever lies under them.
     const QRect box = InfoLabelBox(f);
-    // A thin edge of the plot's own colour round each figure: the handles and lines
-    // it crosses never run through the figures, the curve still shows around them.
-    QPainterPath path;
-    const QFontMetrics fm(labelFont());
-    path.addText(box.left() + (box.width() - fm.horizontalAdvance(text)) / 2.0,
-        box.top() + (box.height() - fm.height()) / 2.0 + fm.ascent(), labelFont(), text);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.strokePath(path, QPen(plate, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.restore();
+    p.fillRect(box, plate);
     p.setPen(colour);
     p.setFont(labelFont());
     p.drawText(box, Qt::AlignCenter | Qt::TextDontClip, text);
@@ -550,11 +628,11 @@ void CFStatic::drawInfoLabel(QPainter& p, CFilter* f, const QColor& colour, cons
 void CFStatic::DrawOutputView()
 {
     QPainter p(&m_view);
-    p.drawPixmap(0, 0, m_frame);
     // Outside the working modes the plot stays as the frame painted it.
-    if (!m_out || !m_eq || (g_workMode != 1 && g_workMode != 2))
+    if (!m_out || !m_eq || (g_workMode != 1 && g_workMode != 2)) {
+        paintFrame(p);
         return;
-    beginView(p, kOutputPlot, kOutputOutline);
+    }
     const int s = m_selection;
     if (s >= 0 && s < m_eq->GetSize()) {
         m_picked = m_eq->GetAt(s);
@@ -562,10 +640,12 @@ void CFStatic::DrawOutputView()
     } else {
         m_selection = -1;
     }
-    drawShade(p, m_picked);
-    ensureUnderlay(CurvePlotGeometry::kOutputLineDivisor);
-    p.drawPixmap(0, 0, m_underlay);
+    ensureBackdrop(CurvePlotGeometry::kOutputLineDivisor);
+    p.drawPixmap(0, 0, m_backdrop);
+    p.setClipRect(toQRect(m_plot));
+    drawShadeOnBackdrop(p, m_picked);
     m_out->UpdateCurve();
+    placeHandles(m_out->GetCurvePointsF());
     DrawOverlayCurves(p);
     drawHandleLabels(p, m_selection, true);
     if (m_picked && m_picked->GetType() == CFilter::kTypePeq && m_picked->GetGeqMode() == 0)
@@ -573,11 +653,47 @@ void CFStatic::DrawOutputView()
     drawInfoLabel(p, m_selection >= 0 ? m_eq->GetAt(m_selection) : m_picked, kRed, kOutputPlot);
 }
 
-// Whether the underlay still shows the grid and the overlays as the model has them now.
-bool CFStatic::underlayIsCurrent(double divisor)
+void CFStatic::drawShadeOnBackdrop(QPainter& p, const CFilter* f)
+{
+    if (!f)
+        return;
+    // The shade lies under the grid and the other outputs' curves. Where it leaves
+    // the 0 dB line (and along that line, which it runs on from end to end) the plot
+    // is laid again: fill, outline, shade, then the kept grid and curves over it.
+    const auto& pts = f->GetCurvePoints();
+    const int zero = pts.front().y;
+    int left = m_plot.right;
+    int right = m_plot.left;
+    int top = zero;
+    int bottom = zero;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (pts[i].y == zero)
+            continue;
+        left = std::min(left, pts[i > 0 ? i - 1 : i].x);
+        right = std::max(right, pts[i + 1 < pts.size() ? i + 1 : i].x);
+        top = std::min(top, pts[i].y);
+        bottom = std::max(bottom, pts[i].y);
+    }
+    const QRect plot = toQRect(m_plot);
+    QRegion reach(QRect(plot.left(), zero - 2, plot.width(), 5));
+    if (left <= right)
+        reach += QRect(QPoint(left - 2, top - 2), QPoint(right + 2, bottom + 2));
+    reach &= plot;
+    p.save();
+    p.setClipRegion(reach, Qt::IntersectClip);
+    paintPlot(p, kOutputPlot, kOutputOutline);
+    drawShade(p, f);
+    ensureUnderlay();
+    p.drawPixmap(0, 0, m_underlay);
+    p.restore();
+}
+
+// Whether the other outputs' curves (the set shown, their points, their colour) and the
+// grid are as the backdrop shows them; takes them as the model has them now.
+bool CFStatic::overlaysUnchanged(double divisor)
 {
     const QRgb colour = fromArgb(g_colourOtherCurves).rgba();
-    bool current = m_underlay.size() == m_client.size() && m_underlayDivisor == divisor && m_underlayColour == colour;
+    bool current = m_underlayDivisor == divisor && m_underlayColour == colour;
     for (int i = 0; i < kOutputs; ++i) {
         const bool shown = i != m_outputIndex && g_showCurve[i] && m_data && m_data->GetOutData(i);
         if (shown != m_underlayShown[i])
@@ -598,15 +714,11 @@ bool CFStatic::underlayIsCurrent(double divisor)
     return current;
 }
 
-void CFStatic::ensureUnderlay(double divisor)
+// The grid and the other outputs' curves.
+void CFStatic::paintOverlays(QPainter& p) const
 {
-    if (underlayIsCurrent(divisor))
-        return;
-    if (m_underlay.size() != m_client.size())
-        m_underlay = QPixmap(m_client.size());
-    m_underlay.fill(Qt::transparent);
-    QPainter p(&m_underlay);
-    drawGridLines(p, divisor);
+    drawGridLines(p, m_underlayDivisor);
+    p.save();
     p.setClipRect(toQRect(m_plot));
     p.setRenderHint(QPainter::Antialiasing, true);
     const QPen pen(fromArgb(g_colourOtherCurves), kOverlayPen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
@@ -614,13 +726,43 @@ void CFStatic::ensureUnderlay(double divisor)
     for (int i = 0; i < kOutputs; ++i) {
         if (!m_underlayShown[i])
             continue;
-        const auto& pts = m_underlayPoints[i];
-        path.clear();
-        path.moveTo(pts[0].x, pts[0].y);
-        for (std::size_t k = 1; k < pts.size(); ++k)
-            path.lineTo(pts[k].x, pts[k].y);
+        curveNearPlot(path, m_underlayPoints[i], m_plot);
         p.strokePath(path, pen);
     }
+    p.restore();
+}
+
+// The grid and the other outputs' curves on their own, for the shade to lie under:
+// made when a shade first needs them (a display that has picked nothing keeps none).
+void CFStatic::ensureUnderlay()
+{
+    if (fits(m_underlay) && m_underlayFresh)
+        return;
+    if (!fits(m_underlay))
+        m_underlay = makeLayer(false);
+    else
+        m_underlay.fill(Qt::transparent);
+    QPainter p(&m_underlay);
+    paintOverlays(p);
+    m_underlayFresh = true;
+}
+
+// The frame is drawn straight into the backdrop (the output view keeps no picture of
+// the frame alone); when only the other outputs' curves moved, only the plot is.
+void CFStatic::ensureBackdrop(double divisor)
+{
+    const bool kept = fits(m_backdrop);
+    if (overlaysUnchanged(divisor) && kept)
+        return;
+    m_underlayFresh = false;
+    if (!kept)
+        m_backdrop = makeLayer(true);
+    QPainter p(&m_backdrop);
+    if (!kept)
+        paintFrame(p);
+    p.setClipRect(toQRect(m_plot));
+    paintPlot(p, kOutputPlot, kOutputOutline);
+    paintOverlays(p);
 }
 
 void CFStatic::DrawOverlayCurves(QPainter& p)
@@ -628,19 +770,9 @@ void CFStatic::DrawOverlayCurves(QPainter& p)
     p.save();
     p.setClipRect(toQRect(m_plot));
     p.setRenderHint(QPainter::Antialiasing, true);
-    // The path keeps its elements from paint to paint; only their positions move.
-    const auto& pts = m_out->GetCurvePointsF();
-    if (m_currentPath.elementCount() != static_cast<int>(pts.size())) {
-        m_currentPath.clear();
-        m_currentPath.moveTo(pts[0].x, pts[0].y);
-        for (std::size_t i = 1; i < pts.size(); ++i)
-            m_currentPath.lineTo(pts[i].x, pts[i].y);
-    } else {
-        for (std::size_t i = 0; i < pts.size(); ++i)
-            m_currentPath.setElementPositionAt(static_cast<int>(i), pts[i].x, pts[i].y);
-    }
-    p.strokePath(m_currentPath,
-        QPen(fromArgb(g_colourCurrentCurve), kCurrentPen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    curveNearPlot(m_currentPath, m_out->GetCurvePointsF(), m_plot);
+    p.strokePath(
+        m_currentPath, QPen(fromArgb(g_colourCurrentCurve), kCurrentPen, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     if (m_out->AreAllBandsFlat())
         DrawBypassWatermark(p, g_chineseUi ? kBypassCn : kBypassEn);
     p.restore();
@@ -658,10 +790,10 @@ void CFStatic::DrawBypassWatermark(QPainter& p, const char* text)
         for (int i = 0; i < m_eq->GetSize(); ++i) {
             const CFilter* f = m_eq->GetAt(i);
             if (f->GetType() != CFilter::kTypeHighPass && f->GetType() != CFilter::kTypeLowPass
-                && f->GetHandleRect().top > top)
-                limit = std::min(limit, f->GetHandleRect().top + 2);
+                && HandleRect(f).top > top)
+                limit = std::min(limit, HandleRect(f).top + 2);
         }
-    if (m_watermark.size() != m_client.size() || m_watermarkText != words || m_watermarkLimit != limit) {
+    if (!fits(m_watermark) || m_watermarkText != words || m_watermarkLimit != limit) {
         // The letters' height follows the size: one measure at the full size gives the
         // size that fits.
         const auto textPath = [&words](int em) {
@@ -682,7 +814,7 @@ void CFStatic::DrawBypassWatermark(QPainter& p, const char* text)
         // Centred on half the plot width, its top a third of the plot height down.
         path.translate(m_plot.width() / 2 - box.center().x(), top - box.top());
         m_watermarkBox = path.boundingRect().toAlignedRect();
-        QImage layer = watermarkHalo(path, m_client.size(), kWatermarkOutline, kWatermarkPens);
+        QImage layer = watermarkHalo(path, m_client.size(), kWatermarkOutline, kWatermarkPens, m_dpr);
         {
             QPainter wp(&layer);
             wp.setRenderHint(QPainter::Antialiasing, true);
@@ -712,7 +844,7 @@ void CFStatic::DrawMusicView()
 {
     QPainter p(&m_view);
     if (!m_music || !m_eq) {
-        p.drawPixmap(0, 0, m_frame);
+        paintFrame(p);
         return;
     }
     beginView(p, kBlackPlot, kOutputOutline);
@@ -726,6 +858,7 @@ void CFStatic::DrawMusicView()
     drawShade(p, m_picked);
     drawGridLines(p, CurvePlotGeometry::kOutputLineDivisor);
     m_music->UpdateCurve();
+    placeHandles(m_music->GetCurvePointsF());
     drawBezier(p, m_music->GetCurvePointsF(), fromArgb(g_colourCurrentCurve));
     if (m_music->AreAllBandsFlat()) {
         p.save();
@@ -746,7 +879,7 @@ void CFStatic::DrawChannelView(int mode)
     QPainter p(&m_view);
     const bool effect = mode == kModeEffect;
     if (!m_eq || (effect ? !m_effect : !m_mic)) {
-        p.drawPixmap(0, 0, m_frame);
+        paintFrame(p);
         return;
     }
     beginView(p, kBlackPlot, kGreenOutline);
@@ -757,9 +890,11 @@ void CFStatic::DrawChannelView(int mode)
     drawGridLines(p, CurvePlotGeometry::kEffectLineDivisor);
     if (effect) {
         m_effect->UpdateCurve();
+        placeHandles(m_effect->GetCurvePointsF());
         drawBezier(p, m_effect->GetCurvePointsF(), fromArgb(m_effect->GetCurveColor()));
     } else {
         m_mic->UpdateCurve();
+        placeHandles(m_mic->GetCurvePointsF());
         drawBezier(p, m_mic->GetCurvePointsF(), fromArgb(m_mic->GetCurveColor()));
     }
     drawHandleLabels(p, s, false);
@@ -776,8 +911,9 @@ void CFStatic::paintEvent(QPaintEvent*)
         return;
     }
     settle();
-    // A paint that no redraw asked for shows the model as it is now.
-    if (!m_viewFresh)
+    // A paint that no redraw asked for shows the model as it is now; one on a screen
+    // of another pixel ratio draws the picture again at that ratio.
+    if (!m_viewFresh || m_view.devicePixelRatio() != devicePixelRatioF())
         compose();
     m_viewFresh = false;
     p.drawPixmap(0, 0, m_view);
@@ -809,14 +945,14 @@ void CFStatic::DrawOutputViewAlt()
 {
     if (m_client.isEmpty())
         return;
-    DrawGrid();
-    if (m_view.size() != m_client.size())
-        m_view = QPixmap(m_client.size());
+    followPixelRatio();
+    if (!fits(m_view))
+        m_view = makeLayer(true);
     m_watermarkShown = false;
     m_composePending = false; // this picture is the newest
     QPainter p(&m_view);
     if (!m_out || !m_eq) {
-        p.drawPixmap(0, 0, m_frame);
+        paintFrame(p);
         return;
     }
     beginView(p, kBlackPlot, kGreenOutline);
@@ -824,6 +960,7 @@ void CFStatic::DrawOutputViewAlt()
     p.setClipping(false);
     drawGridLines(p, CurvePlotGeometry::kEffectLineDivisor);
     m_out->UpdateCurve();
+    placeHandles(m_out->GetCurvePointsF());
     drawBezier(p, m_out->GetCurvePointsF(), fromArgb(g_colourCurrentCurve));
     // The layout edits only the first few bands of each output; the crossovers
     // keep their labels at the equaliser's last two filters.
@@ -832,7 +969,8 @@ void CFStatic::DrawOutputViewAlt()
     const int bands = std::min(SixOutputBandCount(m_outputIndex), m_eq->GetBandCount());
     auto label = [&](const CFilter* f, const QString& text) {
         const curve::Rect& h = f->GetHandleRect();
-        p.drawText(toQRect(h), HandleLabelAlignment(h, m_plot.right, f->GetFreq()) | Qt::TextDontClip, text);
+        p.drawText(
+            toQRect(HandleRect(f)), HandleLabelAlignment(h, m_plot.right, f->GetFreq()) | Qt::TextDontClip, text);
     };
     for (int i = bands - 1; i >= 0; --i)
         label(m_eq->GetAt(i), QString::number(i + 1));

@@ -2,12 +2,13 @@
 // The interactive equaliser curve display: the summed response of one channel on a
 // logarithmic 20 Hz..20 kHz grid from +12 to -12 dB, a labelled handle per filter,
 // the selected band's own response shaded, and the curves of other outputs laid
-// under the current one on request. Everything is painted off-screen: the frame
-// (margins and labels) and the grid lines are built once per size and reused, the
-// other outputs' curves are kept drawn over the grid until one of them changes, the
-// bypass watermark once per text and size; each redraw composes the view over them
-// and shows it in one go, so redrawing on every mouse move is cheap and does not
-// flicker.
+// under the current one on request. Everything is painted off-screen at the
+// screen's pixel ratio, in the same logical layout: what a drag does not move (the
+// frame with its labels, the plot, its grid and the other outputs' curves) is kept
+// as one picture until one of them changes, the bypass watermark once per text and
+// size; each redraw lays the shaded band, the current curve, the handle labels and
+// the readout over that picture and shows it in one go, so redrawing on every
+// mouse move is cheap and does not flicker.
 
 #include "model/CurveGeometry.h"
 #include "model/DataDefine.h"
@@ -19,10 +20,12 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QRect>
+#include <QStaticText>
 #include <QWidget>
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CKTV_Data;
@@ -111,17 +114,20 @@ public:
     // What the display holds, for its hosts and tests.
     const curve::Rect& PlotRect() const { return m_plot; }
     const std::array<int, CurvePlotGeometry::kGridCount>& GridXs() const { return m_gridX; }
-    CFilter* PickedFilter() const {
+    CFilter* PickedFilter() const
+    {
         settle();
         return m_picked;
     }
     CKTVEQ* ShownEq() const { return m_eq; }
-    int PointIndex() const {
+    int PointIndex() const
+    {
         settle();
         return m_pointIndex;
     }
     int SelectionCode() const { return m_selectionCode; }
-    int SelectionArgument() const {
+    int SelectionArgument() const
+    {
         settle();
         return m_selection;
     }
@@ -135,19 +141,30 @@ public:
     // The outputs the output view lays under the current curve.
     std::vector<int> OverlayOutputs() const;
     // The composed image of the last redraw (client size).
-    const QPixmap& ViewImage() const {
+    const QPixmap& ViewImage() const
+    {
         settle();
         return m_view;
     }
     // Whether the last output/music redraw put the bypass watermark on.
-    bool WatermarkShown() const {
+    bool WatermarkShown() const
+    {
         settle();
         return m_watermarkShown;
     }
-    // Where the readout of `f` is drawn (client coordinates).
+    // Where the readout of `f` is drawn (client coordinates): inside the plot, off
+    // its bandwidth handles and clear of its own handle label.
     QRect InfoLabelBox(CFilter* f) const;
+    // Where the handle of `f` is drawn and picked (client coordinates): a band's
+    // handle stands on the drawn curve at the band's frequency, which lies off the
+    // band's own gain where other filters (a crossover's cut) act there; its
+    // bandwidth handles and readout move with it. A crossover's stays as laid out.
+    curve::Rect HandleRect(const CFilter* f) const;
+    curve::Rect LeftBandwidthRect(const CFilter* f) const;
+    curve::Rect RightBandwidthRect(const CFilter* f) const;
     // The letters of the last watermark drawn (client coordinates).
-    QRect WatermarkBox() const {
+    QRect WatermarkBox() const
+    {
         settle();
         return m_watermarkBox;
     }
@@ -191,18 +208,35 @@ private:
     // Makes the picture a hidden redraw left pending (the accessors and the pointer
     // handlers see what an immediate redraw would have left).
     void settle() const;
+    // Pictures of the client size at the pixel ratio drawn with (logical coordinates).
+    QPixmap makeLayer(bool opaque) const;
+    bool fits(const QPixmap& layer) const;
+    void followPixelRatio();
     void DrawGrid();
+    void paintFrame(QPainter& p) const;
     void drawGridLines(QPainter& p, double divisor) const;
     void beginView(QPainter& p, const QColor& fill, const QColor& outline);
+    // The plot's fill and outline (within the painter's clip).
+    void paintPlot(QPainter& p, const QColor& fill, const QColor& outline) const;
     void DrawOutputView();
     void DrawMusicView();
     void DrawChannelView(int mode);
     void DrawEmptyView();
     void DrawOverlayCurves(QPainter& p);
     void DrawBypassWatermark(QPainter& p, const char* text);
-    bool underlayIsCurrent(double divisor);
-    void ensureUnderlay(double divisor);
+    bool overlaysUnchanged(double divisor);
+    void paintOverlays(QPainter& p) const;
+    void ensureUnderlay();
+    void ensureBackdrop(double divisor);
     void drawShade(QPainter& p, const CFilter* f);
+    // The output view's shade over the kept backdrop: the plot is laid again from
+    // its fill up only where the shade reaches.
+    void drawShadeOnBackdrop(QPainter& p, const CFilter* f);
+    // Where the handles stand on the curve just drawn (`pts`, client coordinates).
+    void placeHandles(const std::array<curve::PointF, kCurvePoints>& pts);
+    int handleShift(const CFilter* f) const;
+    curve::Rect placedBandwidth(const CFilter* f, const curve::Rect& r) const;
+    static QFont labelFont();
     // Bands from `bandLimit` on (-1: none) carry no label; the crossovers always do.
     void drawHandleLabels(QPainter& p, int selected, bool redSelected, int bandLimit = -1);
     void drawBandwidthHandles(QPainter& p, const CFilter* f, const QColor& outline);
@@ -241,12 +275,19 @@ private:
     int m_outputIndex = 0;
     int m_released = 0;
     QBasicTimer m_timer;
+    // The pixel ratio the pictures are drawn at (the widget's).
+    qreal m_dpr = 1.0;
     QPixmap m_frame;
     QPixmap m_view;
-    // The grid with the other outputs' curves on it: those curves stay put while one
-    // band of the current output is dragged, so the layer is rebuilt only when one of
-    // them (or the set shown, their colour or the size) changed.
+    // The output view's frame, plot, grid and other outputs' curves in one opaque
+    // picture: a drag step starts from a copy of it.
+    QPixmap m_backdrop;
+    // The grid with the other outputs' curves on it, alone, for the shade to lie under:
+    // those curves stay put while one band of the current output is dragged, so the
+    // layer (and the backdrop) is drawn again only when one of them (or the set shown,
+    // their colour or the size) changed.
     QPixmap m_underlay;
+    bool m_underlayFresh = false;
     double m_underlayDivisor = 0.0;
     QRgb m_underlayColour = 0;
     std::array<bool, kOutputs> m_underlayShown {};
@@ -256,7 +297,11 @@ private:
     QString m_watermarkText;
     int m_watermarkLimit = -1; // the lowest y its letters may reach when it was drawn
     QRect m_watermarkBox;
-    QPainterPath m_currentPath;
+    QPainterPath m_currentPath; // kept: its elements' memory serves every redraw
+    // The handle labels, laid out once ("1".."31", "H", "L").
+    std::vector<QStaticText> m_labelTexts;
+    // How far each filter's handle is drawn below (or above) where it is laid out.
+    std::vector<std::pair<const CFilter*, int>> m_handleShift;
     bool m_viewFresh = false;
     // A redraw asked for while the display was hidden: the picture (and the pick it
     // settles) is made when it is next needed.

@@ -146,7 +146,7 @@ void CFStatic::TrackPointer(curve::Point point)
             setCursorShape();
             return;
         }
-        const bool inHandle = inside(f->GetHandleRect(), point);
+        const bool inHandle = inside(HandleRect(f), point);
         if (!inHandle && f->dragging) {
             m_lastDragResult = f->DragBand(point);
             Redraw(-1);
@@ -168,7 +168,7 @@ void CFStatic::TrackPointer(curve::Point point)
             return;
         }
         if (!f->GetGeqMode()) {
-            const bool inLeft = inside(f->GetLeftBandwidthRect(), point);
+            const bool inLeft = inside(LeftBandwidthRect(f), point);
             if (!inLeft && f->draggingLeftBandwidth) {
                 dragged(f->DragBandwidth(point));
                 m_hover = 0;
@@ -185,7 +185,7 @@ void CFStatic::TrackPointer(curve::Point point)
                 setCursorShape();
                 return;
             }
-            const bool inRight = inside(f->GetRightBandwidthRect(), point);
+            const bool inRight = inside(RightBandwidthRect(f), point);
             if (!inRight && f->draggingRightBandwidth) {
                 dragged(f->DragBandwidth(point));
                 m_hover = 0;
@@ -206,7 +206,7 @@ void CFStatic::TrackPointer(curve::Point point)
     }
     for (int i = 0; i < n; ++i) {
         CFilter* f = m_eq->GetAt(i);
-        if (inside(f->GetHandleRect(), point)) {
+        if (inside(HandleRect(f), point)) {
             m_picked = f;
             f->selected = 1;
             m_pointIndex = i;
@@ -232,7 +232,7 @@ void CFStatic::DragChannelCutoff(curve::Point point, CFilter* highPass, CFilter*
         m_lastDragResult = f->DragCutoff(point, other ? other->GetFreq() : 0);
         return m_lastDragResult;
     };
-    if (!inside(f->GetHandleRect(), point)) {
+    if (!inside(HandleRect(f), point)) {
         if (f->dragging) {
             const int result = drag();
             Redraw(-1);
@@ -339,7 +339,7 @@ void CFStatic::TrackPointerSimple(curve::Point point)
         }
     };
     if (CFilter* f = m_picked) {
-        const bool inHandle = inside(f->GetHandleRect(), point);
+        const bool inHandle = inside(HandleRect(f), point);
         if (inHandle) {
             f->selected = 1;
             f->overLeftBandwidth = f->overRightBandwidth = 0;
@@ -374,17 +374,17 @@ void CFStatic::TrackPointerSimple(curve::Point point)
             setCursorShape();
             return true;
         };
-        if (handle(f->GetLeftBandwidthRect(), f->overLeftBandwidth, f->overRightBandwidth, f->draggingLeftBandwidth,
+        if (handle(LeftBandwidthRect(f), f->overLeftBandwidth, f->overRightBandwidth, f->draggingLeftBandwidth,
                 f->draggingRightBandwidth))
             return;
-        if (handle(f->GetRightBandwidthRect(), f->overRightBandwidth, f->overLeftBandwidth, f->draggingRightBandwidth,
+        if (handle(RightBandwidthRect(f), f->overRightBandwidth, f->overLeftBandwidth, f->draggingRightBandwidth,
                 f->draggingLeftBandwidth))
             return;
     }
     int hover = 0;
     for (int i = 0; i < m_eq->GetSize(); ++i) {
         CFilter* f = m_eq->GetAt(i);
-        if (inside(f->GetHandleRect(), point)) {
+        if (inside(HandleRect(f), point)) {
             m_picked = f;
             f->selected = 1;
             m_pointIndex = i;

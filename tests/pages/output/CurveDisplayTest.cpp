@@ -1,11 +1,6 @@
-#include "model/DataDefine.h"
-#include "model/Filter.h"
-#include "model/Globals.h"
+#include "CurveDisplayFixture.h"
+
 #include "model/KTVEQ.h"
-#include "model/KTV_Data.h"
-#include "model/KTV_OutData.h"
-#include "pages/output/CFStatic.h"
-#include "platform/RecordingTarget.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,9 +16,13 @@
 
 namespace {
 
-// Client 640 x 220: plot 40..630 across, 10..200 down (590 x 190).
-constexpr int kWidth = 640;
-constexpr int kHeight = 220;
+using curvetest::countIn;
+using curvetest::CurveDisplay;
+using curvetest::isRed;
+using curvetest::isWhite;
+using curvetest::kHeight;
+using curvetest::kWidth;
+using curvetest::toQRect;
 
 TEST(CurvePlotGeometry, PlotRectGridAndLabels)
 {
@@ -78,59 +77,6 @@ TEST(CurvePlotGeometry, HandleLabelAlignment)
     const curve::Rect atEdge { 614, 50, 630, 66 };
     EXPECT_EQ(CFStatic::HandleLabelAlignment(atEdge, 630, 20) & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
 }
-
-struct CurveDisplay : ::testing::Test {
-    CKTV_Data data;
-    CFStatic display;
-    plat::RecordingTarget owner;
-    std::array<int, kOutputs> savedShow = g_showCurve;
-    int savedLine = g_lineSetting;
-    int savedMode = g_workMode;
-    int savedCn = g_chineseUi;
-
-    CurveDisplay()
-    {
-        display.resize(kWidth, kHeight);
-        display.SetOwnerWnd(&owner);
-        display.AttachData(&data, CFStatic::kAttachOutput);
-        display.SelectOutput(0);
-        display.SetMode(CFStatic::kModeOutput);
-    }
-    ~CurveDisplay() override
-    {
-        g_showCurve = savedShow;
-        g_lineSetting = savedLine;
-        g_workMode = savedMode;
-        g_chineseUi = savedCn;
-    }
-    QImage image() const { return display.ViewImage().toImage(); }
-    void save(const QString& name) const
-    {
-        QDir().mkpath(QStringLiteral("test-output"));
-        image().save(QStringLiteral("test-output/") + name + QStringLiteral(".png"));
-    }
-    static bool isGreen(QRgb c) { return qGreen(c) > 120 && qRed(c) < 80 && qBlue(c) < 80; }
-    static bool isGrey(QRgb c)
-    {
-        return qRed(c) > 80 && qRed(c) < 130 && std::abs(qRed(c) - qGreen(c)) < 8 && std::abs(qGreen(c) - qBlue(c)) < 8;
-    }
-    // The topmost green pixel in column x (-1 when none).
-    int greenTop(const QImage& img, int x) const
-    {
-        for (int y = display.PlotRect().top; y < display.PlotRect().bottom; ++y)
-            if (isGreen(img.pixel(x, y)))
-                return y;
-        return -1;
-    }
-    // A band is switched on by the page once its gain leaves 0 dB.
-    void peak(int band, int hz, double dB, int output = 0)
-    {
-        CFilter* f = data.GetOutData(output)->GetBand(band);
-        f->SetFreq(hz, 1);
-        f->SetGain(dB);
-        f->SetBandOff(0);
-    }
-};
 
 TEST_F(CurveDisplay, AttachHandsThePlotToEveryOutput)
 {
@@ -217,7 +163,12 @@ TEST_F(CurveDisplay, KeptOverlaysFollowEveryChange)
     };
     const Step steps[] = {
         { "another output's band moves", [&] { peak(3, 2000, -6.0, 5); }, 0 },
-        { "an output is laid under too", [&] { g_showCurve[7] = 1; peak(1, 500, 4.0, 7); }, 0 },
+        { "an output is laid under too",
+            [&] {
+                g_showCurve[7] = 1;
+                peak(1, 500, 4.0, 7);
+            },
+            0 },
         { "an output is no longer laid under", [&] { g_showCurve[2] = 0; }, 0 },
         { "the shown output becomes one laid under", [&] { display.SelectOutput(5); }, 5 },
         { "back to the first output", [&] { display.SelectOutput(0); }, 0 },
@@ -242,13 +193,12 @@ TEST_F(CurveDisplay, PeakSitsOnItsGridLine)
     display.Redraw(0);
     save(QStringLiteral("curve-peak-1k"));
     const QImage img = image();
-    const int x1k = display.GridXs()[17] + 1; // beside the handle label
+    const int x1k = display.GridXs()[17];
     const int expected = GainToGraphY(6.0, 190) + 10;
-    EXPECT_NEAR(greenTop(img, x1k), expected, 2);
-    // The curve is at its highest over the 1 kHz line (looked at beside the band
-    // labels that stand on the flat parts of the curve).
-    for (int x : { display.GridXs()[9] + 6, display.GridXs()[26] - 6 })
-        EXPECT_GT(greenTop(img, x), greenTop(img, x1k) + 10) << x;
+    EXPECT_NEAR(greenTopNear(img, x1k), expected, 2);
+    // The curve is at its highest over the 1 kHz line.
+    for (int x : { display.GridXs()[9], display.GridXs()[26] })
+        EXPECT_GT(greenTopNear(img, x), greenTopNear(img, x1k) + 10) << x;
     EXPECT_FALSE(display.WatermarkShown());
 }
 
@@ -281,7 +231,7 @@ TEST_F(CurveDisplay, WatermarkStaysAboveTheBandLabels)
             const CFilter* f = eq->GetAt(i);
             if (f->GetType() == CFilter::kTypeHighPass || f->GetType() == CFilter::kTypeLowPass)
                 continue;
-            EXPECT_LE(box.bottom(), f->GetHandleRect().top + 2) << "band " << i + 1 << " language " << cn;
+            EXPECT_LE(box.bottom(), display.HandleRect(f).top + 2) << "band " << i + 1 << " language " << cn;
         }
     }
 }
@@ -316,12 +266,8 @@ TEST_F(CurveDisplay, ReadoutStaysInsideThePlotAndOffTheHandles)
         const QRect box = display.InfoLabelBox(f);
         EXPECT_TRUE(plot.contains(box)) << c.what;
         if (f->GetType() == CFilter::kTypePeq) {
-            EXPECT_FALSE(box.intersects(QRect(f->GetLeftBandwidthRect().left, f->GetLeftBandwidthRect().top,
-                f->GetLeftBandwidthRect().width(), f->GetLeftBandwidthRect().height())))
-                << c.what;
-            EXPECT_FALSE(box.intersects(QRect(f->GetRightBandwidthRect().left, f->GetRightBandwidthRect().top,
-                f->GetRightBandwidthRect().width(), f->GetRightBandwidthRect().height())))
-                << c.what;
+            EXPECT_FALSE(box.intersects(toQRect(display.LeftBandwidthRect(f)))) << c.what;
+            EXPECT_FALSE(box.intersects(toQRect(display.RightBandwidthRect(f)))) << c.what;
         }
     }
     save(QStringLiteral("curve-readout-edge"));
@@ -344,8 +290,8 @@ TEST_F(CurveDisplay, ShelvesAndCrossovers)
     const QImage img = image();
     // Below the high-pass the curve falls; the shelf lifts 100..200 Hz; the cut dips at 3 kHz.
     const int at20 = greenTop(img, 42);
-    const int at150 = greenTop(img, CurvePlotGeometry::gridX(150, 590));
-    const int at3k = greenTop(img, display.GridXs()[19]);
+    const int at150 = greenTopNear(img, CurvePlotGeometry::gridX(150, 590));
+    const int at3k = greenTopNear(img, display.GridXs()[19]);
     const int zero = GainToGraphY(0, 190) + 10;
     EXPECT_LT(at150, zero - 10);
     EXPECT_TRUE(at20 == -1 || at20 > at150);
@@ -383,7 +329,7 @@ TEST_F(CurveDisplay, DragBandPointUp)
     peak(0, 100, 3.0);
     display.Redraw(-1);
     CFilter* f = data.GetOutData(0)->GetBand(3);
-    const curve::Point c = f->GetHandleRect().centre();
+    const curve::Point c = display.HandleRect(f).centre();
     display.OnMouseMove(c);
     EXPECT_EQ(display.PickedFilter(), f);
     EXPECT_EQ(display.PointIndex(), 3);
@@ -418,24 +364,24 @@ TEST_F(CurveDisplay, CursorOverEachKindOfHandle)
         Qt::CursorShape cursor;
     };
     const Case cases[] = {
-        { "band handle", band->GetHandleRect().centre(), Qt::SizeAllCursor },
-        { "left bandwidth handle", band->GetLeftBandwidthRect().centre(), Qt::SizeHorCursor },
-        { "right bandwidth handle", band->GetRightBandwidthRect().centre(), Qt::SizeHorCursor },
-        { "high-pass handle", out->GetHighPass()->GetHandleRect().centre(), Qt::SizeHorCursor },
+        { "band handle", display.HandleRect(band).centre(), Qt::SizeAllCursor },
+        { "left bandwidth handle", display.LeftBandwidthRect(band).centre(), Qt::SizeHorCursor },
+        { "right bandwidth handle", display.RightBandwidthRect(band).centre(), Qt::SizeHorCursor },
+        { "high-pass handle", display.HandleRect(out->GetHighPass()).centre(), Qt::SizeHorCursor },
         { "empty plot", { 600, 30 }, Qt::ArrowCursor },
     };
     for (const Case& c : cases) {
         // Enter the band first, so its bandwidth handles belong to the picked filter.
-        display.OnMouseMove(band->GetHandleRect().centre());
+        display.OnMouseMove(display.HandleRect(band).centre());
         display.OnMouseMove(c.point);
         EXPECT_EQ(display.CursorFor(), c.cursor) << c.what;
     }
     // Leaving a crossover handle drops it; leaving a band keeps it picked.
-    display.OnMouseMove(out->GetHighPass()->GetHandleRect().centre());
+    display.OnMouseMove(display.HandleRect(out->GetHighPass()).centre());
     EXPECT_EQ(display.PickedFilter(), out->GetHighPass());
     display.OnMouseMove({ 600, 30 });
     EXPECT_EQ(display.PickedFilter(), nullptr);
-    display.OnMouseMove(band->GetHandleRect().centre());
+    display.OnMouseMove(display.HandleRect(band).centre());
     display.OnMouseMove({ 600, 30 });
     EXPECT_EQ(display.PickedFilter(), band);
     EXPECT_EQ(display.HoverFlag(), 0);
@@ -443,7 +389,7 @@ TEST_F(CurveDisplay, CursorOverEachKindOfHandle)
     // Graphic mode: vertical cursor, and no bandwidth handles to pick.
     out->SetEqMode(1);
     display.Redraw(-1);
-    display.OnMouseMove(band->GetHandleRect().centre());
+    display.OnMouseMove(display.HandleRect(band).centre());
     EXPECT_EQ(display.CursorFor(), Qt::SizeVerCursor);
 }
 
@@ -452,7 +398,7 @@ TEST_F(CurveDisplay, OverlapGoesToThePickedThenTheLowestBand)
     peak(4, 1000, 6.0);
     peak(7, 1000, 6.0);
     display.Redraw(-1);
-    const curve::Point c = data.GetOutData(0)->GetBand(4)->GetHandleRect().centre();
+    const curve::Point c = display.HandleRect(data.GetOutData(0)->GetBand(4)).centre();
     display.OnMouseMove(c);
     EXPECT_EQ(display.PointIndex(), 4);
     display.Redraw(7);
@@ -464,8 +410,7 @@ TEST_F(CurveDisplay, SelectedLabelIsRed)
 {
     display.Redraw(5);
     const QImage img = image();
-    const QRect h = QRect(data.GetOutData(0)->GetBand(5)->GetHandleRect().left,
-        data.GetOutData(0)->GetBand(5)->GetHandleRect().top, 16, 16);
+    const QRect h = toQRect(display.HandleRect(data.GetOutData(0)->GetBand(5)));
     int red = 0;
     for (int y = h.top(); y <= h.bottom(); ++y)
         for (int x = h.left(); x <= h.right(); ++x)
@@ -483,10 +428,10 @@ TEST(CurveDisplayMusic, OnlyTheFirstFifteenBandsCanBePicked)
     EXPECT_EQ(display.SelectionCode(), 0);
     CKTVEQ& eq = data.GetMusicIn(0)->GetEq();
     ASSERT_GT(eq.GetSize(), CFStatic::kMusicBandsPickable);
-    display.OnMouseMove(eq.GetAt(14)->GetHandleRect().centre());
+    display.OnMouseMove(display.HandleRect(eq.GetAt(14)).centre());
     EXPECT_EQ(display.PickedFilter(), eq.GetAt(14));
     display.OnMouseMove({ 1, 1 });
-    display.OnMouseMove(eq.GetAt(eq.GetSize() - 1)->GetHandleRect().centre());
+    display.OnMouseMove(display.HandleRect(eq.GetAt(eq.GetSize() - 1)).centre());
     EXPECT_NE(display.PickedFilter(), eq.GetAt(eq.GetSize() - 1));
     QDir().mkpath(QStringLiteral("test-output"));
     display.ViewImage().save(QStringLiteral("test-output/curve-music.png"));
@@ -503,7 +448,7 @@ TEST_F(CurveDisplay, CrossoverAndBandwidthDrags)
     out->GetLowPass()->SetFreq(1000, 1);
     display.Redraw(-1);
     CFilter* hp = out->GetHighPass();
-    curve::Point c = hp->GetHandleRect().centre();
+    curve::Point c = display.HandleRect(hp).centre();
     display.OnMouseMove(c);
     ASSERT_EQ(display.PickedFilter(), hp);
     display.OnLButtonDown(c);
@@ -519,11 +464,11 @@ TEST_F(CurveDisplay, CrossoverAndBandwidthDrags)
     CFilter* band = out->GetBand(10);
     const double before = band->GetBandwidth();
     // The first move off the high-pass only drops it; the next one picks the band.
-    display.OnMouseMove(band->GetHandleRect().centre());
+    display.OnMouseMove(display.HandleRect(band).centre());
     EXPECT_EQ(display.PickedFilter(), nullptr);
-    display.OnMouseMove(band->GetHandleRect().centre());
+    display.OnMouseMove(display.HandleRect(band).centre());
     ASSERT_EQ(display.PickedFilter(), band);
-    c = band->GetRightBandwidthRect().centre();
+    c = display.RightBandwidthRect(band).centre();
     display.OnMouseMove(c);
     display.OnLButtonDown(c);
     display.OnMouseMove({ c.x + 60, c.y });
@@ -562,30 +507,18 @@ TEST_F(CurveDisplay, WindowShowsTheComposedView)
 
 namespace {
 
-// Pixels of a handle rectangle that are drawn in `pred`'s colour.
-int countIn(const QImage& img, const curve::Rect& r, const std::function<bool(QRgb)>& pred)
-{
-    int n = 0;
-    for (int y = std::max(r.top, 0); y < std::min(r.bottom, img.height()); ++y)
-        for (int x = std::max(r.left, 0); x < std::min(r.right, img.width()); ++x)
-            n += pred(img.pixel(x, y)) ? 1 : 0;
-    return n;
-}
-bool isRed(QRgb c) { return qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80; }
-bool isWhite(QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }
-
 TEST_F(CurveDisplay, ClearPickDropsTheShadeAndTheRedLabel)
 {
     peak(5, 1000, 6.0);
     display.Redraw(5);
     CFilter* band = data.GetOutData(0)->GetBand(5);
     ASSERT_EQ(display.PickedFilter(), band);
-    ASSERT_GT(countIn(image(), band->GetHandleRect(), isRed), 3);
+    ASSERT_GT(countIn(image(), display.HandleRect(band), isRed), 3);
     display.ClearPick();
     EXPECT_EQ(display.PickedFilter(), nullptr);
     EXPECT_EQ(display.SelectionArgument(), -1);
-    EXPECT_EQ(countIn(image(), band->GetHandleRect(), isRed), 0);
-    EXPECT_GT(countIn(image(), band->GetHandleRect(), isWhite), 3) << "the label stays, in white";
+    EXPECT_EQ(countIn(image(), display.HandleRect(band), isRed), 0);
+    EXPECT_GT(countIn(image(), display.HandleRect(band), isWhite), 3) << "the label stays, in white";
     // A redraw without a selection does not bring the pick back.
     display.Redraw(-1);
     EXPECT_EQ(display.PickedFilter(), nullptr);
@@ -634,9 +567,9 @@ TEST_F(CurveDisplay, AlternativeOutputViewLabelsTheBandsOfItsLayout)
         EXPECT_EQ(img.pixel(plot.left, plot.top + 5), qRgb(0, 180, 0)) << "green outline";
         EXPECT_EQ(img.pixel(plot.left + 3, plot.top + 3), qRgb(0, 0, 0)) << "black plot";
         for (int b = 0; b < 7; ++b)
-            EXPECT_EQ(countIn(img, out->GetBand(b)->GetHandleRect(), isWhite) > 3, b < c.labelled) << "band " << b;
-        EXPECT_GT(countIn(img, out->GetHighPass()->GetHandleRect(), isWhite), 3);
-        EXPECT_GT(countIn(img, out->GetLowPass()->GetHandleRect(), isWhite), 3);
+            EXPECT_EQ(countIn(img, display.HandleRect(out->GetBand(b)), isWhite) > 3, b < c.labelled) << "band " << b;
+        EXPECT_GT(countIn(img, display.HandleRect(out->GetHighPass()), isWhite), 3);
+        EXPECT_GT(countIn(img, display.HandleRect(out->GetLowPass()), isWhite), 3);
         EXPECT_EQ(countIn(img, { plot.left, plot.top, plot.right, plot.bottom }, isRed), 0);
         if (c.output == 0)
             save(QStringLiteral("curve-output-alt"));
@@ -666,11 +599,11 @@ TEST_F(CurveDisplay, SixOutputMoveHandlerPicksOnlyTheBandsOfItsLayout)
             peak(b, hz[b], 6.0, c.output);
         display.SelectOutput(c.output);
         CFilter* band = data.GetOutData(c.output)->GetBand(c.band);
-        display.TrackPointerByOutput(band->GetHandleRect().centre());
+        display.TrackPointerByOutput(display.HandleRect(band).centre());
         EXPECT_EQ(display.PickedFilter() == band, c.picked);
         EXPECT_EQ(display.HoverFlag(), c.picked ? 1 : 0);
         // The ordinary handler picks every band.
-        display.OnMouseMove(band->GetHandleRect().centre());
+        display.OnMouseMove(display.HandleRect(band).centre());
         EXPECT_EQ(display.PickedFilter(), band);
     }
 }
@@ -681,10 +614,10 @@ TEST_F(CurveDisplay, SimpleMoveHandlerDropsHoverFlagsAndKeepsACrossoverPicked)
     peak(10, 1000, 6.0);
     display.Redraw(-1);
     CFilter* band = out->GetBand(10);
-    display.TrackPointerSimple(band->GetHandleRect().centre());
+    display.TrackPointerSimple(display.HandleRect(band).centre());
     ASSERT_EQ(display.PickedFilter(), band);
     EXPECT_EQ(band->selected, 1);
-    display.TrackPointerSimple(band->GetLeftBandwidthRect().centre());
+    display.TrackPointerSimple(display.LeftBandwidthRect(band).centre());
     EXPECT_EQ(band->overLeftBandwidth, 1);
     EXPECT_EQ(band->selected, 0);
     const curve::Point empty { 600, 190 };
@@ -694,14 +627,14 @@ TEST_F(CurveDisplay, SimpleMoveHandlerDropsHoverFlagsAndKeepsACrossoverPicked)
     EXPECT_EQ(display.PickedFilter(), band) << "the band stays picked";
 
     // The ordinary handler keeps the hover flag of a handle the pointer left.
-    display.OnMouseMove(band->GetLeftBandwidthRect().centre());
+    display.OnMouseMove(display.LeftBandwidthRect(band).centre());
     display.OnMouseMove(empty);
     EXPECT_EQ(band->overLeftBandwidth, 1);
 
     // No cut-off handling: leaving the high-pass handle keeps it picked.
     out->GetHighPass()->SetFreq(100, 1);
     display.Redraw(-1);
-    display.TrackPointerSimple(out->GetHighPass()->GetHandleRect().centre());
+    display.TrackPointerSimple(display.HandleRect(out->GetHighPass()).centre());
     ASSERT_EQ(display.PickedFilter(), out->GetHighPass());
     display.TrackPointerSimple(empty);
     EXPECT_EQ(display.PickedFilter(), out->GetHighPass());
@@ -720,9 +653,9 @@ TEST(CurveDisplayMusic, SimpleMoveHandlerReachesEveryBand)
     CFilter* band = eq.GetAt(20);
     band->SetGainIndex(320);
     display.Redraw(-1);
-    display.OnMouseMove(band->GetHandleRect().centre());
+    display.OnMouseMove(display.HandleRect(band).centre());
     EXPECT_NE(display.PickedFilter(), band);
-    display.TrackPointerSimple(band->GetHandleRect().centre());
+    display.TrackPointerSimple(display.HandleRect(band).centre());
     EXPECT_EQ(display.PickedFilter(), band);
 }
 

@@ -65,7 +65,7 @@ TEST(OutputPageDevice, TypedFrequencyAndCurveDragArriveAsWriteFrames)
     // Drag band 11's handle up on the curve display.
     CFStatic& curve = page.Curve();
     CFilter* band = data.GetOutData(0)->GetBand(10);
-    const curve::Rect h = band->GetHandleRect();
+    const curve::Rect h = curve.HandleRect(band);
     const QPoint from((h.left + h.right) / 2, (h.top + h.bottom) / 2);
     const QPoint to(from.x(), from.y() - 30);
     QTest::mouseMove(&curve, from);

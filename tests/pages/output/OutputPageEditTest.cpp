@@ -22,7 +22,7 @@ TEST_F(OutputPageFixture, FieldSpinAndDragEndInTheSameGain)
     curve.resize(900, 200);
     curve.CalcGeometry();
     page->RefreshOutputChannel();
-    const curve::Rect h = band(0, 6).GetHandleRect();
+    const curve::Rect h = curve.HandleRect(&band(0, 6));
     const curve::Point from { (h.left + h.right) / 2, (h.top + h.bottom) / 2 };
     const curve::Point to { from.x, from.y - 25 };
     curve.OnMouseMove(from);
