@@ -1,7 +1,8 @@
 // bench-deps: dsp_pages_output
 // Repainting the output page's curve display: the current output's curve with
 // every band and both crossovers active and the other eleven outputs laid under
-// it, composed and painted offscreen as the page's drags do it (target: 2 ms).
+// it, composed and painted offscreen as the page's drags do it (target: within
+// 1.15 x of 62df835, the build before the readout's plate, run beside it).
 
 #include "model/Filter.h"
 #include "model/Globals.h"
