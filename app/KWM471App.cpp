@@ -18,9 +18,12 @@
 #include "res/SkinFonts.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QLocale>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
@@ -49,10 +52,7 @@ void installQuitSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
         char buf[16];
         while (::read(g_signalPipe[0], buf, sizeof buf) > 0) { }
-        if (g_app != nullptr && g_app->MainFrame() != nullptr)
-            g_app->MainFrame()->close();
-        else
-            QCoreApplication::quit();
+        CKWM471App::CloseForQuit();
     });
     struct sigaction sa { };
     sa.sa_handler = onSignal;
@@ -135,6 +135,26 @@ int CKWM471App::SystemLocaleId()
 int CKWM471App::FindFreeLinkGroup()
 {
     return striplink::FindFreeLinkGroup();
+}
+
+void CKWM471App::CloseForQuit()
+{
+    // A modal window runs an event loop of its own: closing the main window under it
+    // left the program running behind the box until someone answered it.
+    if (QPointer<QWidget> modal = QApplication::activeModalWidget()) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal.data()))
+            dialog->reject();
+        else
+            modal->close();
+        if (modal && modal->isVisible())
+            modal->hide(); // one that refuses to close still ends its loop
+        QTimer::singleShot(0, qApp, &CKWM471App::CloseForQuit);
+        return;
+    }
+    if (g_app != nullptr && g_app->MainFrame() != nullptr)
+        g_app->MainFrame()->close();
+    else
+        QCoreApplication::quit();
 }
 
 void CKWM471App::createSharedObjects()

@@ -59,6 +59,10 @@ public:
     static int SystemLocaleId();
     // Index of the first unused link group, 0 when all twelve are used.
     static int FindFreeLinkGroup();
+    // A quit asked from outside (SIGTERM, SIGINT, SIGHUP: a logout, a kill): closes
+    // the modal windows that are open, one per turn of the event loop, then the main
+    // window, as its close button does.
+    static void CloseForQuit();
 
     void OnAppAbout();
 

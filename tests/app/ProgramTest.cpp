@@ -6,6 +6,7 @@
 #include "tests/app/ProgramRig.h"
 
 #include "app/CMainFrame.h"
+#include "app/CMessageBox.h"
 #include "app/KWM471Doc.h"
 #include "controls/CBitButton.h"
 #include "controls/CBitmapSlider.h"
@@ -14,8 +15,8 @@
 #include "link/CKTVCommand.h"
 #include "link/DeviceFrame.h"
 #include "link/FrameBuilders.h"
-#include "link/ReplyMessages.h"
 #include "link/OutputScramble.h"
+#include "link/ReplyMessages.h"
 #include "model/Globals.h"
 #include "model/KTV_Data.h"
 #include "model/KTV_OutData.h"
@@ -32,6 +33,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,14 +62,18 @@ bool outputBlocksEqual(const dsptest::FakeImage& device)
     for (int i = ImageOutputOffset(0); i < kParamImageSize; ++i)
         if (g_deviceImage.data()[i] != device[static_cast<std::size_t>(i)])
             ADD_FAILURE() << "image byte " << i << " (output " << (i - ImageOutputOffset(0)) / kOutputBlockSize
-                          << ", byte " << (i - ImageOutputOffset(0)) % kOutputBlockSize << "): "
-                          << int(g_deviceImage.data()[i]) << " vs device " << int(device[static_cast<std::size_t>(i)]);
+                          << ", byte " << (i - ImageOutputOffset(0)) % kOutputBlockSize
+                          << "): " << int(g_deviceImage.data()[i]) << " vs device "
+                          << int(device[static_cast<std::size_t>(i)]);
     return std::memcmp(g_deviceImage.data() + ImageOutputOffset(0), device.data() + ImageOutputOffset(0),
                kOutputs * kOutputBlockSize)
         == 0;
 }
 
-QString stripCaption(ProgramRig& rig, int i) { return rig.view().Strip(i)->SpeakerButton().text(); }
+QString stripCaption(ProgramRig& rig, int i)
+{
+    return rig.view().Strip(i)->SpeakerButton().text();
+}
 
 TEST(ProgramStartTest, LanguageFollowsTheLocaleAtTheFirstStartThenTheStoredChoice)
 {
@@ -77,9 +83,9 @@ TEST(ProgramStartTest, LanguageFollowsTheLocaleAtTheFirstStartThenTheStoredChoic
         int chinese;
         const char* language;
     };
-    for (const Case& c : { Case { 2052, "", 1, "Chinese" }, Case { 1033, "", 0, "English" },
-             Case { 1028, "", 0, "English" }, Case { 3076, "", 0, "English" },
-             Case { 2052, "English", 0, "English" } }) {
+    for (const Case& c :
+        { Case { 2052, "", 1, "Chinese" }, Case { 1033, "", 0, "English" }, Case { 1028, "", 0, "English" },
+            Case { 3076, "", 0, "English" }, Case { 2052, "English", 0, "English" } }) {
         RigOptions o;
         o.usbDevice = false;
         o.localeId = c.locale;
@@ -122,6 +128,36 @@ TEST(ProgramStartTest, SettingsAreCreatedAndTheProgramEndsCleanly)
     CKWM471App registration;
     EXPECT_EQ(registration.InitInstance({ "dsp-tuner", "/RegServer" }), CKWM471App::Start::RegistrationDone);
     EXPECT_EQ(registration.MainFrame(), nullptr);
+}
+
+// A quit from outside (a logout's SIGTERM) while a box waits for an answer closes the
+// box, then the program: the box's own event loop used to keep the program running
+// behind its closed main window until someone answered.
+TEST(ProgramStartTest, AQuitFromOutsideClosesAnOpenBoxAndThenTheMainWindow)
+{
+    RigOptions o;
+    o.usbDevice = false;
+    ProgramRig rig(o);
+    ASSERT_TRUE(rig.start());
+    CMainFrame* frame = rig.app.MainFrame();
+    bool forced = false; // the box had to be taken away: nothing else closed it
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&forced] {
+        forced = true;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->hide();
+    });
+    guard.start(10s);
+    QTimer::singleShot(0, [] { CKWM471App::CloseForQuit(); });
+    CKWM471View& view = rig.view();
+    CMessageBox box(QStringLiteral("Waiting for an answer"), plat::MB_OK, QStringLiteral("Test"), 0);
+    box.DoModal();
+    guard.stop();
+    EXPECT_FALSE(forced);
+    EXPECT_TRUE(rig.runUntil([&] { return !frame->isVisible(); }, 2s));
+    EXPECT_EQ(view.WorkerStops(), 1);
+    rig.stop();
 }
 
 TEST(ProgramStartTest, RegistrationSwitchesMatchTheWholeRestOfTheLine)
@@ -173,8 +209,8 @@ TEST(ProgramLinkTest, ALockedDevicePresetKeepsItsOutputNames)
     }
     std::memcpy(locked.data() + kLockRecordOffset + 2, "123456", 6);
     for (int j = 0; j < kOutputs; ++j)
-        dsplink::scrambleBytes(
-            std::span<std::uint8_t>(locked.data() + ImageOutputOffset(j), kOutputBlockSize), dsplink::kOutputScrambleMask);
+        dsplink::scrambleBytes(std::span<std::uint8_t>(locked.data() + ImageOutputOffset(j), kOutputBlockSize),
+            dsplink::kOutputScrambleMask);
     locked[kLockRecordOffset] = 0x21; // the marker travels in clear
 
     ProgramRig rig;
@@ -184,7 +220,8 @@ TEST(ProgramLinkTest, ALockedDevicePresetKeepsItsOutputNames)
     EXPECT_EQ(g_presetLocked, 1);
     EXPECT_EQ(g_presetPassword, "123456");
     for (int j = 1; j < kOutputs; ++j)
-        EXPECT_EQ(rig.view().Data().GetOutData(j)->GetName(), names[static_cast<std::size_t>(j - 1)]) << "output " << j + 1;
+        EXPECT_EQ(rig.view().Data().GetOutData(j)->GetName(), names[static_cast<std::size_t>(j - 1)])
+            << "output " << j + 1;
     // The gains and delays came back too (bytes the old unscrambling covered as well).
     EXPECT_EQ(rig.view().Data().GetOutData(2)->GetGain(), 450);
     EXPECT_EQ(rig.view().Data().GetOutData(2)->GetDelay(), 96);
@@ -342,7 +379,8 @@ TEST(ProgramLinkTest, ClosingDuringATransferStopsTheWorkerOnceAndKeepsWhatWasAck
         if (r.header.command != dsplink::frame::kCommandWrite || r.header.blockType != kBlockTypeOutput
             || r.header.preset != 0 || r.payload.size() != kOutputBlockSize)
             continue;
-        EXPECT_EQ(std::memcmp(live.data() + ImageOutputOffset(r.header.channel), r.payload.data(), kOutputBlockSize), 0);
+        EXPECT_EQ(
+            std::memcmp(live.data() + ImageOutputOffset(r.header.channel), r.payload.data(), kOutputBlockSize), 0);
     }
     // The in-use mark went with the link.
     plat::Settings settings;
