@@ -159,6 +159,10 @@ TEST_F(CurveDisplay, CrossoverReadoutKeepsClearOfItsMark)
 TEST_F(CurveDisplay, BandHandlesStandOnTheDrawnCurve)
 {
     CKTV_OutData* out = data.GetOutData(0);
+    // Linkwitz-Riley cuts, whatever family the start-up defaults (run by an earlier
+    // test of the process) gave a new data set.
+    for (CFilter* cut : { out->GetHighPass(), out->GetLowPass() })
+        cut->SetFamily(CFilter::kFamilyLinkwitzRiley, 1);
     out->GetHighPass()->SetFreq(100, 1);
     out->GetHighPass()->SetSlope(1, 1); // 12 dB/Oct
     out->GetLowPass()->SetFreq(8000, 1);
