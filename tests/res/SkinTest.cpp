@@ -60,12 +60,14 @@ TEST(Skin, SizesTheLayoutsDependOn)
 TEST(Skin, PicturesAreBuiltOnceAndUnknownIdsAreNull)
 {
     Skin& skin = Skin::instance();
+    skin.clearCache();
+    const int before = skin.buildCount(281); // counted since the skin was made
     const QPixmap a = skin.pixmap(281);
     const int builds = skin.buildCount(281);
     for (int i = 0; i < 50; ++i)
         (void)skin.pixmap(281);
     EXPECT_EQ(skin.buildCount(281), builds);
-    EXPECT_EQ(builds, 1);
+    EXPECT_EQ(builds, before + 1);
     EXPECT_EQ(skin.pixmap(281).cacheKey(), a.cacheKey());
     EXPECT_TRUE(skin.pixmap(123456789).isNull());
     EXPECT_FALSE(skin.contains(123456789));
@@ -117,11 +119,12 @@ TEST(Skin, APlainPanelDrawsTheSamePixelsFromItsNarrowCopy)
         ++panels;
         QImage narrow(e->size + QSize(6, 4), QImage::Format_RGB32);
         narrow.fill(Qt::magenta);
+        const int builds = skin.buildCount(id); // counted since the skin was made
         {
             QPainter p(&narrow);
             ASSERT_TRUE(skin.draw(p, QPoint(3, 2), id));
         }
-        EXPECT_EQ(skin.buildCount(id), 1) << id; // the narrow copy only
+        EXPECT_EQ(skin.buildCount(id), builds + 1) << id; // the narrow copy only
         QImage whole(narrow.size(), QImage::Format_RGB32);
         whole.fill(Qt::magenta);
         {
