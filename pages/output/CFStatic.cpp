@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -797,11 +798,19 @@ void CFStatic::DrawBypassWatermark(QPainter& p, const char* text)
         // The letters' height follows the size: one measure at the full size gives the
         // size that fits.
         const auto textPath = [&words](int em) {
-            QFont font(QStringLiteral("Arial"));
-            font.setPixelSize(em);
-            QPainterPath path;
-            path.addText(0, 0, font, words);
-            return path;
+            // One outline per text and size for the whole program: the font engine's
+            // outline of a face moves by 1/64 px with what that face drew before, so
+            // displays that built theirs apart drew the same words a shade apart.
+            static std::map<std::pair<QString, int>, QPainterPath> outlines;
+            auto it = outlines.find({ words, em });
+            if (it == outlines.end()) {
+                QFont font(QStringLiteral("Arial"));
+                font.setPixelSize(em);
+                QPainterPath path;
+                path.addText(0, 0, font, words);
+                it = outlines.emplace(std::make_pair(words, em), std::move(path)).first;
+            }
+            return it->second;
         };
         QPainterPath path = textPath(kWatermarkEm);
         QRectF box = path.boundingRect();
