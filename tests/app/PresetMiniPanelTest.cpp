@@ -50,8 +50,17 @@ struct PanelFixture : ::testing::Test {
 
 struct PasswordFixture : ::testing::Test {
     RecordingBoxes boxes;
-    void SetUp() override { g_panelPassword = "ab12CD"; }
-    void TearDown() override { g_panelPassword.clear(); }
+    int savedLanguage = g_chineseUi;
+    void SetUp() override
+    {
+        g_panelPassword = "ab12CD";
+        g_chineseUi = 0; // the boxes' English words, whatever an earlier test left
+    }
+    void TearDown() override
+    {
+        g_panelPassword.clear();
+        g_chineseUi = savedLanguage;
+    }
 };
 
 } // namespace
